@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "ShellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "tavlin.shell")

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavlin
+{
+
+// Decoded "/GetCapability.cgi" answer (see CapabilityInfo.h for the parsing).
+struct CapabilityInfo {
+    // Low 8 bits of "Resolution": bit 7 1280x1024, bit 6 index 6, bit 5 640x480, bit 4 352x288,
+    // bit 3 320x240, bit 2 176x144, bit 1 160x120, bit 0 128x96. 0 when the line is missing.
+    uint32_t resolutionMask = 0;
+    // Bits 4..0 of "Quality": "Highest", "High", "Medium", "Low", "Lowest".
+    uint32_t qualityMask = 0;
+    bool hasResolution = false;
+    // False when the answer has no "Quality" line: the camera knows only two quality levels.
+    bool hasQuality = false;
+};
+
+// Counters that go with a shown frame.
+struct FrameStats {
+    // Frames shown since the last URL change, not counting this one.
+    uint32_t shownFrames = 0;
+    // Shown frames per second x 100, measured over the last 10 shown frames; 0 until known.
+    int32_t frameRateX100 = 0;
+};
+
+// What a stream session needs of the control that owns it.
+//
+// The session owns no widget. It reports camera state and progress through this interface;
+// the control implements it and decides what to paint, which menus to change and which events
+// to fire. The control owns the session and outlives it; the session never keeps a pointer to
+// the host past its own destruction, and no method is called after the session's destructor
+// has returned.
+//
+// Threads: every method in the "GUI thread" group is called on the thread that created the
+// session (the control's window thread), through the session's mailbox, in the order the
+// camera produced the reports. The methods in the "worker thread" group are called on the
+// stream worker thread and must only store values and start command threads (they must not
+// wait for the GUI thread).
+//
+// Reported values (open state, resolution index, ...) are kept by the session, which decides
+// whether a report is a change; the host reads them back through StreamSession's getters.
+class SessionHost
+{
+public:
+    SessionHost() = default;
+    SessionHost(const SessionHost &) = delete;
+    SessionHost &operator=(const SessionHost &) = delete;
+    virtual ~SessionHost() = default;
+
+    // ---- GUI thread -----------------------------------------------------------------------
+
+    // Show text in status-bar pane `pane` (0..6; pane 0 is "Status", 5 "Index", 6 "Misc").
+    // Texts never contain a password. Only called while the control has a window.
+    virtual void ShowStatusText(int32_t pane, const std::string &text) = 0;
+
+    // Display and record one frame (a copy of the latest frame, valid JPEG). The stream worker
+    // waits until this returns (or the session stops), so keep it to decode, paint, record.
+    // Only called while the control has a window.
+    virtual void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) = 0;
+
+    // The camera said who is logged in, or its status block changed the user level flag.
+    // `level`: 1 ordinary user, 2 administrator. `loginAnswer`: the "/GetMyself.cgi" answer
+    // (menu text "Welcome! " + answer). The session has already shown the URL in pane 6.
+    virtual void UserLevelReported(int32_t level, const std::string &loginAnswer) = 0;
+
+    // The camera version was read at connection (fire `CamVer` with it).
+    virtual void CameraVersionRead(const std::string &version) = 0;
+
+    // The capability answer was read at connection (build the Resolution/Quality submenus).
+    virtual void CapabilityRead(const std::string &text, const CapabilityInfo &capability) = 0;
+
+    // Open state report: `open` is 1 (menu item "Close") or 0 (menu item "Open").
+    // `fireStatus`: fire `Status` with `open`. Pane 0 text is already shown by the session.
+    virtual void OpenStateReported(int32_t open, bool fireStatus) = 0;
+
+    // User check flag reported (fire `UserCheck`).
+    virtual void UserCheckReported(int32_t value) = 0;
+
+    // Resolution index changed (check mark, actual-size resize, fire `Resolution`).
+    // May be outside 0..7. Pane 1 text is shown by the session.
+    virtual void ResolutionChanged(int32_t index) = 0;
+
+    // Quality index changed (check mark, fire `Quality`). Pane 2 text is shown by the session.
+    virtual void QualityChanged(int32_t index) = 0;
+
+    // An image value changed (fire `ImageTuning`): choice 0 sharpness, 1 hue, 2 saturation,
+    // 3 contrast, 4 brightness; value 0..255.
+    virtual void ImageTuningChanged(int32_t choice, int32_t value) = 0;
+
+    // The camera's motion-detection setting changed (fire `SetMotionDetect`).
+    virtual void MotionDetectSettingChanged(int32_t value) = 0;
+
+    // The camera detected motion (fire `MotionDetect`).
+    virtual void MotionDetected() = 0;
+
+    // Server audio report. `stopAudio`: the camera turned audio off: stop the audio thread and
+    // set the `Audio` property to 0. Then fire `ServerAudio` with `serverAudio`.
+    virtual void ServerAudioReported(bool stopAudio, int32_t serverAudio) = 0;
+
+    // Rotation mode changed (rotation menu check marks). Pane 4 text is shown by the session.
+    virtual void RotationChanged(int32_t mode) = 0;
+
+    // Light frequency changed (fire `Frequency`).
+    virtual void FrequencyChanged(int32_t value) = 0;
+
+    // The watched extended status text changed (fire `ExStatus`).
+    virtual void ExStatusChanged(const std::string &text) = 0;
+
+    // ---- stream worker thread -------------------------------------------------------------
+
+    // The control's own `ShowText` put with this value (3 after log-in; starts GetTime).
+    virtual void WorkerPutShowText(int32_t value) = 0;
+
+    // The camera's clock changed: start the GetTime command.
+    virtual void WorkerStartGetTime() = 0;
+
+    // The camera's name changed: start the camera-name query command.
+    virtual void WorkerStartCameraNameQuery() = 0;
+};
+
+} // namespace tavlin

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One decoded camera picture, rows top-down, ready to wrap in a QImage without a copy:
+//   colour: QImage(pixels.data(), width, height, bytesPerLine, QImage::Format_RGB32)
+//           (4 bytes per pixel, in memory blue, green, red, 0xFF: what the raster engine
+//           paints without a conversion)
+//   grey:   QImage(pixels.data(), width, height, bytesPerLine, QImage::Format_Grayscale8)
+// bytesPerLine is a multiple of 4. A QImage wrapping `pixels` must be rebuilt after every
+// successful Decode into this picture, because the buffer changes hands.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;
+    bool grey = false;
+    std::vector<uint8_t> pixels;
+
+    bool isNull() const { return width == 0 || height == 0; }
+};
+
+// Decodes camera JPEG pictures with libjpeg(-turbo). Not thread-safe: one decoder per thread
+// (the control's window thread). After the first pictures of a stream no memory is allocated
+// by the decoder's own buffers while the picture size stays the same.
+class JpegDecoder {
+public:
+    JpegDecoder();
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder &) = delete;
+    JpegDecoder &operator=(const JpegDecoder &) = delete;
+
+    // Decodes `size` bytes at `data` into `out`. On failure (corrupt or truncated data, a
+    // colour space other than grey or YCbCr/RGB, a picture above kMaxPixels) returns false and
+    // leaves `out` exactly as it was.
+    bool Decode(const uint8_t *data, size_t size, DecodedPicture &out);
+
+    // Larger pictures are refused so that a corrupt header cannot ask for gigabytes.
+    static constexpr int64_t kMaxPixels = 8192LL * 8192LL;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vxsim
+{
+
+// One account of a simulated camera. Credentials arrive as HTTP Basic.
+struct SimUser {
+    std::string name;
+    std::string password;
+};
+
+// The image values a camera reports in its status block (each 0..255 in practice, written as
+// three decimal digits).
+struct ImageValues {
+    int brightness = 128;
+    int contrast = 128;
+    int saturation = 128;
+    int hue = 128;
+    int sharpness = 128;
+};
+
+// Everything a status block carries. Counters wrap at the width of their field.
+struct CameraState {
+    bool open = true;
+    int resolution = 3; // index into the resolution table, 0..7
+    int quality = 2;    // 0 "Lowest" .. 4 "Highest"
+    ImageValues image;
+    bool motionDetection = false;
+    int motionCounter = 0; // six digits; advances on a trigger while motion detection is on
+    int counterA = 0;      // six digits; advances on every change of the camera's settings
+    int userCheck = 0;
+    int frequency = 1; // 0 outdoor, 1 50 Hz, 2 60 Hz
+    int serverAudio = 0;
+    int rotation = 0;
+    int clockCounter = 0; // two digits; advances when the camera clock is set
+    int nameCounter = 0;  // two digits; advances when the camera name changes
+    std::string exStatus; // extended status text from offset 100; empty: a plain 87-byte block
+};
+
+// Where a stalled answer stops.
+enum class StallPoint {
+    None,
+    BeforeHeaders, // the request is read, nothing is ever answered
+    AfterHeaders,  // "200 OK" and its headers go out, the body never follows
+};
+
+// Fault switches. Each applies to the camera's next request or picture; they can be changed
+// while the camera runs.
+struct Faults {
+    bool rejectCredentials = false; // answer 401 even to correct credentials
+    int httpStatus = 0;             // answer this status (404, 503, ...) instead of the CGI
+    std::string httpStatusPath;     // ... for this path only ("/GetMyself.cgi"); empty: all
+    StallPoint stall = StallPoint::None;
+    std::string stallPath;        // path that stalls; empty: all
+    int dropMidPictureAfter = -1; // after N whole pictures, cut the next one and close
+    int closeAfterPictures = -1;  // end the stream cleanly after N pictures
+    bool endlessPicture = false;  // a picture starts and never ends (no end-of-image marker)
+    bool outOfTableSize = false;  // pictures of 800 x 600, a size outside the table
+    int statusEvery = 1;          // a status block before every Nth picture; 0: none at all
+};
+
+struct CameraConfig {
+    SimUser admin{"admin", "admin"};
+    std::vector<SimUser> users;
+    bool requireAuth = true; // without it, a request without credentials is an ordinary user
+    // "/GetMyself.cgi" answers this for the administrator and the user's name for others.
+    std::string adminLoginAnswer = "Administrator";
+    std::string version = "506"; // "CamVer" of "/GetVer.cgi?VName=Camera"
+    std::string versionText;     // whole answer of the version query; empty: built
+    std::string capabilityText;  // whole answer of "/GetCapability.cgi"; empty: built
+    unsigned resolutionMask = 0xFF;
+    unsigned qualityMask = 0x1F;
+    bool qualityLine = true; // a built capability text carries a "Quality" line
+    std::string name = "Camera";
+    CameraState state;
+    int frameRate = 10;     // pictures per second of the push stream
+    int motionPeriodMs = 0; // > 0: a motion trigger every so often
+    int jpegQuality = 75;
+    bool grey = false;    // one-component pictures
+    int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
+    int index6Height = 0; // else 1280 x 960
+    Faults faults;
+};
+
+} // namespace vxsim

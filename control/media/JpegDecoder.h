@@ -26,7 +26,8 @@ struct DecodedPicture {
 // Decodes camera JPEG pictures with libjpeg(-turbo). Not thread-safe: one decoder per thread
 // (the control's window thread). After the first pictures of a stream no memory is allocated
 // by the decoder's own buffers while the picture size stays the same.
-class JpegDecoder {
+class JpegDecoder
+{
 public:
     JpegDecoder();
     ~JpegDecoder();

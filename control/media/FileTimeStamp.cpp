@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "FileTimeStamp.h"
+
+QString FileTimeStamp()
+{
+    return FileTimeStamp(QDateTime::currentDateTime());
+}
+
+QString FileTimeStamp(const QDateTime &localTime)
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    return QStringLiteral("%1_%2_%3_%4_%5_%6_%7")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second())
+        .arg(t.msec());
+}

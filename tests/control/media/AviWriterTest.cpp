@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: MIT
+#include "AviWriter.h"
+#include "FileTimeStamp.h"
+#include "WriteFaults.h"
+
+#include "TestJpeg.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace
+{
+
+// Writer tests run in a fresh folder; every AVI file a test leaves there is checked by
+// ffprobe and ffmpeg at the end, so the byte layout is also proven against a real reader.
+class AviWriterTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (const auto &[file, expect] : m_expected) {
+            SCOPED_TRACE(file);
+            const ProbeResult r = ProbeAvi(file);
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.videoCodec, "mjpeg");
+            EXPECT_EQ(r.videoFrames, expect.frames);
+            EXPECT_EQ(r.width, expect.width);
+            EXPECT_EQ(r.height, expect.height);
+            EXPECT_EQ(r.audioCodec, "pcm_s16le");
+            EXPECT_EQ(r.sampleRate, 8000);
+            EXPECT_EQ(r.channels, 1);
+            EXPECT_EQ(r.decodeExit, 0);
+            EXPECT_EQ(r.decodeErrors, "");
+        }
+    }
+
+    std::string Path(const QString &name) const { return m_dir.filePath(name).toStdString(); }
+    QString Folder() const { return m_dir.path(); }
+    QStringList Files() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void ExpectPlayable(const std::string &file, int frames, int width, int height)
+    {
+        m_expected.push_back({file, {frames, width, height}});
+    }
+    int Add(AviWriter &w, const Bytes &jpeg, float rate = 10.0F)
+    {
+        return w.AddFrame(jpeg.data(), jpeg.size(), Folder(), QStringLiteral("cam"), rate);
+    }
+
+    QTemporaryDir m_dir;
+
+private:
+    struct Expect {
+        int frames, width, height;
+    };
+    std::vector<std::pair<std::string, Expect>> m_expected;
+};
+
+struct RateCase {
+    const char *name;
+    float rate;
+    uint32_t microSecPerFrame;
+    uint32_t dwRate;
+};
+
+class AviWriterRates : public AviWriterTest, public testing::WithParamInterface<RateCase>
+{
+};
+
+TEST_P(AviWriterRates, one_picture_file_has_the_exact_layout)
+{
+    const RateCase c = GetParam();
+    const Bytes jpeg = JpegOfSize(640, 480, 10001);
+    ASSERT_EQ(jpeg.size(), 10001U);
+    const std::string file = Path(QStringLiteral("one.avi"));
+    {
+        AviWriter w;
+        EXPECT_EQ(Add(w, jpeg), 1);
+        ASSERT_EQ(w.CloseFile(c.rate, QString::fromStdString(file)), 0);
+    }
+    const Bytes b = ReadFileBytes(file);
+    // 2048 header bytes, the chunk with its pad byte, idx1 with one entry.
+    ASSERT_EQ(b.size(), 2048U + 8 + 10001 + 1 + 8 + 16);
+
+    EXPECT_EQ(Tag(b, 0), "RIFF");
+    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_EQ(Tag(b, 8), "AVI ");
+    EXPECT_EQ(Tag(b, 12), "LIST");
+    EXPECT_EQ(U32(b, 16), 358U);
+    EXPECT_EQ(Tag(b, 20), "hdrl");
+    EXPECT_EQ(Tag(b, 24), "avih");
+    EXPECT_EQ(U32(b, 28), 56U);
+    EXPECT_EQ(U32(b, 32), c.microSecPerFrame);
+    // B = file length - 2048 - 16 * entries = movi content + idx1 header.
+    const uint32_t bytesB = uint32_t(b.size() - 2048 - 16);
+    EXPECT_EQ(U32(b, 36), uint32_t(double(bytesB) * double(c.rate) / 1.0));
+    EXPECT_EQ(U32(b, 40), 0U);
+    EXPECT_EQ(U32(b, 44), 0x810U);
+    EXPECT_EQ(U32(b, 48), 1U); // dwTotalFrames
+    EXPECT_EQ(U32(b, 52), 0U);
+    EXPECT_EQ(U32(b, 56), 2U);
+    EXPECT_EQ(U32(b, 60), 307200U);
+    EXPECT_EQ(U32(b, 64), 640U);
+    EXPECT_EQ(U32(b, 68), 480U);
+    for (size_t i = 72; i < 88; ++i)
+        EXPECT_EQ(b[i], 0) << i;
+
+    EXPECT_EQ(Tag(b, 88), "LIST");
+    EXPECT_EQ(U32(b, 92), 142U);
+    EXPECT_EQ(Tag(b, 96), "strl");
+    EXPECT_EQ(Tag(b, 100), "strh");
+    EXPECT_EQ(U32(b, 104), 56U);
+    EXPECT_EQ(Tag(b, 108), "vids");
+    EXPECT_EQ(Tag(b, 112), "MJPG");
+    EXPECT_EQ(U32(b, 116), 0U);
+    EXPECT_EQ(U32(b, 124), 0U);
+    EXPECT_EQ(U32(b, 128), 1000000U);
+    EXPECT_EQ(U32(b, 132), c.dwRate);
+    EXPECT_EQ(U32(b, 136), 0U);
+    EXPECT_EQ(U32(b, 140), 1U); // dwLength
+    EXPECT_EQ(U32(b, 144), 153600U);
+    EXPECT_EQ(U32(b, 148), 0U);
+    EXPECT_EQ(U32(b, 152), 0U);
+    EXPECT_EQ(U16(b, 156), 0);
+    EXPECT_EQ(U16(b, 158), 0);
+    EXPECT_EQ(U16(b, 160), 640);
+    EXPECT_EQ(U16(b, 162), 480);
+    EXPECT_EQ(Tag(b, 164), "strf");
+    EXPECT_EQ(U32(b, 168), 40U);
+    EXPECT_EQ(U32(b, 172), 40U);
+    EXPECT_EQ(U32(b, 176), 640U);
+    EXPECT_EQ(U32(b, 180), 480U);
+    EXPECT_EQ(U16(b, 184), 1);
+    EXPECT_EQ(U16(b, 186), 24);
+    EXPECT_EQ(Tag(b, 188), "MJPG");
+    EXPECT_EQ(U32(b, 192), 460800U);
+    EXPECT_EQ(Tag(b, 212), "strn");
+    EXPECT_EQ(U32(b, 216), 18U);
+
+    // The audio stream list is there without audio.
+    EXPECT_EQ(Tag(b, 238), "LIST");
+    EXPECT_EQ(U32(b, 242), 132U);
+    EXPECT_EQ(Tag(b, 246), "strl");
+    EXPECT_EQ(Tag(b, 250), "strh");
+    EXPECT_EQ(Tag(b, 258), "auds");
+    EXPECT_EQ(U32(b, 262), 0U);
+    EXPECT_EQ(U32(b, 278), 1U);
+    EXPECT_EQ(U32(b, 282), 8000U);
+    EXPECT_EQ(U32(b, 290), 0U); // dwLength: no audio
+    EXPECT_EQ(U32(b, 294), 32768U);
+    EXPECT_EQ(U32(b, 302), 1U);
+    EXPECT_EQ(Tag(b, 314), "strf");
+    EXPECT_EQ(U32(b, 318), 16U);
+    EXPECT_EQ(U16(b, 322), 1);
+    EXPECT_EQ(U16(b, 324), 1);
+    EXPECT_EQ(U32(b, 326), 8000U);
+    EXPECT_EQ(U32(b, 330), 16000U);
+    EXPECT_EQ(U16(b, 334), 2);
+    EXPECT_EQ(U16(b, 336), 16);
+    EXPECT_EQ(Tag(b, 338), "strn");
+    EXPECT_EQ(U32(b, 342), 32U);
+    EXPECT_EQ(Tag(b, 378), "JUNK");
+    EXPECT_EQ(U32(b, 382), 1650U);
+    for (size_t i = 386; i < 2036; ++i)
+        ASSERT_EQ(b[i], 0) << i;
+    EXPECT_EQ(Tag(b, 2036), "LIST");
+    EXPECT_EQ(U32(b, 2040), 4U + 8 + 10001 + 1); // movi size
+    EXPECT_EQ(Tag(b, 2044), "movi");
+
+    EXPECT_EQ(Tag(b, 2048), "00db");
+    EXPECT_EQ(U32(b, 2052), 10001U);
+    EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), b.begin() + 2056));
+    EXPECT_EQ(b[2056 + 10001], 0); // pad byte
+
+    const size_t idx = 2056 + 10002;
+    EXPECT_EQ(Tag(b, idx), "idx1");
+    EXPECT_EQ(U32(b, idx + 4), 16U);
+    EXPECT_EQ(Tag(b, idx + 8), "00db");
+    EXPECT_EQ(U32(b, idx + 12), 0x10U);
+    EXPECT_EQ(U32(b, idx + 16), 4U);
+    EXPECT_EQ(U32(b, idx + 20), 10001U);
+    ExpectPlayable(file, 1, 640, 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(AviWriter, AviWriterRates,
+                         testing::Values(RateCase{"ten_per_second", 10.0F, 100000, 10000000},
+                                         RateCase{"seven_and_a_half", 7.5F, 133333, 7500000}),
+                         [](const testing::TestParamInfo<RateCase> &row) {
+                             return row.param.name;
+                         });
+
+TEST_F(AviWriterTest, audio_follows_the_pictures_in_chunks_of_32768)
+{
+    const Bytes jpegA = JpegOfSize(640, 480, 12000, 1);
+    const Bytes jpegB = JpegOfSize(640, 480, 12001, 2);
+    Bytes audio(100000);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = uint8_t(i * 7);
+    const std::string file = Path(QStringLiteral("sound.avi"));
+    {
+        AviWriter w;
+        w.AddAudio(audio.data(), 40000); // audio before a picture waits for it
+        Add(w, jpegA);
+        w.AddAudio(audio.data() + 40000, 60000);
+        Add(w, jpegB);
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    }
+    const Bytes b = ReadFileBytes(file);
+    EXPECT_EQ(U32(b, 290), 100000U); // audio dwLength
+    size_t at = 2048 + 8 + 12000 + 8 + 12001 + 1;
+    const uint32_t expectLengths[] = {32768, 32768, 32768, 1696};
+    size_t audioDone = 0;
+    std::vector<uint32_t> offsets;
+    for (uint32_t len : expectLengths) {
+        EXPECT_EQ(Tag(b, at), "01wb");
+        EXPECT_EQ(U32(b, at + 4), len);
+        EXPECT_TRUE(std::equal(audio.begin() + long(audioDone),
+                               audio.begin() + long(audioDone + len), b.begin() + long(at + 8)));
+        offsets.push_back(uint32_t(at - 2044));
+        audioDone += len;
+        at += 8 + len;
+    }
+    EXPECT_EQ(U32(b, 2040), at - 2044); // movi size
+    EXPECT_EQ(Tag(b, at), "idx1");
+    EXPECT_EQ(U32(b, at + 4), 16U * 6);
+    EXPECT_EQ(Tag(b, at + 8), "00db");
+    EXPECT_EQ(U32(b, at + 16), 4U);
+    EXPECT_EQ(Tag(b, at + 24), "00db");
+    EXPECT_EQ(U32(b, at + 32), 4U + 8 + 12000);
+    EXPECT_EQ(U32(b, at + 36), 12001U);
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t e = at + 8 + 32 + 16 * i;
+        EXPECT_EQ(Tag(b, e), "01wb");
+        EXPECT_EQ(U32(b, e + 4), 0x10U);
+        EXPECT_EQ(U32(b, e + 8), offsets[i]);
+        EXPECT_EQ(U32(b, e + 12), expectLengths[i]);
+    }
+    EXPECT_EQ(b.size(), at + 8 + 16 * 6);
+    ExpectPlayable(file, 2, 640, 480);
+}
+
+TEST_F(AviWriterTest, long_audio_spilled_to_disk_comes_back_intact)
+{
+    const Bytes jpeg = EncodeJpeg(320, 240);
+    Bytes audio(1000000);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = uint8_t(i * 13 + i / 977);
+    const std::string file = Path(QStringLiteral("long.avi"));
+    {
+        AviWriter w;
+        for (size_t i = 0; i < 100; ++i) {
+            Add(w, jpeg);
+            w.AddAudio(audio.data() + i * 10000, 10000);
+        }
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    }
+    const Bytes b = ReadFileBytes(file);
+    size_t at = 2048 + 100 * (8 + jpeg.size() + (jpeg.size() & 1));
+    Bytes back;
+    while (Tag(b, at) == "01wb") {
+        const uint32_t len = U32(b, at + 4);
+        back.insert(back.end(), b.begin() + long(at + 8), b.begin() + long(at + 8 + len));
+        at += 8 + len;
+    }
+    EXPECT_TRUE(back == audio);
+    ExpectPlayable(file, 100, 320, 240);
+}
+
+TEST_F(AviWriterTest, size_change_writes_a_reschange_file_and_starts_anew)
+{
+    const Bytes big = EncodeJpeg(640, 480);
+    const Bytes small = EncodeJpeg(320, 240);
+    const std::string file = Path(QStringLiteral("after.avi"));
+    {
+        AviWriter w;
+        Add(w, big);
+        Add(w, big);
+        EXPECT_EQ(Add(w, small), 1);
+        EXPECT_EQ(w.Width(), 320);
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    }
+    const QStringList files = Files();
+    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(files[0], QStringLiteral("after.avi"));
+    EXPECT_TRUE(files[1].startsWith(QStringLiteral("camResChange2"))) << files[1].toStdString();
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral(".avi")));
+    const Bytes b = ReadFileBytes(file);
+    EXPECT_EQ(U32(b, 64), 320U);
+    EXPECT_EQ(U32(b, 68), 240U);
+    EXPECT_EQ(U32(b, 60), 76800U);
+    EXPECT_EQ(U32(b, 192), 115200U);
+    EXPECT_EQ(U16(b, 160), 320);
+    ExpectPlayable(file, 1, 320, 240);
+    ExpectPlayable(Path(files[1]), 2, 640, 480);
+}
+
+TEST_F(AviWriterTest, same_width_or_unknown_size_does_not_cut)
+{
+    const std::string file = Path(QStringLiteral("mixed.avi"));
+    {
+        AviWriter w;
+        Add(w, EncodeJpeg(1280, 1024));
+        Add(w, EncodeJpeg(1280, 960));             // same width
+        Add(w, EncodeJpeg(320, 240, true));        // grey: no baseline colour header
+        Add(w, EncodeJpeg(320, 240, false, true)); // progressive
+        EXPECT_EQ(w.FrameCount(), 4);
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    }
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("mixed.avi")});
+    const Bytes b = ReadFileBytes(file);
+    EXPECT_EQ(U32(b, 64), 1280U);
+    EXPECT_EQ(U32(b, 68), 1024U);
+}
+
+TEST_F(AviWriterTest, close_without_pictures_writes_nothing)
+{
+    AviWriter w;
+    const Bytes audio(5000, 1);
+    w.AddAudio(audio.data(), audio.size());
+    EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(Path(QStringLiteral("none.avi")))), 0);
+    EXPECT_TRUE(Files().isEmpty());
+    // The audio went with the reset: a later file starts without it.
+    Add(w, EncodeJpeg(320, 240));
+    const std::string file = Path(QStringLiteral("later.avi"));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    EXPECT_EQ(U32(ReadFileBytes(file), 290), 0U);
+    ExpectPlayable(file, 1, 320, 240);
+}
+
+TEST_F(AviWriterTest, zero_rate_close_does_nothing_and_keeps_the_file_open)
+{
+    AviWriter w;
+    Add(w, EncodeJpeg(320, 240));
+    EXPECT_EQ(w.CloseFile(0.0F, QString::fromStdString(Path(QStringLiteral("x.avi")))),
+              AviWriter::kStatusNoFrameRate);
+    EXPECT_EQ(w.FrameCount(), 1);
+    const std::string file = Path(QStringLiteral("y.avi"));
+    EXPECT_EQ(w.CloseFile(5.0F, QString::fromStdString(file)), 0);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("y.avi")});
+    ExpectPlayable(file, 1, 320, 240);
+}
+
+TEST_F(AviWriterTest, destruction_writes_the_file_in_progress_as_end)
+{
+    {
+        AviWriter w;
+        Add(w, EncodeJpeg(320, 240));
+        Add(w, EncodeJpeg(320, 240));
+    }
+    const QStringList files = Files();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("camEnd2"))) << files[0].toStdString();
+    ExpectPlayable(Path(files[0]), 2, 320, 240);
+}
+
+TEST_F(AviWriterTest, file_in_progress_never_shows_under_an_avi_name)
+{
+    AviWriter w;
+    Add(w, EncodeJpeg(320, 240));
+    const QStringList during = Files();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during[0].startsWith(QLatin1Char('.')));
+    EXPECT_FALSE(during[0].endsWith(QStringLiteral(".avi")));
+    const std::string file = Path(QStringLiteral("done.avi"));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("done.avi")});
+    ExpectPlayable(file, 1, 320, 240);
+}
+
+TEST_F(AviWriterTest, picture_above_the_old_scratch_limit_is_written_whole)
+{
+    const Bytes huge = JpegOfSize(640, 480, 700001);
+    const std::string file = Path(QStringLiteral("huge.avi"));
+    AviWriter w;
+    Add(w, huge);
+    Add(w, EncodeJpeg(640, 480));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    const Bytes b = ReadFileBytes(file);
+    EXPECT_EQ(U32(b, 2052), 700001U);
+    EXPECT_TRUE(std::equal(huge.begin(), huge.end(), b.begin() + 2056));
+    EXPECT_EQ(Tag(b, 2056 + 700002), "00db");
+    ExpectPlayable(file, 2, 640, 480);
+}
+
+struct FailCase {
+    const char *name;
+    int failFromWrite; // 1: first picture, 3: third picture, 5: index, 6: header
+};
+
+class AviWriterDiskFull : public AviWriterTest, public testing::WithParamInterface<FailCase>
+{
+};
+
+TEST_P(AviWriterDiskFull, reports_the_error_and_leaves_no_file)
+{
+    const std::string before = Path(QStringLiteral("before.avi"));
+    const std::string file = Path(QStringLiteral("full.avi"));
+    AviWriter w;
+    Add(w, EncodeJpeg(320, 240));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(before)), 0);
+
+    auto faults = std::make_shared<WriteFaults>();
+    faults->failFromWrite = GetParam().failFromWrite;
+    w.SetWriteFaults(faults);
+    for (int i = 0; i < 4; ++i)
+        Add(w, EncodeJpeg(320, 240));
+    EXPECT_EQ(w.PendingError(), GetParam().failFromWrite <= 4 ? ENOSPC : 0);
+    EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), ENOSPC);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("before.avi")});
+    ExpectPlayable(before, 1, 320, 240);
+
+    // The writer starts afresh once space is back.
+    faults->failFromWrite = 0;
+    Add(w, EncodeJpeg(320, 240));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    ExpectPlayable(file, 1, 320, 240);
+}
+
+INSTANTIATE_TEST_SUITE_P(AviWriter, AviWriterDiskFull,
+                         testing::Values(FailCase{"first_picture", 1}, FailCase{"third_picture", 3},
+                                         FailCase{"index", 5}, FailCase{"header", 6}),
+                         [](const testing::TestParamInfo<FailCase> &row) {
+                             return row.param.name;
+                         });
+
+TEST_F(AviWriterTest, missing_folder_is_reported_at_close)
+{
+    AviWriter w;
+    const Bytes jpeg = EncodeJpeg(320, 240);
+    const QString missing = Folder() + QStringLiteral("/nowhere");
+    w.AddFrame(jpeg.data(), jpeg.size(), missing, QStringLiteral("cam"), 10.0F);
+    EXPECT_EQ(w.PendingError(), ENOENT);
+    EXPECT_EQ(w.CloseFile(10.0F, missing + QStringLiteral("/x.avi")), ENOENT);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST(FileTimeStamp, joins_fields_without_leading_zeros)
+{
+    const QDateTime t(QDate(2004, 12, 8), QTime(9, 5, 3, 27));
+    EXPECT_EQ(FileTimeStamp(t), QStringLiteral("2004_12_8_9_5_3_27"));
+    const QDateTime u(QDate(2026, 1, 31), QTime(23, 59, 0, 0));
+    EXPECT_EQ(FileTimeStamp(u), QStringLiteral("2026_1_31_23_59_0_0"));
+}
+
+} // namespace

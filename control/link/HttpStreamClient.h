@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "HttpAbortGate.h"
+#include "HttpResult.h"
+#include "HttpUrlCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavlin
+{
+
+class HttpTransfer;
+
+// A GET whose answer the owner reads itself, block by block: the camera's endless push stream.
+// One client per connection: created, opened once, read, destroyed.
+//
+// Threads: OpenStream and Read run on the owner's worker thread; Abort and the Is* queries may
+// come from any thread at any time, also while the owner is blocked in Read. The client must
+// outlive every call into it (share ownership with a worker that may be abandoned).
+class HttpStreamClient
+{
+public:
+    HttpStreamClient();
+    ~HttpStreamClient();
+    HttpStreamClient(const HttpStreamClient &) = delete;
+    HttpStreamClient &operator=(const HttpStreamClient &) = delete;
+
+    // Sends the request and returns once the answer headers are in. On Ok the connection stays
+    // open for Read. Time-outs per connection: 10000 ms to connect, 10000 ms without a byte.
+    int32_t OpenStream(const std::string &url);
+
+    // Blocks until exactly `wanted` bytes are in `buffer`, or fewer when the answer has ended
+    // (0 at the end). False on a broken connection, a receive time-out, or after Abort.
+    bool Read(uint8_t *buffer, size_t wanted, size_t &read);
+
+    // Works at any time, not only while busy: an aborted stream client stays aborted, so a Read
+    // that is blocked (or about to block) returns false promptly and OpenStream returns
+    // AbortedEarly or Aborted. The session makes a new client for the next connection.
+    void Abort();
+
+    bool IsBusy() const { return m_gate.IsBusy(); }
+    bool IsAborted() const { return m_gate.IsAborted(); }
+
+private:
+    HttpAbortGate m_gate;
+    HttpUrlCache m_url;
+    std::unique_ptr<HttpTransfer> m_transfer; // open after OpenStream returned Ok
+};
+
+} // namespace tavlin

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+namespace tavlin
+{
+
+struct UrlParts;
+
+struct HttpTransferSettings {
+    int connectTimeoutMs = 5000;
+    int receiveTimeoutMs = 5000; // longest stretch without a received byte
+    bool noCachePragma = false;  // the stream asks every cache on the way to reload
+};
+
+// One GET driven through libcurl's multi interface as a pull reader: Send returns once the
+// answer headers are in, Read hands out exactly the bytes asked for. Between reads the transfer
+// is paused, so curl holds at most one write chunk for us and the socket does the buffering.
+//
+// Owned and driven by one thread; only Wakeup may be called from another thread.
+class HttpTransfer
+{
+public:
+    enum class Outcome { Ok, Failed, Aborted };
+
+    // Null when libcurl cannot give us handles. `abortFlag` is checked before every wait.
+    static std::unique_ptr<HttpTransfer> Create(const std::atomic<bool> &abortFlag);
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer &) = delete;
+    HttpTransfer &operator=(const HttpTransfer &) = delete;
+
+    // Sets up the request for `parts`; false when curl refuses an option.
+    bool Configure(const UrlParts &parts, const HttpTransferSettings &settings);
+    // Sends the request (again, when called a second time) and waits for the answer headers.
+    Outcome Send();
+    long StatusCode() const { return m_statusCode; }
+    // The Content-Length header as an unsigned number: 0 when missing or not a number, a
+    // negative value wraps to a huge one.
+    uint64_t ContentLength() const;
+    // Ok with `read` == `wanted`, or fewer only when the body has ended.
+    Outcome Read(uint8_t *buffer, size_t wanted, size_t &read);
+    // Any thread: ends the current wait at once so the owner sees its abort flag.
+    void Wakeup();
+
+private:
+    enum class Pumped { Ready, Ended, TimedOut, Failed, Aborted };
+    template <typename Ready> Pumped Pump(Ready ready);
+    void CollectDone();
+    void TakeFromCarry();
+    size_t OnBody(const char *data, size_t size);
+    size_t OnHeader(const char *data, size_t size);
+    void OnConnected();
+
+    static size_t BodyCallback(char *data, size_t one, size_t size, void *self);
+    static size_t HeaderCallback(char *data, size_t one, size_t size, void *self);
+    static int PrereqCallback(void *self, char *, char *, int, int);
+
+    explicit HttpTransfer(const std::atomic<bool> &abortFlag);
+
+    const std::atomic<bool> &m_abortFlag;
+    CURLM *m_multi = nullptr;
+    CURL *m_easy = nullptr;
+    curl_slist *m_headers = nullptr;
+    HttpTransferSettings m_settings;
+    bool m_added = false;
+
+    // State of the current send.
+    bool m_connected = false;
+    bool m_headersDone = false;
+    bool m_done = false;
+    bool m_paused = false;
+    CURLcode m_doneResult = CURLE_OK;
+    long m_statusCode = 0;
+    std::string m_contentLength;
+    std::chrono::steady_clock::time_point m_lastActivity;
+
+    // The reader's buffer during Read, and what curl handed over beyond it.
+    uint8_t *m_dest = nullptr;
+    size_t m_wanted = 0;
+    size_t m_filled = 0;
+    std::vector<uint8_t> m_carry;
+    size_t m_carryPos = 0;
+};
+
+} // namespace tavlin

@@ -111,6 +111,16 @@ public:
     // The watched extended status text changed (fire `ExStatus`).
     virtual void ExStatusChanged(const std::string &text) = 0;
 
+    // A new URL is being applied: forget what belonged to the old camera (camera name, clock
+    // offset, raw-command results) and remove the Resolution and Quality submenus.
+    virtual void ConnectionReset() {}
+
+    // A new URL is being applied: stop the audio thread (wait for it at most 3000 ms).
+    virtual void StopAudio() {}
+
+    // The stream worker has started and the camera's cookies asked for audio: start it.
+    virtual void StartAudio() {}
+
     // ---- stream worker thread -------------------------------------------------------------
 
     // The control's own `ShowText` put with this value (3 after log-in; starts GetTime).

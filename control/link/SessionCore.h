@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "GuiMailbox.h"
+#include "HttpStreamClient.h"
+#include "RequestClientTable.h"
+#include "SessionHost.h"
+#include "WaitAbortable.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavlin
+{
+
+class StreamSession;
+
+// A text with a lock of its own.
+class LockedText
+{
+public:
+    std::string Get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+    void Set(std::string text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_text = std::move(text);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+// One connection run of the stream worker, from one URL put to the next. Each run has its own
+// stop flag, so a worker abandoned by an earlier URL keeps seeing its stop even after the next
+// URL has started a new run.
+struct WorkerRun {
+    std::atomic<int32_t> stop{0};
+
+    void SetStream(std::shared_ptr<HttpStreamClient> stream);
+    void AbortStream();
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<HttpStreamClient> m_stream;
+};
+
+// Everything the session's worker threads touch. Shared between the session (GUI thread) and
+// its workers, so an abandoned worker only ever touches memory it co-owns.
+struct SessionCore {
+    explicit SessionCore(SessionHost *sessionHost, StreamSession *guiSide);
+
+    // Flags changed atomically; the worker reads them between steps.
+    std::atomic<int32_t> audioStop{0};
+    std::atomic<int32_t> windowAbsent{1};
+    std::atomic<int32_t> userLevel{0};
+    std::atomic<int32_t> showIntervalTime{60};
+    std::atomic<int32_t> intervalChanged{0};
+    std::atomic<int32_t> reconnectTryNum{100};
+    std::atomic<int32_t> reconnectTryTime{3};
+    std::atomic<int32_t> retryTimeChanged{0};
+    std::atomic<int32_t> exStatusStart{0};
+    std::atomic<int32_t> exStatusEnd{0};
+    std::atomic<int32_t> reportedOpenState{-1}; // written by the GUI side, compared by the worker
+    std::atomic<int32_t> frameRate{0};
+    std::atomic<uint32_t> shownFrames{0};
+    std::atomic<int32_t> lastWorkerResult{-1};
+    std::atomic<uint64_t> framesCut{0};
+    std::atomic<uint64_t> framesDropped{0};
+
+    LockedText baseUrl;
+    LockedText statusText;
+    LockedText loginAnswer;
+    LockedText cameraVersion;
+    LockedText capabilityText;
+    LockedText exStatusText;
+
+    std::mutex frameMutex;
+    std::vector<uint8_t> latestFrame;
+
+    RequestClientTable clients;
+    std::shared_ptr<GuiMailbox> mailbox;
+    WakeSignal wake; // woken when a flag that WaitAbortable watches is set
+
+    // Posts a call of the GUI side; runs on the GUI thread unless the mailbox was closed.
+    template <typename F> void PostGui(F &&f)
+    {
+        StreamSession *gui = m_gui;
+        mailbox->Post([gui, f = std::forward<F>(f)]() mutable { f(*gui); });
+    }
+
+    // Runs a call of the GUI side and waits for it, until the run stops or the mailbox closes.
+    template <typename F>
+    GuiMailbox::SendResult SendGui(F &&f, const std::shared_ptr<WorkerRun> &run)
+    {
+        StreamSession *gui = m_gui;
+        return mailbox->Send([gui, f = std::forward<F>(f)]() mutable { f(*gui); }, kSendWait,
+                             [run] { return run->stop.load() == 1; });
+    }
+
+    // A GUI thread that has not handled a sent call by then is stuck; the worker goes on.
+    static constexpr std::chrono::milliseconds kSendWait{10000};
+
+    // Calls the host from a worker thread; does nothing once the session has let go of it.
+    template <typename F> void WithHost(F &&f)
+    {
+        std::lock_guard lock(m_hostMutex);
+        if (m_host != nullptr)
+            f(*m_host);
+    }
+    void DetachHost();
+
+private:
+    std::mutex m_hostMutex;
+    SessionHost *m_host;
+    StreamSession *m_gui; // dereferenced only on the GUI thread, through the mailbox
+};
+
+} // namespace tavlin

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CookieStore.h"
+#include "GuiMailbox.h"
+#include "RequestClientTable.h"
+#include "SessionHost.h"
+#include "StatusRecord.h"
+#include "ThreadList.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavlin
+{
+
+struct SessionCore;
+struct WorkerRun;
+
+// The stream session of one control: connects to the camera when the URL is set, keeps the
+// connection, turns the push stream into frames and status reports, and reports to its host.
+//
+// Threads: every member is called on the thread that created the session (the control's GUI
+// thread), which must run a Qt event loop for the reports to arrive. The session's workers
+// co-own what they touch; a worker that does not end within its time limit is abandoned and
+// can finish after the session is gone without touching freed memory.
+class StreamSession
+{
+public:
+    static constexpr int32_t kDefaultShowIntervalTimeMs = 60;
+    static constexpr int32_t kDefaultReconnectTryNum = 100;
+    static constexpr int32_t kDefaultReconnectTryTimeS = 3;
+
+    // `cookies`: where the audio settings of each camera are kept; the default store when
+    // null. The host must outlive the session.
+    explicit StreamSession(SessionHost &host, std::shared_ptr<CookieStore> cookies = nullptr);
+    ~StreamSession(); // Shutdown()
+    StreamSession(const StreamSession &) = delete;
+    StreamSession &operator=(const StreamSession &) = delete;
+
+    // The `URL` put: disconnects, stores the URL, probes the camera and starts the stream
+    // worker. Returns 0 when the worker was started, 1 otherwise (empty or unreachable URL).
+    // Blocks up to 3000 ms for the old threads plus the probe (up to about 5 s when the camera
+    // takes the connection but does not answer).
+    int32_t SetUrl(const std::string &url);
+    std::string Url() const;
+
+    // The control's window exists: frames are paced and shown, status texts shown.
+    void SetWindowPresent(bool present);
+    bool WindowPresent() const;
+
+    // The control's window went away: ask the worker and the audio thread to end.
+    void Stop();
+
+    // Teardown: stop flags, abort every request, wait at most 3000 ms for the threads (then
+    // abandon them), let go of the host and close the mailbox. Idempotent.
+    void Shutdown();
+
+    // Properties (values already checked by the control).
+    int32_t ShowIntervalTime() const;
+    void SetShowIntervalTime(int32_t ms);
+    int32_t ReconnectTryNum() const;
+    void SetReconnectTryNum(int32_t count);
+    int32_t ReconnectTryTime() const;
+    void SetReconnectTryTime(int32_t seconds);
+    // The watched extended status range, 1 <= start <= end <= 50, or 0 and 0 for none.
+    void SetExStatusRange(int32_t start, int32_t end);
+    int32_t ExStatusStart() const;
+    int32_t ExStatusEnd() const;
+
+    // Session state.
+    int32_t UserLevel() const; // 0 not known, 1 ordinary user, 2 administrator
+    std::string LoginAnswer() const;
+    std::string StatusText() const;
+    std::vector<uint8_t> LatestFrame() const;
+    std::string CameraVersion() const;
+    std::string CapabilityText() const;
+    bool IsVersion506() const { return m_version506; }
+    bool TwoLevelQuality() const { return m_twoLevelQuality; }
+    int32_t FrameRate() const; // shown frames per second x 100
+    uint32_t ShownFrames() const;
+    int32_t AudioWanted() const { return m_audioWanted; }
+    int32_t AudioFormat() const { return m_audioFormat; }
+    std::string ExStatusText() const;
+    // The stream worker's exit: 0 stopped, 1 fatal request result, 2 retries exhausted, -1
+    // still running or never started.
+    int32_t LastWorkerResult() const;
+    // Frames cut from the stream, and those dropped as invalid.
+    uint64_t FramesCut() const;
+    uint64_t FramesDropped() const;
+
+    // Values the camera reported (-1 not known).
+    int32_t OpenState() const;
+    int32_t ResolutionIndex() const { return m_resolution; }
+    int32_t QualityIndex() const { return m_quality; }
+    int32_t UserCheck() const { return m_userCheck; }
+    int32_t MotionDetect() const { return m_motionDetect; }
+    int32_t Frequency() const { return m_frequency; }
+    int32_t Brightness() const { return m_brightness; }
+    int32_t Contrast() const { return m_contrast; }
+    int32_t Saturation() const { return m_saturation; }
+    int32_t Hue() const { return m_hue; }
+    int32_t Sharpness() const { return m_sharpness; }
+    int32_t ServerAudio() const { return m_serverAudio; }
+    int32_t Rotation() const { return m_rotation; }
+
+    // Saves the audio settings for the current URL ("Audio" first, "AudioFormat" second), as
+    // the control does when it is destroyed.
+    bool StoreAudioCookies(int32_t audio, int32_t audioFormat);
+
+    // Parts the control's other work shares.
+    RequestClientTable &Clients();
+    ThreadList &Threads() { return m_threads; }
+    const std::shared_ptr<GuiMailbox> &Mailbox() const;
+    std::atomic<int32_t> &AudioStopFlag();
+
+private:
+    friend class StreamWorker;
+
+    // GUI-thread handlers of the worker's reports.
+    void OnStatusText(int32_t pane, const std::string &text);
+    void OnUserLevel(int32_t flag);
+    void OnVersion();
+    void OnCapability();
+    void OnStatusReport(const StatusReport &report);
+    void OnFrameInfo(const FrameInfo &info);
+    void OnFrame(const FrameStats &stats);
+
+    void ShowText(int32_t pane, const std::string &text);
+    void StopThreads();
+    bool Probe();
+    void ResetConnectionState();
+
+    SessionHost &m_host;
+    std::shared_ptr<CookieStore> m_cookies;
+    std::shared_ptr<SessionCore> m_core;
+    std::shared_ptr<WorkerRun> m_run;
+    ThreadList m_threads;
+    ThreadList m_probes;
+    bool m_shutDown = false;
+
+    int32_t m_audioWanted = 0;
+    int32_t m_audioFormat = 0;
+    bool m_version506 = false;
+    bool m_twoLevelQuality = false;
+    int32_t m_resolution = -1;
+    int32_t m_quality = -1;
+    int32_t m_userCheck = -1;
+    int32_t m_motionDetect = -1;
+    int32_t m_frequency = -1;
+    int32_t m_brightness = -1;
+    int32_t m_contrast = -1;
+    int32_t m_saturation = -1;
+    int32_t m_hue = -1;
+    int32_t m_sharpness = -1;
+    int32_t m_serverAudio = 0;
+    int32_t m_rotation = 0;
+};
+
+} // namespace tavlin

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "StreamWorker.h"
+
+#include "CameraAnswer.h"
+#include "CameraTables.h"
+#include "HttpResult.h"
+#include "StreamSession.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tavlin
+{
+
+namespace
+{
+
+constexpr uint32_t kFrameRateWindow = 10;
+constexpr int32_t kRetrySliceMs = 300;
+constexpr int32_t kSnapshotSliceMs = 100;
+constexpr int32_t kSnapshotAboveMs = 999;
+constexpr int32_t kShowEveryFrameUpToMs = 35;
+
+void SleepMs(int64_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool IsValidFrame(const std::vector<uint8_t> &frame)
+{
+    if (frame.size() < 2 || frame[0] != 0xFF || frame[1] != 0xD8)
+        return false;
+    if (FindJpegMarkers(frame.data(), frame.size()).end < 0)
+        return false;
+    return FrameSizeIndex(frame.data(), frame.size()) != -1;
+}
+
+} // namespace
+
+int64_t TickMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+StreamWorker::StreamWorker(std::shared_ptr<SessionCore> core, std::shared_ptr<WorkerRun> run)
+    : m_core(std::move(core)), m_run(std::move(run))
+{
+}
+
+void StreamWorker::PostText(int32_t pane, std::string text)
+{
+    m_core->statusText.Set(text);
+    m_core->PostGui(
+        [pane, text = std::move(text)](StreamSession &gui) { gui.OnStatusText(pane, text); });
+}
+
+StreamWorker::Result StreamWorker::EndDisconnected(int32_t pane, Result result)
+{
+    if (result != Stopped)
+        m_core->userLevel.store(0);
+    PostText(pane, "Disconnect");
+    return result;
+}
+
+bool StreamWorker::Retry()
+{
+    ++m_retries;
+    const int32_t waitMs = m_core->reconnectTryTime.load() * 1000;
+    WaitAbortable(waitMs, m_run->stop, m_core->retryTimeChanged, kRetrySliceMs, &m_core->wake);
+    m_core->retryTimeChanged.store(0);
+    PostText(5, "Retry " + std::to_string(m_retries));
+    if (m_retries > m_core->reconnectTryNum.load()) {
+        m_core->userLevel.store(0);
+        PostText(5, "Disconnect");
+        return false;
+    }
+    return true;
+}
+
+StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
+{
+    HttpRequestClient &client = m_core->clients.At(RequestClientIndex::LoginProbe);
+    if (!client.IsBusy())
+        client.SetReadChunkSize(75);
+    std::vector<uint8_t> body;
+    const int32_t result = client.Request(m_core->baseUrl.Get() + "/GetMyself.cgi", body);
+    if (result == Ok) {
+        std::string answer = AnswerText(body);
+        const int32_t flag = IsAdministratorAnswer(answer) ? 0 : 1;
+        m_core->loginAnswer.Set(std::move(answer));
+        m_core->PostGui([flag](StreamSession &gui) { gui.OnUserLevel(flag); });
+        if (m_record.Current().openState == 0) {
+            // A closed camera sends no pictures: look again in a second. By then the GUI side
+            // has taken the user level, so the log-in is not repeated.
+            SleepMs(1000);
+            return Step::Top;
+        }
+        m_retries = 0;
+        return Step::Query;
+    }
+    if (IsFatalResult(result)) {
+        end = EndDisconnected(6, Fatal);
+        return Step::Top;
+    }
+    if (!Retry())
+        end = RetriesExhausted;
+    return Step::Top;
+}
+
+void StreamWorker::QueryVersionAndCapability()
+{
+    m_core->WithHost([](SessionHost &host) { host.WorkerPutShowText(3); });
+
+    const std::string base = m_core->baseUrl.Get();
+    std::vector<uint8_t> body;
+    HttpRequestClient &version = m_core->clients.At(RequestClientIndex::Version);
+    if (!version.IsBusy())
+        version.SetReadChunkSize(75);
+    if (version.Request(base + "/GetVer.cgi?VName=Camera", body) == Ok) {
+        m_core->cameraVersion.Set(CameraVersionFromAnswer(AnswerText(body)));
+        m_core->SendGui([](StreamSession &gui) { gui.OnVersion(); }, m_run);
+    }
+    HttpRequestClient &capability = m_core->clients.At(RequestClientIndex::Capability);
+    if (!capability.IsBusy())
+        capability.SetReadChunkSize(75);
+    if (capability.Request(base + "/GetCapability.cgi", body) == Ok) {
+        m_core->capabilityText.Set(AnswerText(body));
+        m_core->SendGui([](StreamSession &gui) { gui.OnCapability(); }, m_run);
+    }
+}
+
+StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
+{
+    const int64_t requestStartMs = TickMs();
+    auto stream = std::make_shared<HttpStreamClient>();
+    m_run->SetStream(stream);
+    // A stop that came before the client was known must still reach it.
+    if (StopAsked())
+        stream->Abort();
+    const int32_t result = stream->OpenStream(m_core->baseUrl.Get() + "/GetData.cgi?Status=1");
+    if (result != Ok) {
+        m_run->SetStream(nullptr);
+        if (IsFatalResult(result) && !StopAsked()) {
+            end = EndDisconnected(6, Fatal);
+        } else if (!IsFatalResult(result) && !Retry()) {
+            end = RetriesExhausted;
+        }
+        return Step::Top;
+    }
+    m_retries = 0;
+    m_parser.StartStream();
+
+    std::vector<uint8_t> block(BlockParser::kBlockBytes);
+    for (;;) {
+        size_t got = 0;
+        const bool ok = stream->Read(block.data(), block.size(), got);
+        if (!ok || got == 0) {
+            // The camera ended or broke the stream: log in again at once, no retry counted.
+            m_core->userLevel.store(0);
+            m_run->SetStream(nullptr);
+            return Step::Top;
+        }
+        if (StopAsked()) {
+            m_run->SetStream(nullptr);
+            end = EndDisconnected(6, Stopped);
+            return Step::Top;
+        }
+        if (got < block.size())
+            continue; // only the end of the stream reads short
+        const BlockParser::Result parsed =
+            m_parser.Feed(block.data(), block.size(), m_core->exStatusEnd.load());
+        if (parsed.status)
+            HandleStatus(m_parser.Status());
+        if (parsed.frame && HandleFrame(requestStartMs)) {
+            m_run->SetStream(nullptr);
+            return Step::Stream; // snapshot: a new request for the next frame
+        }
+    }
+}
+
+void StreamWorker::HandleStatus(std::string_view text)
+{
+    const auto reports = m_record.Update(text, m_core->reportedOpenState.load(),
+                                         m_core->exStatusStart.load(), m_core->exStatusEnd.load());
+    for (const StatusReport &report : reports) {
+        switch (report.kind) {
+        case StatusReport::Kind::ExStatus:
+            m_core->exStatusText.Set(report.text);
+            [[fallthrough]];
+        case StatusReport::Kind::OpenState:
+        case StatusReport::Kind::Motion:
+        case StatusReport::Kind::Frequency:
+        case StatusReport::Kind::UserLevel:
+        case StatusReport::Kind::ServerAudio:
+        case StatusReport::Kind::Rotation:
+            m_core->PostGui([report](StreamSession &gui) { gui.OnStatusReport(report); });
+            break;
+        case StatusReport::Kind::ClockChanged:
+            m_core->WithHost([](SessionHost &host) { host.WorkerStartGetTime(); });
+            break;
+        case StatusReport::Kind::NameChanged:
+            SleepMs(50);
+            m_core->WithHost([](SessionHost &host) { host.WorkerStartCameraNameQuery(); });
+            break;
+        }
+    }
+}
+
+bool StreamWorker::HandleFrame(int64_t requestStartMs)
+{
+    const std::vector<uint8_t> &frame = m_parser.Frame();
+    {
+        std::lock_guard lock(m_core->frameMutex);
+        m_core->latestFrame.assign(frame.begin(), frame.end());
+    }
+    m_core->framesCut.fetch_add(1);
+    if (!IsValidFrame(frame)) {
+        m_core->framesDropped.fetch_add(1);
+        return false;
+    }
+    const FrameInfo info = m_record.CurrentFrameInfo();
+    m_core->PostGui([info](StreamSession &gui) { gui.OnFrameInfo(info); });
+    SleepMs(10);
+    const int64_t nowMs = TickMs();
+    if (m_core->windowAbsent.load() == 0)
+        Pace(nowMs);
+    std::this_thread::yield();
+
+    const int32_t interval = m_core->showIntervalTime.load();
+    if (interval <= kSnapshotAboveMs)
+        return false;
+    const int64_t elapsed = TickMs() - requestStartMs;
+    if (interval > elapsed) {
+        WaitAbortable(static_cast<int32_t>(interval - elapsed), m_run->stop,
+                      m_core->intervalChanged, kSnapshotSliceMs, &m_core->wake);
+    }
+    m_core->intervalChanged.store(0);
+    return true;
+}
+
+void StreamWorker::Pace(int64_t nowMs)
+{
+    const int64_t gap = nowMs - m_previousValidMs;
+    m_previousValidMs = nowMs;
+    const int32_t interval = m_core->showIntervalTime.load();
+    const bool show = (interval >= 0 && interval <= kShowEveryFrameUpToMs) ||
+                      interval > kSnapshotAboveMs || nowMs + gap / 2 - m_lastShownMs >= interval;
+    if (!show)
+        return;
+    m_lastShownMs = nowMs;
+    SendFrame();
+    const uint32_t shown = m_core->shownFrames.fetch_add(1) + 1;
+    if (shown % kFrameRateWindow == 1) {
+        if (m_rateWindowStartMs != 0 && nowMs > m_rateWindowStartMs) {
+            m_core->frameRate.store(
+                static_cast<int32_t>(kFrameRateWindow * 100000 / (nowMs - m_rateWindowStartMs)));
+        }
+        m_rateWindowStartMs = nowMs;
+    }
+}
+
+void StreamWorker::SendFrame()
+{
+    const FrameStats stats{m_core->shownFrames.load(), m_core->frameRate.load()};
+    m_core->SendGui([stats](StreamSession &gui) { gui.OnFrame(stats); }, m_run);
+}
+
+StreamWorker::Result StreamWorker::Run()
+{
+    std::optional<Result> end;
+    Step step = Step::Top;
+    while (!end) {
+        if (step == Step::Top) {
+            if (StopAsked())
+                return EndDisconnected(6, Stopped);
+            step = m_core->userLevel.load() == 0 ? LogIn(end) : Step::Query;
+            continue;
+        }
+        if (step == Step::Query) {
+            QueryVersionAndCapability();
+            step = Step::Stream;
+        }
+        if (StopAsked()) {
+            step = Step::Top;
+            continue;
+        }
+        step = StreamOnce(end);
+    }
+    return *end;
+}
+
+} // namespace tavlin

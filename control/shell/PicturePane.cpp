@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "PicturePane.h"
+
+#include "OleColor.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tavlin
+{
+
+PicturePane::PicturePane(int index, QWidget *parent)
+    : QWidget(parent), m_index(index), m_background(OleColorToQColor(kOleDesktopColor))
+{
+    setObjectName(QStringLiteral("pane%1").arg(kFirstId + index));
+    // The pane paints every pixel itself; Qt need not clear it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_font.setFamily(QStringLiteral("Arial"));
+    m_font.setStyleHint(QFont::SansSerif);
+    m_font.setPixelSize(16);
+    setGeometry(0, 0, 100, 100);
+}
+
+bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
+{
+    if (!decoder.Decode(reinterpret_cast<const uint8_t *>(jpeg.constData()),
+                        static_cast<size_t>(jpeg.size()), m_picture)) {
+        return false;
+    }
+    m_image =
+        QImage(m_picture.pixels.data(), m_picture.width, m_picture.height, m_picture.bytesPerLine,
+               m_picture.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    m_lastPicture = jpeg;
+    update();
+    return true;
+}
+
+void PicturePane::setOverlayText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void PicturePane::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    update();
+}
+
+void PicturePane::setOrientation(int orientation)
+{
+    m_orientation = orientation >= Rotated180 && orientation <= Flipped ? orientation : Normal;
+}
+
+void PicturePane::setBackground(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void PicturePane::setTextWeight(int weight)
+{
+    m_font.setWeight(static_cast<QFont::Weight>(weight));
+    update();
+}
+
+void PicturePane::setTextPixelSize(int pixels)
+{
+    m_font.setPixelSize(std::max(1, pixels));
+    update();
+}
+
+void PicturePane::setIndicator(int slot, const QImage &icon16, bool shown)
+{
+    if (slot < 0 || slot > 1)
+        return;
+    m_indicators.at(static_cast<size_t>(slot)) = Indicator{icon16, shown};
+    update();
+}
+
+bool PicturePane::indicatorShown(int slot) const
+{
+    return slot >= 0 && slot <= 1 && m_indicators.at(static_cast<size_t>(slot)).shown;
+}
+
+void PicturePane::paintContent(QPainter &painter) const
+{
+    const int w = width();
+    const int h = height();
+    if (!m_image.isNull()) {
+        painter.save();
+        // Orientation as a mirror of the destination rectangle, as the picture is stretched.
+        switch (m_orientation) {
+        case Rotated180:
+            painter.setTransform(QTransform(-1, 0, 0, -1, w, h), true);
+            break;
+        case Mirrored:
+            painter.setTransform(QTransform(-1, 0, 0, 1, w, 0), true);
+            break;
+        case Flipped:
+            painter.setTransform(QTransform(1, 0, 0, -1, 0, h), true);
+            break;
+        default:
+            break;
+        }
+        painter.drawImage(QRect(0, 0, w, h), m_image);
+        painter.restore();
+    } else {
+        painter.setPen(Qt::black);
+        painter.setBrush(m_background);
+        painter.drawRect(0, 0, w - 1, h - 1);
+    }
+    if (!m_text.isEmpty()) {
+        painter.setFont(m_font);
+        painter.setPen(m_textColor);
+        painter.drawText(QRect(0, 0, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         m_text);
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        const Indicator &ind = m_indicators.at(static_cast<size_t>(slot));
+        if (ind.shown && !ind.icon.isNull())
+            painter.drawImage(QRect(w - (slot == 0 ? 28 : 48), h - 28, 16, 16), ind.icon);
+    }
+}
+
+void PicturePane::paintEvent(QPaintEvent *)
+{
+    // The widget's backing store is the off-screen buffer: the pane reaches the screen in one
+    // copy, so it never flickers.
+    QPainter painter(this);
+    paintContent(painter);
+}
+
+void PicturePane::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        emit leftPressed(this, event->position().toPoint());
+    } else if (event->button() == Qt::RightButton) {
+        emit rightPressed(this, event->globalPosition().toPoint());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PicturePane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked(this);
+}
+
+void PicturePane::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved(this, event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace tavlin

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "JpegDecoder.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+namespace tavlin
+{
+
+// One picture pane of the control: the last decoded picture stretched over the whole pane
+// (aspect ratio not kept, nearest pixel) in the camera's orientation, the overlay text in the
+// top-left corner and up to two indicator icons in the bottom-right corner.
+// GUI thread only. Painting never decodes: it only stretches the stored picture.
+class PicturePane : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kFirstId = 53249; // pane i is window 53249 + i
+
+    enum Orientation { Normal = 0, Rotated180 = 1, Mirrored = 2, Flipped = 3 };
+
+    PicturePane(int index, QWidget *parent);
+
+    int index() const { return m_index; }
+
+    // Decodes the JPEG; on success keeps the bytes as the pane's last picture and repaints.
+    // On failure the pane keeps what it had.
+    bool showPicture(const QByteArray &jpeg, JpegDecoder &decoder);
+
+    const QByteArray &lastPicture() const { return m_lastPicture; }
+    const QImage &image() const { return m_image; }
+    bool hasPicture() const { return !m_image.isNull(); }
+
+    void setOverlayText(const QString &text);
+    QString overlayText() const { return m_text; }
+    void setTextColor(const QColor &color);
+    QColor textColor() const { return m_textColor; }
+    void setOrientation(int orientation);
+    int orientation() const { return m_orientation; }
+    void setBackground(const QColor &color);
+
+    QFont textFont() const { return m_font; }
+    void setTextWeight(int weight);
+    void setTextPixelSize(int pixels);
+
+    // Indicator slot 0 sits at (width - 28, height - 28), slot 1 at (width - 48, height - 28).
+    void setIndicator(int slot, const QImage &icon16, bool shown);
+    bool indicatorShown(int slot) const;
+
+    // Draws the pane as it appears on screen into `painter`, at (0, 0) with the pane's size.
+    void paintContent(QPainter &painter) const;
+
+signals:
+    void leftPressed(PicturePane *pane, QPoint posInPane);
+    void rightPressed(PicturePane *pane, QPoint globalPos);
+    void doubleClicked(PicturePane *pane);
+    void mouseMoved(PicturePane *pane, QPoint posInPane);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct Indicator {
+        QImage icon;
+        bool shown = false;
+    };
+
+    int m_index;
+    DecodedPicture m_picture;
+    QImage m_image; // wraps m_picture.pixels
+    QByteArray m_lastPicture;
+    QString m_text;
+    QColor m_textColor = Qt::black;
+    QColor m_background;
+    QFont m_font;
+    int m_orientation = Normal;
+    std::array<Indicator, 2> m_indicators;
+};
+
+} // namespace tavlin

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IVistrel.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tavlin
+{
+
+// The connection point of a control: sinks by cookie, fired in connection order. A sink may
+// disconnect itself or others while an event is being fired; a sink that fails or throws is
+// skipped. GUI thread only.
+template <typename Sink> class SinkList
+{
+public:
+    uint32_t add(Sink *sink)
+    {
+        const uint32_t cookie = ++m_lastCookie;
+        m_sinks.emplace_back(cookie, sink);
+        return cookie;
+    }
+
+    bool remove(uint32_t cookie)
+    {
+        for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it) {
+            if (it->first == cookie) {
+                m_sinks.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool empty() const { return m_sinks.empty(); }
+
+    // Calls f for every sink connected now and still connected when its turn comes.
+    template <typename F> void forEach(F &&f)
+    {
+        const auto snapshot = m_sinks;
+        for (const auto &[cookie, sink] : snapshot) {
+            if (find(cookie) != sink)
+                continue;
+            try {
+                f(*sink);
+            } catch (...) { // a host's failure must not cross back into the control
+            }
+        }
+    }
+
+private:
+    Sink *find(uint32_t cookie) const
+    {
+        for (const auto &entry : m_sinks) {
+            if (entry.first == cookie)
+                return entry.second;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::pair<uint32_t, Sink *>> m_sinks;
+    uint32_t m_lastCookie = 0;
+};
+
+} // namespace tavlin

@@ -1,0 +1,1164 @@
+// SPDX-License-Identifier: MIT
+#include "Vistrel.h"
+
+#include "DateTimeText.h"
+#include "OleColor.h"
+#include "PicturePane.h"
+#include "ShellLog.h"
+#include "VistrelStatusBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace tavlin
+{
+
+namespace
+{
+
+const QString kNotAdmin = QStringLiteral("You are not an administrator");
+
+// Control widths by resolution index for the actual-size view.
+constexpr std::array<int, 8> kCameraWidths = {176, 352, 320, 640, 128, 160, 704, 1280};
+
+} // namespace
+
+Vistrel::Vistrel(QWidget *parent)
+    : QWidget(parent), m_downloadPath(QDir::currentPath()), m_aviPath(QDir::currentPath())
+{
+    setObjectName(QStringLiteral("Vistrel"));
+    // The control's window exists while this widget has a native window of its own: the host's
+    // first show (or winId()) creates it, destruction or reparenting removes it, and each
+    // transition arrives as a WinIdChange event (see event()).
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(400);
+    connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
+    resetConnectionState();
+}
+
+Vistrel::~Vistrel()
+{
+    m_windowAbsent.store(true);
+    m_hoverTimer.stop();
+}
+
+// ---- window creation and destruction --------------------------------------------------
+
+bool Vistrel::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange) {
+        const bool hasWindow = internalWinId() != 0;
+        if (hasWindow && m_windowAbsent.load())
+            onWindowCreated();
+        else if (!hasWindow && !m_windowAbsent.load())
+            onWindowDestroyed();
+    }
+    return QWidget::event(event);
+}
+
+void Vistrel::onWindowCreated()
+{
+    m_statusBar = new VistrelStatusBar(this);
+    m_statusBar->setPaneText(VistrelStatusBar::Status,
+                             m_open == 1 ? QStringLiteral("Open") : QStringLiteral("Close"));
+    m_statusBar->setPaneText(VistrelStatusBar::RotatePane, m_rotate >= 1 && m_rotate <= 3
+                                                               ? QStringLiteral("Rotate")
+                                                               : QStringLiteral("Normal"));
+    connect(m_statusBar, &VistrelStatusBar::focusLost, this, &Vistrel::onStatusBarFocusLost);
+    m_statusBar->setVisible(m_statusBarVisible);
+    const int count = m_splits;
+    setupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
+    m_windowAbsent.store(false);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Vistrel::onWindowDestroyed()
+{
+    m_windowAbsent.store(true);
+    m_rememberedSize = size();
+    delete m_statusBar;
+    for (PicturePane *p : m_panes)
+        delete p;
+    m_panes.clear();
+    m_pictureCounter = 0;
+    m_zoomPane = -1;
+}
+
+// ---- panes ----------------------------------------------------------------------------
+
+PicturePane *Vistrel::pane(int index) const
+{
+    return index >= 0 && index < paneCount() ? m_panes.at(static_cast<size_t>(index)) : nullptr;
+}
+
+void Vistrel::setupPanes(int count)
+{
+    if (m_actualSize)
+        count = 1;
+    for (PicturePane *p : m_panes)
+        delete p;
+    m_panes.clear();
+    m_zoomPane = -1;
+    m_currentPane = 0;
+    m_pictureCounter = 0;
+    for (int i = 0; i < count; ++i) {
+        auto *p = new PicturePane(i, this);
+        connect(p, &PicturePane::leftPressed, this, [this](PicturePane *from, QPoint pos) {
+            const QPoint inControl = from->mapTo(this, pos);
+            fire([&](_IVistrelEvents &s) { return s.ClickImage(inControl.x(), inControl.y()); });
+        });
+        connect(p, &PicturePane::rightPressed, this, [this](PicturePane *from, QPoint) {
+            // The pane's last picture becomes the one the save command writes.
+            m_newestPicture = from->lastPicture();
+        });
+        connect(p, &PicturePane::doubleClicked, this, &Vistrel::onPaneDoubleClicked);
+        connect(p, &PicturePane::mouseMoved, this, &Vistrel::onPaneMouseMoved);
+        p->show();
+        m_panes.push_back(p);
+    }
+    m_splits = count;
+    if (m_statusBar != nullptr) {
+        int n = 1;
+        while (n * n < count)
+            ++n;
+        m_statusBar->setPaneText(VistrelStatusBar::LayoutPane, QStringLiteral("%1 X %1").arg(n));
+        m_statusBar->raise();
+    }
+    layoutPanes();
+    fire([count](_IVistrelEvents &s) { return s.Layout(count); });
+}
+
+int Vistrel::statusBarHeightInLayout() const
+{
+    return m_statusBar != nullptr && m_statusBarVisible ? m_statusBar->barHeight() : 0;
+}
+
+void Vistrel::layoutPanes()
+{
+    if (m_statusBar != nullptr) {
+        const int h = m_statusBar->barHeight();
+        m_statusBar->setGeometry(0, height() - h, width(), h);
+    }
+    const int count = paneCount();
+    if (count == 0)
+        return;
+    int n = 1;
+    while (n * n < count)
+        ++n;
+    const int paneWidth = width() / n;
+    const int paneHeight = (height() - statusBarHeightInLayout()) / n;
+    for (int i = 0; i < count; ++i) {
+        PicturePane *p = m_panes.at(static_cast<size_t>(i));
+        p->setGeometry((i % n) * paneWidth, (i / n) * paneHeight, paneWidth, paneHeight);
+        p->show();
+        applyPaneFont(p);
+    }
+    if (m_zoomPane >= 0)
+        zoomPane(m_zoomPane);
+}
+
+void Vistrel::applyPaneFont(PicturePane *p) const
+{
+    const int h = p->height();
+    p->setTextPixelSize(h < 110 ? 12 : h >= 190 ? 20 : static_cast<int>(h * 0.11));
+    p->setTextWeight(paneCount() > 1 ? 300 : 400);
+}
+
+void Vistrel::zoomPane(int index)
+{
+    PicturePane *zoomed = pane(index);
+    if (zoomed == nullptr)
+        return;
+    m_zoomPane = index;
+    for (PicturePane *p : m_panes) {
+        if (p != zoomed)
+            p->hide();
+    }
+    zoomed->setGeometry(0, 0, width(), height() - statusBarHeightInLayout());
+    zoomed->setTextPixelSize(height() > 233 ? 20 : static_cast<int>(height() * 0.09));
+    zoomed->setTextWeight(200);
+    zoomed->raise();
+    if (m_statusBar != nullptr)
+        m_statusBar->raise();
+}
+
+void Vistrel::onPaneDoubleClicked(PicturePane *p)
+{
+    if (paneCount() <= 1)
+        return;
+    if (m_zoomPane < 0) {
+        zoomPane(p->index());
+    } else if (p->index() == m_zoomPane) {
+        m_zoomPane = -1;
+        layoutPanes();
+    }
+}
+
+void Vistrel::selectSplits(int n)
+{
+    if (m_actualSize || n < 1 || n > 4 || n * n == paneCount())
+        return;
+    if (windowExists())
+        setupPanes(n * n);
+    else
+        m_splits = n * n;
+}
+
+void Vistrel::setActualSize(bool on)
+{
+    m_actualSize = on;
+    if (!on)
+        return;
+    if (windowExists() && paneCount() != 1)
+        setupPanes(1);
+    if (m_resolution >= 0 && m_resolution < static_cast<int>(kCameraWidths.size()))
+        resizeToCameraWidth(kCameraWidths.at(static_cast<size_t>(m_resolution)));
+}
+
+void Vistrel::setStatusBarVisible(bool on)
+{
+    m_statusBarVisible = on;
+    if (m_statusBar != nullptr)
+        m_statusBar->setVisible(on);
+    layoutPanes();
+}
+
+void Vistrel::resizeToCameraWidth(int cameraWidth)
+{
+    // Index 6 is the larger picture unless the camera version says otherwise; the session
+    // reports that through the resolution text, so the width follows the common case.
+    resize(cameraWidth, cameraWidth * 3 / 4 + statusBarHeightInLayout());
+    updateGeometry();
+}
+
+QSize Vistrel::sizeHint() const
+{
+    return size().isValid() && !size().isEmpty() ? size() : QSize(352, 264);
+}
+
+void Vistrel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanes();
+}
+
+void Vistrel::paintEvent(QPaintEvent *)
+{
+    // Only the slivers the pane grid leaves uncovered show through.
+    QPainter painter(this);
+    painter.fillRect(rect(), OleColorToQColor(m_backColor));
+}
+
+// ---- status bar hover -----------------------------------------------------------------
+
+void Vistrel::onPaneMouseMoved(PicturePane *p, QPoint pos)
+{
+    if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible ||
+        m_statusBar->isVisible())
+        return;
+    m_hoverPane = p;
+    m_hoverPos = p->mapTo(this, pos);
+    m_hoverTimer.start();
+}
+
+void Vistrel::onHoverRested()
+{
+    if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible)
+        return;
+    const QPoint now = mapFromGlobal(QCursor::pos());
+    const bool cursorKnown = rect().contains(now);
+    const QPoint at = cursorKnown ? now : m_hoverPos;
+    if (at.y() < height() - m_statusBar->barHeight())
+        return;
+    m_statusBar->raise();
+    m_statusBar->show();
+    m_statusBar->setFocus(Qt::OtherFocusReason);
+}
+
+void Vistrel::onStatusBarFocusLost()
+{
+    if (m_statusBar != nullptr && !m_statusBarVisible)
+        m_statusBar->hide();
+}
+
+// ---- the display steps --------------------------------------------------------------
+
+void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames)
+{
+    if (m_windowAbsent.load() || m_panes.empty())
+        return;
+    const int count = paneCount();
+    m_currentPane = static_cast<int>(m_pictureCounter % static_cast<uint32_t>(count));
+    PicturePane *current = m_panes.at(static_cast<size_t>(m_currentPane));
+    if (count > 1) {
+        PicturePane *previous =
+            m_panes.at(static_cast<size_t>((m_currentPane + count - 1) % count));
+        previous->setTextColor(Qt::black);
+    }
+    current->setOrientation(m_rotate);
+    const QString when = FormatDateTime(
+        QDateTime::currentDateTime().addSecs(m_clockOffsetSec.load()), m_dateFormat, m_timeFormat);
+    current->setTextColor(OleColorToQColor(m_fontColor));
+    switch (m_showText.load()) {
+    case -1:
+        current->setOverlayText({});
+        break;
+    case 1:
+        current->setOverlayText(m_camName);
+        break;
+    case 2:
+    case 4:
+        current->setOverlayText(when);
+        break;
+    default:
+        current->setOverlayText(m_camName + QLatin1String("  ") + when);
+        break;
+    }
+    if (current->showPicture(jpeg, m_decoder))
+        m_newestPicture = jpeg;
+    ++m_pictureCounter;
+    if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
+        m_statusBar->setPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
+}
+
+// ---- events and persistence -----------------------------------------------------------
+
+VResult Vistrel::Advise(_IVistrelEvents *sink, uint32_t *cookie)
+{
+    if (sink == nullptr || cookie == nullptr)
+        return VResult::error(QStringLiteral("Invalid pointer"));
+    *cookie = m_sinks.add(sink);
+    return VResult::ok();
+}
+
+VResult Vistrel::Unadvise(uint32_t cookie)
+{
+    return m_sinks.remove(cookie) ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::AdvisePropertyNotify(IVistrelPropertyNotifySink *sink, uint32_t *cookie)
+{
+    if (sink == nullptr || cookie == nullptr)
+        return VResult::error(QStringLiteral("Invalid pointer"));
+    *cookie = m_propertySinks.add(sink);
+    return VResult::ok();
+}
+
+VResult Vistrel::UnadvisePropertyNotify(uint32_t cookie)
+{
+    return m_propertySinks.remove(cookie) ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::SaveState(QByteArray *state)
+{
+    if (state == nullptr)
+        return VResult::error(QStringLiteral("Invalid pointer"));
+    // HIMETRIC: 0.01 mm per unit, 2540 per inch.
+    const auto toHimetric = [](int pixels, int dpi) {
+        return static_cast<uint32_t>((static_cast<int64_t>(pixels) * 2540 + dpi / 2) / dpi);
+    };
+    *state = QStringLiteral("_cx=%1\n_cy=%2\nBackColor=%3\n")
+                 .arg(toHimetric(width(), logicalDpiX()))
+                 .arg(toHimetric(height(), logicalDpiY()))
+                 .arg(m_backColor)
+                 .toLatin1();
+    return VResult::ok();
+}
+
+VResult Vistrel::LoadState(const QByteArray &state)
+{
+    int64_t cx = -1;
+    int64_t cy = -1;
+    int64_t back = -1;
+    for (const QByteArray &line : state.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        const uint32_t value = line.mid(eq + 1).trimmed().toUInt(&ok);
+        if (!ok)
+            return VResult::error(QStringLiteral("Invalid saved state"));
+        const QByteArray key = line.left(eq).trimmed();
+        if (key == "_cx")
+            cx = value;
+        else if (key == "_cy")
+            cy = value;
+        else if (key == "BackColor")
+            back = value;
+    }
+    if (cx < 0 || cy < 0 || back < 0)
+        return VResult::error(QStringLiteral("Invalid saved state"));
+    resize(static_cast<int>((cx * logicalDpiX() + 1270) / 2540),
+           static_cast<int>((cy * logicalDpiY() + 1270) / 2540));
+    m_backColor = static_cast<uint32_t>(back);
+    update();
+    return VResult::ok();
+}
+
+// ---- properties -----------------------------------------------------------------------
+
+VResult Vistrel::adminOrError() const
+{
+    return isAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
+}
+
+void Vistrel::resetConnectionState()
+{
+    m_userLevel = 0;
+    m_loginAnswer.clear();
+    m_camName.clear();
+    m_open = -1;
+    m_resolution = -1;
+    m_quality = -1;
+    m_userCheck = -1;
+    m_frequency = -1;
+    m_clockOffsetSec.store(0);
+    m_serverAudio = 0;
+}
+
+VResult Vistrel::put_BackColor(uint32_t oleColor)
+{
+    bool allowed = true;
+    m_propertySinks.forEach(
+        [&](IVistrelPropertyNotifySink &s) { allowed = allowed && s.OnRequestEdit(-501); });
+    if (!allowed)
+        return VResult::sFalse();
+    m_backColor = oleColor;
+    m_propertySinks.forEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
+    update();
+    return VResult::ok();
+}
+
+VResult Vistrel::get_BackColor(uint32_t *oleColor)
+{
+    *oleColor = m_backColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_CamWidth(int32_t *pixels)
+{
+    *pixels = width();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CamWidth(int32_t pixels)
+{
+    if (pixels <= 0 || m_actualSize)
+        return VResult::sFalse();
+    resize(pixels, pixels * 3 / 4 + statusBarHeightInLayout());
+    updateGeometry();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CamHeight(int32_t)
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::get_URL(QString *url)
+{
+    *url = m_url;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_URL(const QString &url)
+{
+    m_url = url;
+    resetConnectionState();
+    return VResult::sFalse();
+}
+
+VResult Vistrel::get_Layout(int32_t *count)
+{
+    *count = paneCount();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Layout(int32_t gridSize)
+{
+    if (gridSize < 1 || gridSize > 4)
+        return VResult::sFalse();
+    if (windowExists())
+        setupPanes(gridSize * gridSize);
+    else
+        m_splits = gridSize * gridSize;
+    return VResult::ok();
+}
+
+#define VISTREL_GET(Name, member)                                                                  \
+    VResult Vistrel::get_##Name(int32_t *value)                                                    \
+    {                                                                                              \
+        *value = static_cast<int32_t>(member);                                                     \
+        return VResult::ok();                                                                      \
+    }
+#define VISTREL_GET_TEXT(Name, member)                                                             \
+    VResult Vistrel::get_##Name(QString *value)                                                    \
+    {                                                                                              \
+        *value = member;                                                                           \
+        return VResult::ok();                                                                      \
+    }
+#define VISTREL_PUT_TEXT(Name, member)                                                             \
+    VResult Vistrel::put_##Name(const QString &value)                                              \
+    {                                                                                              \
+        member = value;                                                                            \
+        return VResult::ok();                                                                      \
+    }
+
+VISTREL_GET(ShowIntervalTime, m_showIntervalTime)
+VISTREL_GET(ReconnectTryNum, m_reconnectTryNum)
+VISTREL_GET(ReconnectTryTime, m_reconnectTryTime)
+VISTREL_GET(DownloadNum, m_downloadNum)
+VISTREL_GET(Rotate, m_rotate)
+VISTREL_GET_TEXT(DownloadPath, m_downloadPath)
+VISTREL_PUT_TEXT(DownloadPath, m_downloadPath)
+VISTREL_GET_TEXT(DownloadPrefix, m_downloadPrefix)
+VISTREL_PUT_TEXT(DownloadPrefix, m_downloadPrefix)
+VISTREL_GET(AviFrame, m_aviFrame)
+VISTREL_GET_TEXT(AviPath, m_aviPath)
+VISTREL_PUT_TEXT(AviPath, m_aviPath)
+VISTREL_GET(Open, m_open)
+VISTREL_GET(Quality, m_quality)
+VISTREL_GET(Resolution, m_resolution)
+VISTREL_GET(Brightness, m_image[Brightness])
+VISTREL_GET(Contrast, m_image[Contrast])
+VISTREL_GET(Saturation, m_image[Saturation])
+VISTREL_GET(Hue, m_image[Hue])
+VISTREL_GET(Sharpness, m_image[Sharpness])
+VISTREL_GET(Download, m_download)
+VISTREL_GET(UserCheck, m_userCheck)
+VISTREL_GET(MotionDetect, m_motionDetect)
+VISTREL_GET(JpgNumInAvi, m_jpgNumInAvi)
+VISTREL_GET_TEXT(AviPre, m_aviPre)
+VISTREL_PUT_TEXT(AviPre, m_aviPre)
+VISTREL_GET(Avi, m_avi)
+VISTREL_GET_TEXT(CamName, m_camName)
+VISTREL_GET(ShowText, m_showText.load())
+VISTREL_GET(DownloadTime, m_downloadTimeMs / 1000)
+VISTREL_GET(DownloadSize, m_downloadSizeBytes / 1024)
+VISTREL_GET(AviTotalSize, m_aviTotalSizeBytes / 1024)
+VISTREL_GET(AviTotalTime, m_aviTotalTimeMs / 1000)
+VISTREL_GET(DownType, m_downType)
+VISTREL_GET(DownAviType, m_downAviType)
+VISTREL_GET(SaveIntervalNum, m_saveIntervalNum)
+VISTREL_GET(AviDownNum, m_aviDownNum)
+VISTREL_GET(AutoFrame, m_autoFrame)
+VISTREL_GET(AviSaveIntervalNum, m_aviSaveIntervalNum)
+VISTREL_GET(Frequency, m_frequency)
+VISTREL_GET(Audio, m_audio)
+VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
+VISTREL_GET(DateFormat, m_dateFormat)
+VISTREL_GET(TimeFormat, m_timeFormat)
+VISTREL_GET(ServerAudio, m_serverAudio)
+
+VResult Vistrel::put_ShowIntervalTime(int32_t ms)
+{
+    if (ms < 0)
+        return VResult::error(QStringLiteral("IntervalTime is greater than 0"));
+    m_showIntervalTime = ms;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_ReconnectTryNum(int32_t count)
+{
+    if (count < 0)
+        return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
+    m_reconnectTryNum = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
+{
+    if (seconds < 0)
+        return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
+    m_reconnectTryTime = seconds;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DownloadNum(int32_t count)
+{
+    if (count < -1)
+        return VResult::error(QStringLiteral("DownloadNum is no less than 0 or -1"));
+    m_downloadNum = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Rotate(int32_t mode)
+{
+    if (!isAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
+        return VResult::sFalse();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AviFrame(int32_t framesPerSecond)
+{
+    if (framesPerSecond <= 0)
+        return VResult::error(QStringLiteral("AviFrame is greater than 0"));
+    m_aviFrame = framesPerSecond;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Open(int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::put_Quality(int32_t index)
+{
+    return isAdmin() && index != m_quality ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::put_Resolution(int32_t index)
+{
+    return isAdmin() && index != m_resolution ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::putImageValue(ImageValue, int32_t value)
+{
+    if (!isAdmin())
+        return VResult::error(kNotAdmin);
+    if (value < -1 || value > 255)
+        return VResult::error(QStringLiteral("0-255"));
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Brightness(int32_t value)
+{
+    return putImageValue(Brightness, value);
+}
+
+VResult Vistrel::put_Contrast(int32_t value)
+{
+    return putImageValue(Contrast, value);
+}
+
+VResult Vistrel::put_Saturation(int32_t value)
+{
+    return putImageValue(Saturation, value);
+}
+
+VResult Vistrel::put_Hue(int32_t value)
+{
+    return putImageValue(Hue, value);
+}
+
+VResult Vistrel::put_Sharpness(int32_t value)
+{
+    return putImageValue(Sharpness, value);
+}
+
+VResult Vistrel::put_Download(int32_t on)
+{
+    m_download = on;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_UserCheck(int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::put_MotionDetect(int32_t)
+{
+    return isAdmin() ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::put_JpgNumInAvi(int32_t count)
+{
+    if (count < 1 || count > 9999)
+        return VResult::sFalse();
+    m_jpgNumInAvi = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Avi(int32_t on)
+{
+    m_avi = on;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CamName(const QString &)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::put_ShowText(int32_t mode)
+{
+    if (mode >= -1 && mode <= 2) {
+        m_showText.store(mode);
+        m_clockOffsetSec.store(0);
+        return VResult::ok();
+    }
+    if (mode == 3 || mode == 4) {
+        GetTime();
+        m_showText.store(mode);
+        return VResult::ok();
+    }
+    return VResult::sFalse();
+}
+
+VResult Vistrel::put_DownloadTime(int32_t seconds)
+{
+    if (seconds <= 0 || seconds > 2000000)
+        return VResult::error(
+            QStringLiteral("Download Total Time is greater than 0 and less 2000000"));
+    m_downloadTimeMs = static_cast<int64_t>(seconds) * 1000;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DownloadSize(int32_t kbytes)
+{
+    if (kbytes <= 0 || kbytes > 2000000)
+        return VResult::error(
+            QStringLiteral("Download Total Size is greater than 0 and less 2000000"));
+    m_downloadSizeBytes = static_cast<int64_t>(kbytes) * 1024;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AviTotalSize(int32_t kbytes)
+{
+    if (kbytes <= 0)
+        return VResult::error(QStringLiteral("Avi Total Size is greater than 0"));
+    m_aviTotalSizeBytes = static_cast<int64_t>(kbytes) * 1024;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AviTotalTime(int32_t seconds)
+{
+    if (seconds <= 0)
+        return VResult::error(QStringLiteral("Avi Total Time is greater than 0"));
+    m_aviTotalTimeMs = static_cast<int64_t>(seconds) * 1000;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DownType(int32_t type)
+{
+    if (type < 0 || type > 3)
+        return VResult::error(QStringLiteral("Down Type error"));
+    m_downType = type;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DownAviType(int32_t type)
+{
+    if (type < 0 || type > 3)
+        return VResult::error(QStringLiteral("Avi Down Type error"));
+    m_downAviType = type;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_SaveIntervalNum(int32_t count)
+{
+    if (count < 1)
+        return VResult::error(QStringLiteral("the value should not be less than 0"));
+    m_saveIntervalNum = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AviDownNum(int32_t count)
+{
+    if (count < 1)
+        return VResult::error(QStringLiteral("the value should not be less than 1"));
+    m_aviDownNum = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AutoFrame(int32_t on)
+{
+    m_autoFrame = on;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AviSaveIntervalNum(int32_t count)
+{
+    if (count < 1)
+        return VResult::error(QStringLiteral("the value should not be less than 1"));
+    m_aviSaveIntervalNum = count;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Frequency(int32_t value)
+{
+    return isAdmin() && value >= 0 && value <= 2 && value != m_frequency ? VResult::ok()
+                                                                         : VResult::sFalse();
+}
+
+VResult Vistrel::put_Audio(int32_t on)
+{
+    m_audio = on;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_AudioFormat(QString *format)
+{
+    *format = m_audioFormat == 1 ? QStringLiteral("Adpcm") : QStringLiteral("Pcm");
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AudioFormat(const QString &format)
+{
+    if (format.compare(QLatin1String("pcm"), Qt::CaseInsensitive) == 0)
+        m_audioFormat = 0;
+    else if (format.compare(QLatin1String("adpcm"), Qt::CaseInsensitive) == 0)
+        m_audioFormat = 1;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_FontColor(uint32_t *oleColor)
+{
+    *oleColor = m_fontColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_FontColor(uint32_t oleColor)
+{
+    m_fontColor = oleColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_StatusBarCtrl(int32_t mode)
+{
+    if (mode < 0 || mode > 2)
+        return VResult::sFalse();
+    m_statusBarCtrl = mode;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DateFormat(int32_t format)
+{
+    if (format < 0 || format > 9)
+        return VResult::sFalse();
+    m_dateFormat = format;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_TimeFormat(int32_t format)
+{
+    if (format < 0 || format > 3)
+        return VResult::sFalse();
+    m_timeFormat = format;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_ServerAudio(int32_t on)
+{
+    return isAdmin() && (on == 0 || on == 1) && on != m_serverAudio ? VResult::ok()
+                                                                    : VResult::sFalse();
+}
+
+// ---- methods --------------------------------------------------------------------------
+
+VResult Vistrel::GetAllUser()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::SetUser(const QString &user, const QString &)
+{
+    // Before the camera has said who is logged in (level 0) nobody's name is known, so an
+    // unknown caller cannot pass as the logged-in user by giving an empty name.
+    if (isAdmin() || (m_userLevel == 1 && user == m_loginAnswer))
+        return VResult::ok();
+    return VResult::error(QStringLiteral("You are no authority"));
+}
+
+VResult Vistrel::DelUser(const QString &)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetMyself(QString *answer)
+{
+    if (m_userLevel == 0)
+        return VResult::sFalse();
+    if (answer != nullptr)
+        *answer = m_loginAnswer;
+    return VResult::ok();
+}
+
+VResult Vistrel::GetMail()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::SendMail(const QString &, const QString &, const QString &, const QString &,
+                          const QString &, const QString &, const QString &, int32_t)
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::SetMail(const QString &, const QString &, const QString &, const QString &,
+                         int32_t, int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::SetPPPoE(const QString &, const QString &, int32_t, const QString &,
+                          const QString &, const QString &, const QString &, int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::OpenPPPoE(const QString &, const QString &, int32_t, const QString &,
+                           const QString &, const QString &, const QString &, int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::ClosePPPoE()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetPPPoE()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::SetModem(const QString &, const QString &, const QString &)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::OpenModem(const QString &, const QString &, const QString &)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::CloseModem()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetModem()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::SetFtp(const QString &, const QString &, const QString &, const QString &,
+                        const QString &, int32_t)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetFtp()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetLog()
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::SetTime(int32_t, int32_t)
+{
+    return isAdmin() ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::GetTime()
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::SetIP(int32_t, const QString &, const QString &, const QString &, const QString &,
+                       const QString &, const QString &)
+{
+    return adminOrError();
+}
+
+VResult Vistrel::GetIP()
+{
+    return adminOrError();
+}
+
+VResult Vistrel::ExCmd(const QString &, QByteArray *reqBuf, int32_t *bufSize)
+{
+    if (bufSize != nullptr)
+        *bufSize = -1;
+    if (reqBuf == nullptr)
+        return VResult::sFalse();
+    return VResult::sFalse();
+}
+
+VResult Vistrel::JspExCmd(const QString &, QString *answer)
+{
+    if (answer != nullptr)
+        *answer = m_jspAnswer;
+    return VResult::sFalse();
+}
+
+VResult Vistrel::SaveCurrentJpg(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !QDir().mkpath(info.absolutePath()))
+        return VResult::sFalse();
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(m_newestPicture) != m_newestPicture.size())
+        return VResult::sFalse();
+    return VResult::ok();
+}
+
+VResult Vistrel::SetExStatus(int32_t start, int32_t end)
+{
+    if (start == 0 && end == 0) {
+        m_exStart = 0;
+        m_exEnd = 0;
+        return VResult::ok();
+    }
+    if (start < 1 || start > end || end > 50)
+        return VResult::sFalse();
+    m_exStart = start;
+    m_exEnd = end;
+    return VResult::ok();
+}
+
+VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
+{
+    if (choice != 0 && choice != 1)
+        return VResult::sFalse();
+    *value = choice == 0 ? m_exStart : m_exEnd;
+    return VResult::ok();
+}
+
+VResult Vistrel::GetCamVersion()
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::DelMenu(int32_t menu, int32_t submenu)
+{
+    if (menu >= 0 && menu < static_cast<int32_t>(m_delMenu.size()) && submenu >= 0 && submenu < 16)
+        m_delMenu.at(static_cast<size_t>(menu)) |= static_cast<uint16_t>(1u << submenu);
+    return VResult::ok();
+}
+
+VResult Vistrel::RecordDialog()
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::SaveCurJpgDlg()
+{
+    return VResult::ok();
+}
+
+// ---- SessionHost ----------------------------------------------------------------------
+
+void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
+{
+    if (m_statusBar != nullptr)
+        m_statusBar->setPaneText(paneNumber, QString::fromStdString(text));
+}
+
+void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats)
+{
+    showPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
+                           static_cast<qsizetype>(jpeg.size())),
+                stats.frameRateX100, stats.shownFrames);
+}
+
+void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
+{
+    m_userLevel = level;
+    m_loginAnswer = QString::fromStdString(loginAnswer);
+}
+
+void Vistrel::CameraVersionRead(const std::string &version)
+{
+    m_cameraVersion = QString::fromStdString(version);
+    fire([this](_IVistrelEvents &s) { return s.CamVer(m_cameraVersion); });
+}
+
+void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &) {}
+
+void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
+{
+    m_open = open;
+    if (fireStatus)
+        fire([open](_IVistrelEvents &s) { return s.Status(open); });
+}
+
+void Vistrel::UserCheckReported(int32_t value)
+{
+    m_userCheck = value;
+    fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
+}
+
+void Vistrel::ResolutionChanged(int32_t index)
+{
+    m_resolution = index;
+    if (m_actualSize && index >= 0 && index < static_cast<int>(kCameraWidths.size()))
+        resizeToCameraWidth(kCameraWidths.at(static_cast<size_t>(index)));
+    fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
+}
+
+void Vistrel::QualityChanged(int32_t index)
+{
+    m_quality = index;
+    fire([index](_IVistrelEvents &s) { return s.Quality(index); });
+}
+
+void Vistrel::ImageTuningChanged(int32_t choice, int32_t value)
+{
+    if (choice >= 0 && choice < static_cast<int32_t>(m_image.size()))
+        m_image.at(static_cast<size_t>(choice)) = value;
+    fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
+}
+
+void Vistrel::MotionDetectSettingChanged(int32_t value)
+{
+    m_motionDetect = value;
+    fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
+}
+
+void Vistrel::MotionDetected()
+{
+    fire([](_IVistrelEvents &s) { return s.MotionDetect(); });
+}
+
+void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
+{
+    if (stopAudio)
+        m_audio = 0;
+    m_serverAudio = serverAudio;
+    fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
+}
+
+void Vistrel::RotationChanged(int32_t mode)
+{
+    m_rotate = mode;
+}
+
+void Vistrel::FrequencyChanged(int32_t value)
+{
+    m_frequency = value;
+    fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
+}
+
+void Vistrel::ExStatusChanged(const std::string &text)
+{
+    m_exStatusText = QString::fromStdString(text);
+    fire([this](_IVistrelEvents &s) { return s.ExStatus(m_exStatusText); });
+}
+
+void Vistrel::WorkerPutShowText(int32_t value)
+{
+    // Runs on the stream worker: only the atomic store and the command start.
+    if (value == 3 || value == 4)
+        WorkerStartGetTime();
+    if (value >= -1 && value <= 4)
+        m_showText.store(value);
+}
+
+void Vistrel::WorkerStartGetTime() {}
+
+void Vistrel::WorkerStartCameraNameQuery() {}
+
+} // namespace tavlin

@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IVistrel.h"
+#include "JpegDecoder.h"
+#include "SessionHost.h"
+#include "SinkList.h"
+#include "VistrelStatusBar.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tavlin
+{
+
+class PicturePane;
+
+// The camera viewer control: one camera's pictures in one pane or a 2x2, 3x3 or 4x4 grid,
+// with a status bar, configured through IVistrel and reporting through _IVistrelEvents.
+// It owns its stream session, which reports back through SessionHost.
+//
+// Window thread = the thread that created the control (the host's GUI thread).
+class Vistrel : public QWidget, public IVistrel, public SessionHost
+{
+    Q_OBJECT
+public:
+    explicit Vistrel(QWidget *parent = nullptr);
+    ~Vistrel() override;
+
+    // ---- display state the menus of the control and the tests reach ------------------
+    bool windowExists() const { return !m_windowAbsent.load(); }
+    int paneCount() const { return static_cast<int>(m_panes.size()); }
+    PicturePane *pane(int index) const;
+    VistrelStatusBar *statusBar() const { return m_statusBar; }
+    int currentPane() const { return m_currentPane; }
+    bool zoomed() const { return m_zoomPane >= 0; }
+    int userLevel() const { return m_userLevel; }
+    // The splits command of the menus: n x n panes (1..4); ignored in actual-size mode or
+    // when it selects the current count.
+    void selectSplits(int n);
+    // "Actual size" of the View menu: one pane, the control sized to the camera's resolution.
+    void setActualSize(bool on);
+    bool actualSize() const { return m_actualSize; }
+    // "StatusBar" of the View menu: the bar's own visible flag.
+    void setStatusBarVisible(bool on);
+    bool statusBarVisible() const { return m_statusBarVisible; }
+    // The camera clock minus the computer clock, in seconds (set by the camera time query).
+    void setClockOffsetSeconds(int64_t seconds) { m_clockOffsetSec.store(seconds); }
+
+    // ---- IVistrel -----------------------------------------------------------------------
+    QWidget *widget() override { return this; }
+    VResult Advise(_IVistrelEvents *sink, uint32_t *cookie) override;
+    VResult Unadvise(uint32_t cookie) override;
+    VResult AdvisePropertyNotify(IVistrelPropertyNotifySink *sink, uint32_t *cookie) override;
+    VResult UnadvisePropertyNotify(uint32_t cookie) override;
+    VResult SaveState(QByteArray *state) override;
+    VResult LoadState(const QByteArray &state) override;
+
+    VResult put_BackColor(uint32_t oleColor) override;
+    VResult get_BackColor(uint32_t *oleColor) override;
+    VResult get_CamWidth(int32_t *pixels) override;
+    VResult put_CamWidth(int32_t pixels) override;
+    VResult put_CamHeight(int32_t pixels) override;
+    VResult get_URL(QString *url) override;
+    VResult put_URL(const QString &url) override;
+    VResult get_Layout(int32_t *paneCount) override;
+    VResult put_Layout(int32_t gridSize) override;
+    VResult get_ShowIntervalTime(int32_t *ms) override;
+    VResult put_ShowIntervalTime(int32_t ms) override;
+    VResult get_ReconnectTryNum(int32_t *count) override;
+    VResult put_ReconnectTryNum(int32_t count) override;
+    VResult get_ReconnectTryTime(int32_t *seconds) override;
+    VResult put_ReconnectTryTime(int32_t seconds) override;
+    VResult get_DownloadNum(int32_t *count) override;
+    VResult put_DownloadNum(int32_t count) override;
+    VResult get_Rotate(int32_t *mode) override;
+    VResult put_Rotate(int32_t mode) override;
+    VResult get_DownloadPath(QString *path) override;
+    VResult put_DownloadPath(const QString &path) override;
+    VResult get_DownloadPrefix(QString *prefix) override;
+    VResult put_DownloadPrefix(const QString &prefix) override;
+    VResult get_AviFrame(int32_t *framesPerSecond) override;
+    VResult put_AviFrame(int32_t framesPerSecond) override;
+    VResult get_AviPath(QString *path) override;
+    VResult put_AviPath(const QString &path) override;
+    VResult GetAllUser() override;
+    VResult SetUser(const QString &user, const QString &password) override;
+    VResult DelUser(const QString &user) override;
+    VResult GetMyself(QString *answer) override;
+    VResult GetMail() override;
+    VResult SendMail(const QString &mailServer, const QString &sender, const QString &receiver,
+                     const QString &subject, const QString &content, const QString &attachFile,
+                     const QString &password, int32_t check) override;
+    VResult SetMail(const QString &mailServer, const QString &sender, const QString &receiver,
+                    const QString &password, int32_t checkFlag, int32_t enable) override;
+    VResult get_Open(int32_t *state) override;
+    VResult put_Open(int32_t state) override;
+    VResult get_Quality(int32_t *index) override;
+    VResult put_Quality(int32_t index) override;
+    VResult get_Resolution(int32_t *index) override;
+    VResult put_Resolution(int32_t index) override;
+    VResult SetPPPoE(const QString &user, const QString &password, int32_t enableMail,
+                     const QString &mailServer, const QString &sender, const QString &receiver,
+                     const QString &mailPass, int32_t checkFlag) override;
+    VResult OpenPPPoE(const QString &user, const QString &password, int32_t enableMail,
+                      const QString &mailServer, const QString &sender, const QString &receiver,
+                      const QString &mailPass, int32_t checkFlag) override;
+    VResult ClosePPPoE() override;
+    VResult GetPPPoE() override;
+    VResult SetModem(const QString &user, const QString &password,
+                     const QString &phoneNumber) override;
+    VResult OpenModem(const QString &user, const QString &password,
+                      const QString &phoneNumber) override;
+    VResult CloseModem() override;
+    VResult GetModem() override;
+    VResult SetFtp(const QString &server, const QString &user, const QString &password,
+                   const QString &account, const QString &uploadPath, int32_t enable) override;
+    VResult GetFtp() override;
+    VResult get_Brightness(int32_t *value) override;
+    VResult put_Brightness(int32_t value) override;
+    VResult get_Contrast(int32_t *value) override;
+    VResult put_Contrast(int32_t value) override;
+    VResult get_Saturation(int32_t *value) override;
+    VResult put_Saturation(int32_t value) override;
+    VResult get_Hue(int32_t *value) override;
+    VResult put_Hue(int32_t value) override;
+    VResult get_Sharpness(int32_t *value) override;
+    VResult put_Sharpness(int32_t value) override;
+    VResult get_Download(int32_t *on) override;
+    VResult put_Download(int32_t on) override;
+    VResult GetLog() override;
+    VResult get_UserCheck(int32_t *value) override;
+    VResult put_UserCheck(int32_t value) override;
+    VResult get_MotionDetect(int32_t *value) override;
+    VResult put_MotionDetect(int32_t value) override;
+    VResult get_JpgNumInAvi(int32_t *count) override;
+    VResult put_JpgNumInAvi(int32_t count) override;
+    VResult get_AviPre(QString *prefix) override;
+    VResult put_AviPre(const QString &prefix) override;
+    VResult SetTime(int32_t timeOffset, int32_t timeZone) override;
+    VResult GetTime() override;
+    VResult SetIP(int32_t dhcp, const QString &ip, const QString &netmask, const QString &gateway,
+                  const QString &dns0, const QString &dns1, const QString &dns2) override;
+    VResult GetIP() override;
+    VResult get_Avi(int32_t *on) override;
+    VResult put_Avi(int32_t on) override;
+    VResult ExCmd(const QString &request, QByteArray *reqBuf, int32_t *bufSize) override;
+    VResult get_CamName(QString *name) override;
+    VResult put_CamName(const QString &name) override;
+    VResult get_ShowText(int32_t *mode) override;
+    VResult put_ShowText(int32_t mode) override;
+    VResult JspExCmd(const QString &request, QString *answer) override;
+    VResult get_DownloadTime(int32_t *seconds) override;
+    VResult put_DownloadTime(int32_t seconds) override;
+    VResult get_DownloadSize(int32_t *kbytes) override;
+    VResult put_DownloadSize(int32_t kbytes) override;
+    VResult get_AviTotalSize(int32_t *kbytes) override;
+    VResult put_AviTotalSize(int32_t kbytes) override;
+    VResult get_AviTotalTime(int32_t *seconds) override;
+    VResult put_AviTotalTime(int32_t seconds) override;
+    VResult get_DownType(int32_t *type) override;
+    VResult put_DownType(int32_t type) override;
+    VResult get_DownAviType(int32_t *type) override;
+    VResult put_DownAviType(int32_t type) override;
+    VResult get_SaveIntervalNum(int32_t *count) override;
+    VResult put_SaveIntervalNum(int32_t count) override;
+    VResult get_AviDownNum(int32_t *count) override;
+    VResult put_AviDownNum(int32_t count) override;
+    VResult get_AutoFrame(int32_t *on) override;
+    VResult put_AutoFrame(int32_t on) override;
+    VResult get_AviSaveIntervalNum(int32_t *count) override;
+    VResult put_AviSaveIntervalNum(int32_t count) override;
+    VResult get_Frequency(int32_t *value) override;
+    VResult put_Frequency(int32_t value) override;
+    VResult get_Audio(int32_t *on) override;
+    VResult put_Audio(int32_t on) override;
+    VResult get_AudioFormat(QString *format) override;
+    VResult put_AudioFormat(const QString &format) override;
+    VResult SaveCurrentJpg(const QString &fileName) override;
+    VResult SetExStatus(int32_t start, int32_t end) override;
+    VResult GetExStatus(int32_t choice, int32_t *value) override;
+    VResult GetCamVersion() override;
+    VResult DelMenu(int32_t menu, int32_t submenu) override;
+    VResult RecordDialog() override;
+    VResult SaveCurJpgDlg() override;
+    VResult get_FontColor(uint32_t *oleColor) override;
+    VResult put_FontColor(uint32_t oleColor) override;
+    VResult get_StatusBarCtrl(int32_t *mode) override;
+    VResult put_StatusBarCtrl(int32_t mode) override;
+    VResult get_DateFormat(int32_t *format) override;
+    VResult put_DateFormat(int32_t format) override;
+    VResult get_TimeFormat(int32_t *format) override;
+    VResult put_TimeFormat(int32_t format) override;
+    VResult get_ServerAudio(int32_t *on) override;
+    VResult put_ServerAudio(int32_t on) override;
+
+    // ---- SessionHost --------------------------------------------------------------------
+    void ShowStatusText(int32_t pane, const std::string &text) override;
+    void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) override;
+    void UserLevelReported(int32_t level, const std::string &loginAnswer) override;
+    void CameraVersionRead(const std::string &version) override;
+    void CapabilityRead(const std::string &text, const CapabilityInfo &capability) override;
+    void OpenStateReported(int32_t open, bool fireStatus) override;
+    void UserCheckReported(int32_t value) override;
+    void ResolutionChanged(int32_t index) override;
+    void QualityChanged(int32_t index) override;
+    void ImageTuningChanged(int32_t choice, int32_t value) override;
+    void MotionDetectSettingChanged(int32_t value) override;
+    void MotionDetected() override;
+    void ServerAudioReported(bool stopAudio, int32_t serverAudio) override;
+    void RotationChanged(int32_t mode) override;
+    void FrequencyChanged(int32_t value) override;
+    void ExStatusChanged(const std::string &text) override;
+    void WorkerPutShowText(int32_t value) override;
+    void WorkerStartGetTime() override;
+    void WorkerStartCameraNameQuery() override;
+
+    // The display steps for one picture (also what the stream session's frames run through).
+    void showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum ImageValue { Sharpness = 0, Hue = 1, Saturation = 2, Contrast = 3, Brightness = 4 };
+
+    template <typename F> void fire(F &&f) { m_sinks.forEach(std::forward<F>(f)); }
+    bool isAdmin() const { return m_userLevel == 2; }
+    VResult adminOrError() const;
+    VResult putImageValue(ImageValue which, int32_t value);
+    void resetConnectionState();
+
+    void onWindowCreated();
+    void onWindowDestroyed();
+    void setupPanes(int count);
+    void layoutPanes();
+    void applyPaneFont(PicturePane *pane) const;
+    void zoomPane(int index);
+    int statusBarHeightInLayout() const;
+    void resizeToCameraWidth(int width);
+    void onPaneDoubleClicked(PicturePane *pane);
+    void onPaneMouseMoved(PicturePane *pane, QPoint pos);
+    void onHoverRested();
+    void onStatusBarFocusLost();
+
+    SinkList<_IVistrelEvents> m_sinks;
+    SinkList<IVistrelPropertyNotifySink> m_propertySinks;
+
+    // Display.
+    std::vector<PicturePane *> m_panes;
+    QPointer<VistrelStatusBar> m_statusBar;
+    JpegDecoder m_decoder;
+    int m_splits = 1; // pane count to restore when the window is created
+    uint32_t m_pictureCounter = 0;
+    int m_currentPane = 0;
+    int m_zoomPane = -1;
+    bool m_actualSize = false;
+    bool m_statusBarVisible = false;
+    bool m_resizable = false;
+    QSize m_rememberedSize;
+    QTimer m_hoverTimer;
+    QPoint m_hoverPos;
+    QPointer<PicturePane> m_hoverPane;
+    std::atomic<bool> m_windowAbsent{true};
+
+    // Properties.
+    uint32_t m_backColor = 0;
+    QString m_url;
+    int32_t m_showIntervalTime = 60;
+    int32_t m_reconnectTryNum = 100;
+    int32_t m_reconnectTryTime = 3;
+    int32_t m_downloadNum = 100;
+    int32_t m_rotate = 0;
+    QString m_downloadPath;
+    QString m_downloadPrefix = QStringLiteral("webcam");
+    int32_t m_aviFrame = 6;
+    QString m_aviPath;
+    int32_t m_open = -1;
+    int32_t m_quality = -1;
+    int32_t m_resolution = -1;
+    std::array<int32_t, 5> m_image{-1, -1, -1, -1, -1}; // by ImageValue
+    int32_t m_download = 0;
+    int32_t m_userCheck = -1;
+    int32_t m_motionDetect = -1;
+    int32_t m_jpgNumInAvi = 500;
+    QString m_aviPre = QStringLiteral("webcam");
+    int32_t m_avi = 0;
+    QString m_camName;
+    std::atomic<int32_t> m_showText{0}; // the session's worker puts it too
+    int64_t m_downloadTimeMs = 10'000;
+    int64_t m_downloadSizeBytes = 1000 * 1024;
+    int64_t m_aviTotalSizeBytes = 100 * 1024;
+    int64_t m_aviTotalTimeMs = 10'000;
+    int32_t m_downType = 0;
+    int32_t m_downAviType = 0;
+    int32_t m_saveIntervalNum = 1;
+    int32_t m_aviDownNum = 500;
+    int32_t m_autoFrame = 1;
+    int32_t m_aviSaveIntervalNum = 1;
+    int32_t m_frequency = -1;
+    int32_t m_audio = 0;
+    int32_t m_audioFormat = 0; // 0 PCM, 1 ADPCM
+    uint32_t m_fontColor = 0x0000FF00u;
+    int32_t m_statusBarCtrl = 1;
+    int32_t m_dateFormat = 0;
+    int32_t m_timeFormat = 0;
+    int32_t m_serverAudio = 0;
+    int32_t m_exStart = 0;
+    int32_t m_exEnd = 0;
+    QString m_exStatusText;
+    std::array<uint16_t, 16> m_delMenu{}; // removal flags of DelMenu, kept for the menus
+
+    // Session state reported to the window thread.
+    int32_t m_userLevel = 0;
+    QString m_loginAnswer;
+    QString m_cameraVersion;
+    QString m_jspAnswer;
+    std::atomic<int64_t> m_clockOffsetSec{0};
+    QByteArray m_newestPicture;
+};
+
+} // namespace tavlin

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+namespace tavlin
+{
+
+// The control's status bar: seven text panes across the bottom of the control, on a fixed
+// blue background. Pane widths are shares of the control width (but of at least 352 pixels),
+// truncated to whole pixels. GUI thread only.
+class VistrelStatusBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kId = 59393;
+    static constexpr int kFirstPaneId = 61440; // pane i has id 61440 + i
+    static constexpr int kPaneCount = 7;
+    enum Pane { Status = 0, Res = 1, Qua = 2, LayoutPane = 3, RotatePane = 4, Index = 5, Misc = 6 };
+
+    explicit VistrelStatusBar(QWidget *parent);
+
+    // Bytes red 0x61, green 0x98, blue 0xC7.
+    static QColor backgroundColor() { return QColor(0x61, 0x98, 0xC7); }
+
+    void setPaneText(int pane, const QString &text);
+    QString paneText(int pane) const;
+    // Left edge and width of each pane for a control of `controlWidth` pixels.
+    static std::array<QRect, kPaneCount> paneRects(int controlWidth, int height);
+    // The pane under x, or -1.
+    int paneAt(int x) const;
+
+    int barHeight() const;
+    QFont textFont() const { return m_font; }
+
+signals:
+    void paneClicked(int pane, QPoint globalPos);
+    void focusLost();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    std::array<QString, kPaneCount> m_texts;
+    QFont m_font;
+};
+
+} // namespace tavlin

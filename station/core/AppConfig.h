@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// The station's settings, one object for the whole process (AppConfigNS::appConfig()). Plain
+// values without checks; the defaults are those of a fresh object, which differ from the
+// defaults a configuration file without the keys gives (see AppConfigNS::readAppSection).
+struct AppConfig {
+    qint16 InitViewerLayoutType = 16; // viewers shown at start: 1, 4, 6, 9, 13, 16
+    QString InitPanelLayoutType = QStringLiteral("default");
+    qint16 MaxNumEvent = 100;         // capacity of the event list
+    qint16 FreeSpaceAlertPercent = 0; // percent of the drive
+    qint32 FreeSpaceAlertSize = 100;  // megabytes
+    bool ContRec = true;              // continuous recording
+};

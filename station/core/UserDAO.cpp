@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "UserDAO.h"
+
+#include "AppConfigNS.h"
+#include "IniFile.h"
+#include "PasswordHash.h"
+
+namespace
+{
+QString sectionOf(const User &user)
+{
+    return QStringLiteral("User%1").arg(user.UID());
+}
+} // namespace
+
+namespace UserDAO
+{
+
+bool load(User &user, const QString &fileName)
+{
+    IniFile document;
+    AppConfigNS::readDocument(fileName, document);
+    return load(user, document);
+}
+
+bool load(User &user, const IniFile &document)
+{
+    const QString section = sectionOf(user);
+    if (document.text(section, QStringLiteral("LOGIN_ID"), QString(), 255).isEmpty())
+        return false;
+    const QString password = document.text(section, QStringLiteral("PASSWORD"), QString(), 255);
+    if (PasswordHash::isHash(password))
+        user.setPasswordHash(password.toLatin1());
+    else
+        user.setPassword(password);
+    return true;
+}
+
+bool save(const User &user, const QString &fileName)
+{
+    return AppConfigNS::writeRecords(fileName,
+                                     [&user](IniFile &document) { save(user, document); });
+}
+
+void save(const User &user, IniFile &document)
+{
+    const QString section = sectionOf(user);
+    document.setText(section, QStringLiteral("LOGIN_ID"), user.LoginID());
+    document.setText(section, QStringLiteral("PASSWORD"), QString::fromLatin1(user.passwordHash()));
+}
+
+UserNS::UserPtr findUser(const QString &loginId, qint16 uid, const QString &fileName)
+{
+    IniFile document;
+    AppConfigNS::readDocument(fileName, document);
+    return findUser(loginId, uid, document);
+}
+
+UserNS::UserPtr findUser(QString loginId, qint16 uid, const IniFile &document)
+{
+    if (uid == 0 && loginId.isEmpty())
+        return nullptr;
+    if (uid <= 0) {
+        if (UserNS::UserPtr registered = UserNS::findRegistered(loginId))
+            return registered;
+    } else {
+        for (const UserNS::UserPtr &user : UserNS::getUsers()) {
+            if (user->UID() == uid)
+                return user;
+        }
+        if (uid == 1)
+            loginId = QStringLiteral("admin");
+        else if (uid == 2)
+            loginId = QStringLiteral("guest");
+    }
+    UserNS::UserPtr user = UserNS::getOrCreateUser(loginId);
+    if (!user)
+        return nullptr;
+    if (!load(*user, document))
+        return UserNS::getDefaultUser(loginId);
+    return user;
+}
+
+const std::vector<UserNS::UserPtr> &loadAll(const QString &fileName)
+{
+    IniFile document;
+    AppConfigNS::readDocument(fileName, document);
+    findUser(QString(), 1, document);
+    findUser(QString(), 2, document);
+    return UserNS::getUsers();
+}
+
+} // namespace UserDAO

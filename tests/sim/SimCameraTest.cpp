@@ -133,6 +133,13 @@ TEST_F(SimCameraTest, version_and_capability_texts)
     EXPECT_EQ(asAdmin("/GetCapability.cgi").body, "Resolution = 255\nQuality = 31\n");
     camera.setCapabilityText("Resolution = 40\n");
     EXPECT_EQ(asAdmin("/GetCapability.cgi").body, "Resolution = 40\n");
+
+    config.qualityLine = false;
+    config.resolutionMask = 0x28;
+    SimCamera twoLevel(config);
+    ASSERT_TRUE(twoLevel.start());
+    EXPECT_EQ(fetch(twoLevel.port(), "/GetCapability.cgi", "admin", "secret").body,
+              "Resolution = 40\n");
 }
 
 TEST_F(SimCameraTest, unknown_path_is_not_found)
@@ -180,6 +187,14 @@ TEST_F(SimCameraTest, motion_counts_only_while_detection_is_enabled)
     camera.triggerMotion();
     EXPECT_EQ(camera.state().motionCounter, 2);
     EXPECT_EQ(asAdmin("/GetStatus.cgi").body.substr(StatusBlock::kMotionCounter, 6), "000002");
+}
+
+TEST_F(SimCameraTest, motion_request_needs_the_administrator)
+{
+    camera.setMotionDetection(true);
+    EXPECT_EQ(fetch(camera.port(), "/TriggerMotion.cgi", "guest", "guest1").status, 404);
+    EXPECT_EQ(asAdmin("/TriggerMotion.cgi").status, 200);
+    EXPECT_EQ(camera.state().motionCounter, 1);
 }
 
 TEST_F(SimCameraTest, periodic_motion_triggers_by_itself)

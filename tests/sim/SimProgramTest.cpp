@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "RawClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace vxsim::test;
+
+namespace
+{
+
+// varnex-sim as a child process with its standard output on a pipe.
+class SimProgram
+{
+public:
+    explicit SimProgram(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), VARNEX_SIM_EXE);
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_out = fds[0];
+    }
+    ~SimProgram()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_out);
+    }
+
+    // The next line of its output, without the line feed; empty after 10 s or at the end.
+    std::string line()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        size_t end;
+        while ((end = m_buffer.find('\n')) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{m_out, POLLIN, 0};
+            char chunk[256];
+            ssize_t got = 0;
+            if (::poll(&fd, 1, 100) > 0 && (got = ::read(m_out, chunk, sizeof chunk)) <= 0)
+                return {};
+            m_buffer.append(chunk, static_cast<size_t>(got));
+        }
+        if (end == std::string::npos)
+            return {};
+        std::string result = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return result;
+    }
+
+    // Exit status after `signal` (0: none sent), or -1 when it did not end within 10 s.
+    int finish(int signal)
+    {
+        if (signal != 0)
+            ::kill(m_pid, signal);
+        for (int i = 0; i < 1000; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(10000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+uint16_t portOf(const std::string &line)
+{
+    const size_t colon = line.rfind(':');
+    return colon == std::string::npos ? 0
+                                      : static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+}
+
+} // namespace
+
+TEST(SimProgram, serves_cameras_until_terminated)
+{
+    SimProgram program({"--cameras", "2", "--admin", "boss:hidden", "--rate", "5"});
+    const std::string first = program.line();
+    const std::string second = program.line();
+    ASSERT_EQ(first.rfind("camera 1: http://127.0.0.1:", 0), 0u) << first;
+    ASSERT_EQ(second.rfind("camera 2: http://127.0.0.1:", 0), 0u) << second;
+    EXPECT_EQ(first.find("hidden"), std::string::npos);
+    EXPECT_EQ(
+        fetch(portOf(first.substr(0, first.size() - 1)), "/GetMyself.cgi", "boss", "hidden").body,
+        "Administrator");
+    EXPECT_EQ(fetch(portOf(second.substr(0, second.size() - 1)), "/GetMyself.cgi", "boss", "hidden")
+                  .status,
+              200);
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+}
+
+TEST(SimProgram, refuses_a_resolution_outside_the_table)
+{
+    SimProgram program({"--resolution", "8"});
+    EXPECT_EQ(program.finish(0), 2);
+}

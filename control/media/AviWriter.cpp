@@ -150,11 +150,7 @@ int AviWriter::AddFrame(const uint8_t *jpeg, size_t size, const QString &folder,
             // A rate that is not a positive number would leave the headers unwritten.
             WriteSelfNamed(frameRate > 0 && std::isfinite(frameRate) ? frameRate : m_frameRate,
                            "ResChange");
-            ResetHeader();
-            m_audio.clear();
-            m_audioSpill.Close();
-            m_audioSpilled = 0;
-            m_audioBytes = 0;
+            Discard();
         }
         m_width = width;
         m_height = height;
@@ -310,12 +306,17 @@ int AviWriter::CloseFile(float frameRate, const QString &fileName)
         return kStatusNoFrameRate;
     m_frameRate = frameRate;
     const int status = FrameCount() > 0 ? Finalise(frameRate, Native(fileName)) : 0;
+    Discard();
+    return status;
+}
+
+void AviWriter::Discard()
+{
     ResetHeader();
     m_audio.clear();
     m_audioSpill.Close();
     m_audioSpilled = 0;
     m_audioBytes = 0;
-    return status;
 }
 
 std::array<uint8_t, AviWriter::kHeaderBytes>

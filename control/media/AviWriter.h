@@ -52,6 +52,9 @@ public:
     // the errno of the failed create or write, in which case the pictures are dropped.
     int CloseFile(float frameRate, const QString &fileName);
 
+    // Drops the file in progress and its audio without writing anything.
+    void Discard();
+
     // errno of the first failed write of the file in progress (it is reported by CloseFile
     // too); lets the recorder stop at once instead of at the end of the file.
     int PendingError() const { return m_error; }

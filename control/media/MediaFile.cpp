@@ -56,6 +56,11 @@ int MediaFile::WriteAt(off_t offset, const iovec *parts, int count)
             return err;
     }
     std::vector<iovec> rest(parts, parts + count);
+    size_t total = 0;
+    for (const iovec &part : rest)
+        total += part.iov_len;
+    if (total == 0)
+        return 0;
     size_t first = 0;
     while (first < rest.size()) {
         const ssize_t n = ::pwritev(m_fd, rest.data() + first,

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+// tavlin-view: loads the Vistrel control by class identity, shows it, and applies its options
+// in order. Prints "result NAME S_OK|S_FALSE|error TEXT [VALUE]" per option and
+// "event NAME ARG ..." per event.
+
+#include "UrlRedaction.h"
+#include "ViewSink.h"
+#include "VistrelDispatch.h"
+#include "VistrelLoader.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace
+{
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void printResult(const QString &name, const tavlin::VResult &result, const QString &value = {})
+{
+    out() << "result " << name << ' ' << result.toString();
+    if (!value.isNull() && result.code() != tavlin::VResult::Code::Error)
+        out() << ' ' << value;
+    out() << Qt::endl;
+}
+
+// The password of a camera URL never reaches the screen.
+QString shown(const tavlin::VistrelMember &member, const QString &value)
+{
+    if (QLatin1String(member.name) == QLatin1String("URL"))
+        return QString::fromStdString(tavlin::RedactUrl(value.toStdString()));
+    return value;
+}
+
+void usage()
+{
+    out() << "usage: tavlin-view [--class ID|PROGID] [--size WxH] [--set NAME=VALUE] "
+             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] ..."
+          << Qt::endl;
+}
+
+// "NAME(a, b)" into NAME and its arguments; texts are taken as they stand, blanks trimmed.
+bool parseCall(const QString &text, QString *name, QStringList *args)
+{
+    const int open = text.indexOf('(');
+    if (open < 0) {
+        *name = text.trimmed();
+        return !name->isEmpty();
+    }
+    if (!text.trimmed().endsWith(')'))
+        return false;
+    *name = text.left(open).trimmed();
+    const QString inner = text.mid(open + 1, text.trimmed().size() - open - 2);
+    args->clear();
+    if (!inner.trimmed().isEmpty()) {
+        for (const QString &a : inner.split(','))
+            args->append(a.trimmed());
+    }
+    return !name->isEmpty();
+}
+
+void runEventLoopFor(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString classId = QString::fromLatin1(tavlin::kVistrelProgId);
+    QSize size(640, 480 + 22);
+    int seconds = -1;
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--class"))
+            classId = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--seconds"))
+            seconds = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--size")) {
+            const QStringList wh = args.at(i + 1).split('x');
+            if (wh.size() == 2)
+                size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+        }
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("tavlin-view"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tavlin::VistrelLoader loader;
+    std::unique_ptr<tavlin::IVistrel> control(loader.create(classId, &window));
+    if (!control) {
+        QTextStream(stderr) << "tavlin-view: " << loader.errorString() << Qt::endl;
+        return 1;
+    }
+    ViewSink sink;
+    uint32_t cookie = 0;
+    control->Advise(&sink, &cookie);
+    layout->addWidget(control->widget());
+    window.resize(size);
+    window.show();
+
+    QElapsedTimer clock;
+    clock.start();
+    bool timeUp = false;
+    if (seconds >= 0)
+        QTimer::singleShot(seconds * 1000, &app, [&timeUp] { timeUp = true; });
+
+    for (int i = 0; i < args.size() && !timeUp; ++i) {
+        const QString &option = args.at(i);
+        const QString value = args.value(i + 1);
+        if (option == QLatin1String("--class") || option == QLatin1String("--seconds") ||
+            option == QLatin1String("--size")) {
+            ++i;
+        } else if (option == QLatin1String("--sleep")) {
+            ++i;
+            int ms = value.toInt();
+            if (seconds >= 0)
+                ms = static_cast<int>(std::min<qint64>(ms, seconds * 1000LL - clock.elapsed()));
+            runEventLoopFor(ms);
+        } else if (option == QLatin1String("--set")) {
+            ++i;
+            const int eq = value.indexOf('=');
+            const QString name = value.left(eq);
+            const tavlin::VistrelMember *m = tavlin::findVistrelMember(name);
+            if (eq <= 0 || m == nullptr || !m->put)
+                printResult(name, tavlin::VResult::error(QStringLiteral("Unknown name")));
+            else
+                printResult(QLatin1String(m->name), m->put(*control, value.mid(eq + 1)));
+        } else if (option == QLatin1String("--get")) {
+            ++i;
+            const tavlin::VistrelMember *m = tavlin::findVistrelMember(value);
+            if (m == nullptr || !m->get) {
+                printResult(value, tavlin::VResult::error(QStringLiteral("Unknown name")));
+            } else {
+                QString got;
+                const tavlin::VResult r = m->get(*control, &got);
+                printResult(QLatin1String(m->name), r, shown(*m, got));
+            }
+        } else if (option == QLatin1String("--call")) {
+            ++i;
+            QString name;
+            QStringList callArgs;
+            const tavlin::VistrelMember *m =
+                parseCall(value, &name, &callArgs) ? tavlin::findVistrelMember(name) : nullptr;
+            if (m == nullptr || !m->call) {
+                printResult(name, tavlin::VResult::error(QStringLiteral("Unknown name")));
+            } else {
+                QString output;
+                const tavlin::VResult r = m->call(*control, callArgs, &output);
+                printResult(QLatin1String(m->name), r, output.isEmpty() ? QString() : output);
+            }
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (seconds >= 0 && !timeUp)
+        runEventLoopFor(static_cast<int>(seconds * 1000LL - clock.elapsed()));
+
+    control->Unadvise(cookie);
+    control.reset();
+    return 0;
+}

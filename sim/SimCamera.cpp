@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SimCamera.h"
 
+#include "CameraCommands.h"
 #include "FrameRenderer.h"
 #include "HttpExchange.h"
 #include "StatusBlock.h"
@@ -16,6 +17,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -139,6 +141,7 @@ private:
     Identity identify(const HttpExchange::Request &request);
     void record(const HttpExchange::Request &request, const Identity &identity, int status);
     void answer(int fd, const HttpExchange::Request &request, const Identity &identity);
+    void reply(int fd, int status, const std::string &body);
     void stallAnswer(int fd, const std::string &path, bool headersFirst);
     void stream(int fd, const Identity &identity);
     std::shared_ptr<const std::vector<uint8_t>> picture(uint64_t sequence);
@@ -427,20 +430,13 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
     }
     if (identity.role == Role::None || faults.rejectCredentials) {
         record(request, identity, 401);
-        const std::string body = "<html><body>401 Unauthorized</body></html>";
-        sendAll(fd,
-                HttpExchange::responseHead(401, "text/html", static_cast<long long>(body.size()),
-                                           "WWW-Authenticate: Basic realm=\"camera\"\r\n") +
-                    body);
+        reply(fd, 401, "<html><body>401 Unauthorized</body></html>");
         return;
     }
     if (faults.httpStatus != 0 &&
         (faults.httpStatusPath.empty() || faults.httpStatusPath == request.path)) {
         record(request, identity, faults.httpStatus);
-        const std::string body = std::to_string(faults.httpStatus) + "\n";
-        sendAll(fd, HttpExchange::responseHead(faults.httpStatus, "text/plain",
-                                               static_cast<long long>(body.size())) +
-                        body);
+        reply(fd, faults.httpStatus, std::to_string(faults.httpStatus) + "\n");
         return;
     }
     if (stalls) {
@@ -450,12 +446,14 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
     }
 
     const bool administrator = identity.role == Role::Administrator;
-    std::string body;
     if (request.path == "/GetData.cgi") {
         record(request, identity, 200);
         stream(fd, identity);
         return;
-    } else if (request.path == "/GetStatus.cgi") {
+    }
+    int status = 200;
+    std::string body;
+    if (request.path == "/GetStatus.cgi") {
         body = StatusBlock::build(snapshot(), administrator);
     } else if (request.path == "/GetMyself.cgi") {
         body = administrator ? read([](const CameraConfig &c) { return c.adminLoginAnswer; })
@@ -469,15 +467,23 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
         mutate([](CameraConfig &c) { countMotion(c.state); });
         body = "OK\n";
     } else {
-        record(request, identity, 404);
-        body = "404 Not Found\n";
-        sendAll(fd,
-                HttpExchange::responseHead(404, "text/plain", static_cast<long long>(body.size())) +
-                    body);
-        return;
+        std::optional<CameraCommands::Result> result;
+        mutate([&](CameraConfig &c) {
+            result = CameraCommands::run(request.path, request.query, c, administrator);
+        });
+        status = result ? result->status : 404;
+        body = result ? result->body : "404 Not Found\n";
     }
-    record(request, identity, 200);
-    sendAll(fd, HttpExchange::responseHead(200, "text/plain", static_cast<long long>(body.size())) +
+    record(request, identity, status);
+    reply(fd, status, body);
+}
+
+void SimCamera::Impl::reply(int fd, int status, const std::string &body)
+{
+    // Every 401 names the scheme, so a client knows to send Basic credentials.
+    const char *challenge = status == 401 ? "WWW-Authenticate: Basic realm=\"camera\"\r\n" : "";
+    sendAll(fd, HttpExchange::responseHead(status, status == 401 ? "text/html" : "text/plain",
+                                           static_cast<long long>(body.size()), challenge) +
                     body);
 }
 

@@ -74,8 +74,10 @@ struct CameraConfig {
     std::string capabilityText;  // whole answer of "/GetCapability.cgi"; empty: built
     unsigned resolutionMask = 0xFF;
     unsigned qualityMask = 0x1F;
-    bool qualityLine = true; // a built capability text carries a "Quality" line
-    std::string name = "Camera";
+    bool qualityLine = true;          // a built capability text carries a "Quality" line
+    std::string name = "Camera";      // "/GetName.cgi"; printed in the pictures
+    long long clockOffsetSeconds = 0; // camera clock minus the host's, set by "/SetTime.cgi"
+    int timeZone = 0;                 // "TimeZone" of "/GetTime.cgi", minutes west of UTC
     CameraState state;
     int frameRate = 10;     // pictures per second of the push stream
     int motionPeriodMs = 0; // > 0: a motion trigger every so often

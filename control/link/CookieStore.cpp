@@ -5,6 +5,8 @@
 
 // Values are plain ASCII digits and URLs: no character conversion needed.
 #define SI_NO_CONVERSION
+// Debian's header keeps the template bodies behind this switch.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <algorithm>

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include "BlockParser.h"
+#include "CameraTables.h"
+#include "StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace tavlin;
+using namespace streambytes;
+
+namespace
+{
+
+constexpr size_t kBlock = BlockParser::kBlockBytes;
+
+struct Cut {
+    std::vector<Bytes> frames;
+    std::vector<std::string> statuses;
+};
+
+Cut FeedAll(BlockParser &parser, const Bytes &stream, int32_t exEnd = 0)
+{
+    Cut cut;
+    for (size_t at = 0; at + kBlock <= stream.size(); at += kBlock) {
+        const auto r = parser.Feed(stream.data() + at, kBlock, exEnd);
+        if (r.status)
+            cut.statuses.emplace_back(parser.Status());
+        if (r.frame)
+            cut.frames.push_back(parser.Frame());
+    }
+    return cut;
+}
+
+Bytes Filler(size_t n)
+{
+    return Bytes(n, '.');
+}
+
+// ---- Frame cutting ----------------------------------------------------------------------------
+
+struct PlacementCase {
+    const char *name;
+    size_t jpegStart; // offset of FF D8 in the stream
+    size_t payload;   // filler size, which moves the end marker
+};
+
+class FrameCutterPlacement : public ::testing::TestWithParam<PlacementCase>
+{
+};
+
+TEST_P(FrameCutterPlacement, delivers_the_picture_whole)
+{
+    const PlacementCase &c = GetParam();
+    const Bytes jpeg = Jpeg(320, 240, c.payload);
+    Bytes stream = Filler(c.jpegStart);
+    Append(stream, jpeg);
+    Append(stream, Filler(300));
+    // The next picture's start ends the trailing garbage.
+    Append(stream, Jpeg(320, 240));
+    PadToBlocks(stream);
+
+    BlockParser parser;
+    const Cut cut = FeedAll(parser, stream);
+    ASSERT_FALSE(cut.frames.empty());
+    EXPECT_EQ(cut.frames.front(), jpeg);
+}
+
+// The picture header is 53 bytes before the filler, plus 2 for the end marker.
+INSTANTIATE_TEST_SUITE_P(
+    Markers, FrameCutterPlacement,
+    ::testing::Values(PlacementCase{"inside_blocks", 100, 5000},
+                      PlacementCase{"start_marker_split", kBlock - 1, 5000},
+                      PlacementCase{"start_at_block_begin", kBlock, 5000},
+                      PlacementCase{"end_marker_split", 100, 2 * kBlock - 100 - 53 - 1},
+                      PlacementCase{"end_marker_at_block_end", 100, 2 * kBlock - 100 - 53 - 2},
+                      PlacementCase{"both_markers_split", kBlock - 1,
+                                    3 * kBlock - (kBlock - 1) - 53 - 1}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(FrameCutter, picture_within_one_block_is_not_its_own_frame)
+{
+    // The cut follows the camera's framing: a picture starting and ending in one block is
+    // joined to what came before it, so it never comes out alone.
+    const Bytes small = Jpeg(320, 240, 200);
+    Bytes stream = Filler(100);
+    Append(stream, small);
+    PadToBlocks(stream);
+    BlockParser parser;
+    const Cut cut = FeedAll(parser, stream);
+    for (const Bytes &frame : cut.frames)
+        EXPECT_NE(frame, small);
+}
+
+TEST(FrameCutter, endless_picture_stays_bounded_and_resyncs)
+{
+    FrameCutter cutter;
+    Bytes block(kBlock, 0x55);
+    const Bytes jpeg = Jpeg(320, 240, 100);
+    std::copy(jpeg.begin(), jpeg.begin() + 20, block.begin()); // a start, never an end
+    ASSERT_FALSE(cutter.Feed(block.data(), block.size()));
+    const Bytes filler(kBlock, 0x55);
+    const size_t blocks = FrameCutter::kMaxFrameBytes / kBlock * 3;
+    for (size_t i = 0; i < blocks; ++i)
+        ASSERT_FALSE(cutter.Feed(filler.data(), filler.size()));
+    EXPECT_GE(cutter.OverflowCount(), 1u);
+
+    // A normal picture afterwards comes through as it is.
+    Bytes stream = Filler(10);
+    const Bytes next = Jpeg(320, 240, 5000);
+    Append(stream, next);
+    Append(stream, Filler(10));
+    PadToBlocks(stream);
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at < stream.size(); at += kBlock) {
+        if (cutter.Feed(stream.data() + at, kBlock))
+            frames.push_back(cutter.Frame());
+    }
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], next);
+}
+
+// ---- Status part ------------------------------------------------------------------------------
+
+TEST(StatusPartFinder, joins_status_split_over_blocks)
+{
+    std::string status = StatusText();
+    Put(status, 15, 3, 123);
+    Bytes stream = Filler(kBlock - kMarker.size() - 40); // 40 status bytes in block 0
+    Append(stream, kMarker);
+    Append(stream, status);
+    PadToBlocks(stream);
+    BlockParser parser;
+    const Cut cut = FeedAll(parser, stream);
+    ASSERT_EQ(cut.statuses.size(), 1u);
+    EXPECT_EQ(cut.statuses[0], status);
+}
+
+TEST(StatusPartFinder, loses_status_whose_marker_is_split)
+{
+    Bytes stream = Filler(kBlock - 10);
+    Append(stream, kMarker);
+    Append(stream, StatusText());
+    PadToBlocks(stream);
+    BlockParser parser;
+    EXPECT_TRUE(FeedAll(parser, stream).statuses.empty());
+}
+
+TEST(StatusPartFinder, extended_range_lengthens_status_for_good)
+{
+    std::string status = StatusText(108);
+    status[101] = 'a';
+    status[102] = 'b';
+    status[103] = 'c';
+    Bytes part = Filler(10);
+    Append(part, kMarker);
+    Append(part, status);
+    PadToBlocks(part);
+
+    StatusPartFinder finder;
+    ASSERT_TRUE(finder.Feed(part.data(), part.size(), 3));
+    EXPECT_EQ(finder.Status(), status);
+    // Clearing the range later keeps the longer read.
+    ASSERT_TRUE(finder.Feed(part.data(), part.size(), 0));
+    EXPECT_EQ(finder.Length(), 108);
+    EXPECT_EQ(finder.Status().size(), 108u);
+}
+
+// ---- Recorded capture -------------------------------------------------------------------------
+
+Bytes LoadCapture()
+{
+    std::ifstream in(VARNEX_TEST_DATA_DIR "/push_stream_320x240.bin", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The complete pictures and status texts of a capture, found by its part headers.
+Cut Reference(const Bytes &capture)
+{
+    Cut ref;
+    const std::string text(capture.begin(), capture.end());
+    const std::string jpegHead = "Content-Type: image/jpeg\r\nContent-Length: ";
+    for (size_t at = text.find(jpegHead); at != std::string::npos;
+         at = text.find(jpegHead, at + 1)) {
+        const size_t lengthAt = at + jpegHead.size();
+        const size_t length = std::stoul(text.substr(lengthAt, 10));
+        const size_t body = text.find("\r\n\r\n", lengthAt) + 4;
+        if (body + length <= capture.size())
+            ref.frames.emplace_back(capture.begin() + body, capture.begin() + body + length);
+    }
+    return ref;
+}
+
+TEST(BlockParser, recorded_capture_cuts_every_picture_at_any_alignment)
+{
+    const Bytes capture = LoadCapture();
+    ASSERT_GT(capture.size(), 100000u) << "capture missing";
+    const Cut ref = Reference(capture);
+    ASSERT_GT(ref.frames.size(), 10u);
+
+    std::mt19937 random(7);
+    std::vector<size_t> shifts{0, 1, 2, 27, 28, 1000, kBlock - 1};
+    for (int i = 0; i < 8; ++i)
+        shifts.push_back(random() % kBlock);
+    for (const size_t shift : shifts) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        Bytes stream = Filler(shift);
+        Append(stream, capture);
+        BlockParser parser;
+        const Cut cut = FeedAll(parser, stream);
+
+        // Pictures: every complete one, byte for byte, except one cut by the end of the data.
+        std::vector<Bytes> valid;
+        for (const Bytes &f : cut.frames) {
+            if (f.size() > 2 && f[0] == 0xFF && f[1] == 0xD8 &&
+                FrameSizeIndex(f.data(), f.size()) == 2)
+                valid.push_back(f);
+        }
+        ASSERT_GE(valid.size() + 1, ref.frames.size());
+        for (size_t k = 0; k < valid.size(); ++k)
+            EXPECT_EQ(valid[k], ref.frames[k]) << "picture " << k;
+
+        // Status texts: all whose marker does not straddle a block edge.
+        size_t expected = 0;
+        const std::string text(stream.begin(), stream.end());
+        const size_t fed = stream.size() / kBlock * kBlock;
+        for (size_t m = text.find(kMarker); m != std::string::npos; m = text.find(kMarker, m + 1)) {
+            const bool split = m / kBlock != (m + kMarker.size() - 1) / kBlock;
+            if (!split && m + kMarker.size() + 87 <= fed)
+                ++expected;
+        }
+        EXPECT_EQ(cut.statuses.size(), expected);
+        for (const std::string &s : cut.statuses)
+            EXPECT_EQ(s.substr(0, 2), "01");
+    }
+}
+
+} // namespace

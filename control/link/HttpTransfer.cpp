@@ -194,6 +194,8 @@ HttpTransfer::Outcome HttpTransfer::Read(uint8_t *buffer, size_t wanted, size_t 
     m_dest = buffer;
     m_wanted = wanted;
     m_filled = 0;
+    // The receive time-out counts while a reader waits, not while its owner was away.
+    m_lastActivity = Clock::now();
     Outcome outcome = Outcome::Ok;
     for (;;) {
         TakeFromCarry();

@@ -39,6 +39,7 @@ Vistrel::Vistrel(QWidget *parent)
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(400);
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
+    m_session = std::make_unique<StreamSession>(*this);
     resetConnectionState();
 }
 
@@ -46,6 +47,11 @@ Vistrel::~Vistrel()
 {
     m_windowAbsent.store(true);
     m_hoverTimer.stop();
+    // Release order: stop flags and aborted requests, each thread waited for at most 3000 ms
+    // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
+    m_session->Shutdown();
+    m_session->StoreAudioCookies(m_audio, m_audioFormat);
+    m_session.reset();
 }
 
 // ---- window creation and destruction --------------------------------------------------
@@ -75,12 +81,14 @@ void Vistrel::onWindowCreated()
     const int count = m_splits;
     setupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
     m_windowAbsent.store(false);
+    m_session->SetWindowPresent(true);
     setFocus(Qt::OtherFocusReason);
 }
 
 void Vistrel::onWindowDestroyed()
 {
     m_windowAbsent.store(true);
+    m_session->SetWindowPresent(false);
     m_rememberedSize = size();
     delete m_statusBar;
     for (PicturePane *p : m_panes)
@@ -88,6 +96,7 @@ void Vistrel::onWindowDestroyed()
     m_panes.clear();
     m_pictureCounter = 0;
     m_zoomPane = -1;
+    m_session->Stop();
 }
 
 // ---- panes ----------------------------------------------------------------------------
@@ -410,8 +419,6 @@ VResult Vistrel::adminOrError() const
 
 void Vistrel::resetConnectionState()
 {
-    m_userLevel = 0;
-    m_loginAnswer.clear();
     m_camName.clear();
     m_open = -1;
     m_resolution = -1;
@@ -470,8 +477,7 @@ VResult Vistrel::get_URL(QString *url)
 VResult Vistrel::put_URL(const QString &url)
 {
     m_url = url;
-    resetConnectionState();
-    return VResult::sFalse();
+    return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::get_Layout(int32_t *count)
@@ -510,9 +516,9 @@ VResult Vistrel::put_Layout(int32_t gridSize)
         return VResult::ok();                                                                      \
     }
 
-VISTREL_GET(ShowIntervalTime, m_showIntervalTime)
-VISTREL_GET(ReconnectTryNum, m_reconnectTryNum)
-VISTREL_GET(ReconnectTryTime, m_reconnectTryTime)
+VISTREL_GET(ShowIntervalTime, m_session->ShowIntervalTime())
+VISTREL_GET(ReconnectTryNum, m_session->ReconnectTryNum())
+VISTREL_GET(ReconnectTryTime, m_session->ReconnectTryTime())
 VISTREL_GET(DownloadNum, m_downloadNum)
 VISTREL_GET(Rotate, m_rotate)
 VISTREL_GET_TEXT(DownloadPath, m_downloadPath)
@@ -560,7 +566,7 @@ VResult Vistrel::put_ShowIntervalTime(int32_t ms)
 {
     if (ms < 0)
         return VResult::error(QStringLiteral("IntervalTime is greater than 0"));
-    m_showIntervalTime = ms;
+    m_session->SetShowIntervalTime(ms);
     return VResult::ok();
 }
 
@@ -568,7 +574,7 @@ VResult Vistrel::put_ReconnectTryNum(int32_t count)
 {
     if (count < 0)
         return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
-    m_reconnectTryNum = count;
+    m_session->SetReconnectTryNum(count);
     return VResult::ok();
 }
 
@@ -576,7 +582,7 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
 {
     if (seconds < 0)
         return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
-    m_reconnectTryTime = seconds;
+    m_session->SetReconnectTryTime(seconds);
     return VResult::ok();
 }
 
@@ -862,7 +868,7 @@ VResult Vistrel::SetUser(const QString &user, const QString &)
 {
     // Before the camera has said who is logged in (level 0) nobody's name is known, so an
     // unknown caller cannot pass as the logged-in user by giving an empty name.
-    if (isAdmin() || (m_userLevel == 1 && user == m_loginAnswer))
+    if (isAdmin() || (userLevel() == 1 && user.toStdString() == m_session->LoginAnswer()))
         return VResult::ok();
     return VResult::error(QStringLiteral("You are no authority"));
 }
@@ -874,10 +880,10 @@ VResult Vistrel::DelUser(const QString &)
 
 VResult Vistrel::GetMyself(QString *answer)
 {
-    if (m_userLevel == 0)
+    if (userLevel() == 0)
         return VResult::sFalse();
     if (answer != nullptr)
-        *answer = m_loginAnswer;
+        *answer = QString::fromStdString(m_session->LoginAnswer());
     return VResult::ok();
 }
 
@@ -1007,15 +1013,10 @@ VResult Vistrel::SaveCurrentJpg(const QString &fileName)
 
 VResult Vistrel::SetExStatus(int32_t start, int32_t end)
 {
-    if (start == 0 && end == 0) {
-        m_exStart = 0;
-        m_exEnd = 0;
-        return VResult::ok();
-    }
-    if (start < 1 || start > end || end > 50)
+    const bool clear = start == 0 && end == 0;
+    if (!clear && (start < 1 || start > end || end > 50))
         return VResult::sFalse();
-    m_exStart = start;
-    m_exEnd = end;
+    m_session->SetExStatusRange(start, end);
     return VResult::ok();
 }
 
@@ -1023,7 +1024,7 @@ VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
 {
     if (choice != 0 && choice != 1)
         return VResult::sFalse();
-    *value = choice == 0 ? m_exStart : m_exEnd;
+    *value = choice == 0 ? m_session->ExStatusStart() : m_session->ExStatusEnd();
     return VResult::ok();
 }
 
@@ -1064,10 +1065,15 @@ void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stat
                 stats.frameRateX100, stats.shownFrames);
 }
 
-void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
+void Vistrel::UserLevelReported(int32_t, const std::string &)
 {
-    m_userLevel = level;
-    m_loginAnswer = QString::fromStdString(loginAnswer);
+    // The session keeps the level and the answer; the welcome text of the menu comes with
+    // the menus.
+}
+
+void Vistrel::ConnectionReset()
+{
+    resetConnectionState();
 }
 
 void Vistrel::CameraVersionRead(const std::string &version)

@@ -5,6 +5,7 @@
 #include "JpegDecoder.h"
 #include "SessionHost.h"
 #include "SinkList.h"
+#include "StreamSession.h"
 #include "VistrelStatusBar.h"
 
 #include <QPointer>
@@ -40,7 +41,8 @@ public:
     VistrelStatusBar *statusBar() const { return m_statusBar; }
     int currentPane() const { return m_currentPane; }
     bool zoomed() const { return m_zoomPane >= 0; }
-    int userLevel() const { return m_userLevel; }
+    int userLevel() const { return m_session->UserLevel(); }
+    StreamSession &session() { return *m_session; }
     // The splits command of the menus: n x n panes (1..4); ignored in actual-size mode or
     // when it selects the current count.
     void selectSplits(int n);
@@ -217,6 +219,7 @@ public:
     void RotationChanged(int32_t mode) override;
     void FrequencyChanged(int32_t value) override;
     void ExStatusChanged(const std::string &text) override;
+    void ConnectionReset() override;
     void WorkerPutShowText(int32_t value) override;
     void WorkerStartGetTime() override;
     void WorkerStartCameraNameQuery() override;
@@ -235,7 +238,7 @@ private:
     enum ImageValue { Sharpness = 0, Hue = 1, Saturation = 2, Contrast = 3, Brightness = 4 };
 
     template <typename F> void fire(F &&f) { m_sinks.forEach(std::forward<F>(f)); }
-    bool isAdmin() const { return m_userLevel == 2; }
+    bool isAdmin() const { return m_session->UserLevel() == 2; }
     VResult adminOrError() const;
     VResult putImageValue(ImageValue which, int32_t value);
     void resetConnectionState();
@@ -276,9 +279,6 @@ private:
     // Properties.
     uint32_t m_backColor = 0;
     QString m_url;
-    int32_t m_showIntervalTime = 60;
-    int32_t m_reconnectTryNum = 100;
-    int32_t m_reconnectTryTime = 3;
     int32_t m_downloadNum = 100;
     int32_t m_rotate = 0;
     QString m_downloadPath;
@@ -315,18 +315,17 @@ private:
     int32_t m_dateFormat = 0;
     int32_t m_timeFormat = 0;
     int32_t m_serverAudio = 0;
-    int32_t m_exStart = 0;
-    int32_t m_exEnd = 0;
     QString m_exStatusText;
     std::array<uint16_t, 16> m_delMenu{}; // removal flags of DelMenu, kept for the menus
 
     // Session state reported to the window thread.
-    int32_t m_userLevel = 0;
-    QString m_loginAnswer;
     QString m_cameraVersion;
     QString m_jspAnswer;
     std::atomic<int64_t> m_clockOffsetSec{0};
     QByteArray m_newestPicture;
+
+    // Last: the session reports to this control until its destructor has run.
+    std::unique_ptr<StreamSession> m_session;
 };
 
 } // namespace tavlin

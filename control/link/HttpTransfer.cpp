@@ -66,10 +66,7 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Create(const std::atomic<bool> &abor
     return transfer;
 }
 
-HttpTransfer::HttpTransfer(const std::atomic<bool> &abortFlag) : m_abortFlag(abortFlag)
-{
-    m_carry.reserve(CURL_MAX_WRITE_SIZE);
-}
+HttpTransfer::HttpTransfer(const std::atomic<bool> &abortFlag) : m_abortFlag(abortFlag) {}
 
 HttpTransfer::~HttpTransfer()
 {
@@ -202,7 +199,7 @@ HttpTransfer::Outcome HttpTransfer::Read(uint8_t *buffer, size_t wanted, size_t 
         if (m_filled == m_wanted)
             break;
         if (m_paused) {
-            // Curl hands the chunk it held back to BodyCallback right here.
+            // The carry is empty: curl hands the chunk it held back to BodyCallback right here.
             m_paused = false;
             if (curl_easy_pause(m_easy, CURLPAUSE_CONT) != CURLE_OK) {
                 outcome = Outcome::Failed;
@@ -293,18 +290,36 @@ void HttpTransfer::TakeFromCarry()
 
 size_t HttpTransfer::OnBody(const char *data, size_t size)
 {
-    // No reader, or the reader is full: curl keeps the chunk and hands it over again after
-    // curl_easy_pause(CONT). It reads nothing more from the socket meanwhile.
-    if (m_filled == m_wanted) {
+    // Bytes go to the reader while it waits for them and the carry holds nothing older.
+    size_t take = 0;
+    if (m_filled < m_wanted && m_carryPos == m_carry.size()) {
+        take = std::min(size, m_wanted - m_filled);
+        std::memcpy(m_dest + m_filled, data, take);
+        m_filled += take;
+    }
+    const size_t rest = size - take;
+    if (rest == 0) {
+        m_lastActivity = Clock::now();
+        return size;
+    }
+    // The rest waits in the carry. Once the carry is full, curl keeps the chunk (it stores it
+    // and hands it over again after curl_easy_pause(CONT)) and stops reading the socket, so a
+    // fast camera is held back by TCP instead of our memory. Pausing costs curl an allocation,
+    // so the carry is large enough that a reader who keeps up never meets it. A chunk that
+    // went partly to the reader cannot be paused: its rest always fits the reserve.
+    const size_t unread = m_carry.size() - m_carryPos;
+    if (take == 0 && unread + rest > kCarryBytes) {
         m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    m_lastActivity = Clock::now();
-    const size_t take = std::min(size, m_wanted - m_filled);
-    std::memcpy(m_dest + m_filled, data, take);
-    m_filled += take;
-    // The carry is empty here: Read unpauses only after the carry is used up.
+    if (m_carry.capacity() == 0)
+        m_carry.reserve(kCarryBytes + CURL_MAX_WRITE_SIZE);
+    if (m_carry.size() + rest > m_carry.capacity()) {
+        m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<ptrdiff_t>(m_carryPos));
+        m_carryPos = 0;
+    }
     m_carry.insert(m_carry.end(), data + take, data + size);
+    m_lastActivity = Clock::now();
     return size;
 }
 

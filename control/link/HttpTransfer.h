@@ -23,8 +23,9 @@ struct HttpTransferSettings {
 };
 
 // One GET driven through libcurl's multi interface as a pull reader: Send returns once the
-// answer headers are in, Read hands out exactly the bytes asked for. Between reads the transfer
-// is paused, so curl holds at most one write chunk for us and the socket does the buffering.
+// answer headers are in, Read hands out exactly the bytes asked for. Curl is driven only while
+// a reader waits; what arrives beyond the reader's buffer waits in a carry of bounded size, and
+// past that bound the transfer is paused so the socket does the buffering.
 //
 // Owned and driven by one thread; only Wakeup may be called from another thread.
 class HttpTransfer
@@ -87,7 +88,8 @@ private:
     uint8_t *m_dest = nullptr;
     size_t m_wanted = 0;
     size_t m_filled = 0;
-    std::vector<uint8_t> m_carry;
+    static constexpr size_t kCarryBytes = 65536;
+    std::vector<uint8_t> m_carry; // unread bytes start at m_carryPos; capacity fixed once set
     size_t m_carryPos = 0;
 };
 

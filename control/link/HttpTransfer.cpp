@@ -312,12 +312,10 @@ size_t HttpTransfer::OnBody(const char *data, size_t size)
         m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    // Curl runs only while the carry is empty (Read drains it first), so bytes are appended
+    // behind nothing already read and the reserve is never outgrown.
     if (m_carry.capacity() == 0)
         m_carry.reserve(kCarryBytes + CURL_MAX_WRITE_SIZE);
-    if (m_carry.size() + rest > m_carry.capacity()) {
-        m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<ptrdiff_t>(m_carryPos));
-        m_carryPos = 0;
-    }
     m_carry.insert(m_carry.end(), data + take, data + size);
     m_lastActivity = Clock::now();
     return size;

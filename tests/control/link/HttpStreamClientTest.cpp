@@ -76,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Table, HttpStreamChunkingTest,
                              return std::string(row.param.name);
                          });
 
+// A megabyte sent at once overruns the client's carry many times over: the transfer pauses and
+// resumes again and again while reads of every size come in between.
 TEST(HttpStreamClient, large_and_small_reads_interleave_without_losing_bytes)
 {
-    const std::string payload = Pattern(100000);
+    const std::string payload = Pattern(1 << 20);
     TestHttpServer server([&](const SeenRequest &, TestHttpServer::Connection &connection) {
         connection.Send(kPushHead + payload);
     });

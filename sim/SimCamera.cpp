@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SimCamera.h"
 
+#include "AudioSource.h"
 #include "CameraCommands.h"
 #include "FrameRenderer.h"
 #include "HttpExchange.h"
@@ -116,6 +117,7 @@ public:
     int m_totalRequests = 0;
     std::deque<RequestRecord> m_records;
     uint64_t m_pictures = 0;
+    uint64_t m_audioBlocks = 0;
     int m_connections = 0;
     std::atomic<uint16_t> m_port{0};
     std::atomic<bool> m_running{false};
@@ -142,6 +144,7 @@ private:
     void record(const HttpExchange::Request &request, const Identity &identity, int status);
     void answer(int fd, const HttpExchange::Request &request, const Identity &identity);
     void reply(int fd, int status, const std::string &body);
+    void audio(int fd, bool adpcm);
     void stallAnswer(int fd, const std::string &path, bool headersFirst);
     void stream(int fd, const Identity &identity);
     std::shared_ptr<const std::vector<uint8_t>> picture(uint64_t sequence);
@@ -451,6 +454,17 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
         stream(fd, identity);
         return;
     }
+    if (request.path == "/GetAudioData.cgi") {
+        const bool adpcm = request.query == "Format=Adpcm";
+        if (!adpcm && request.query != "Format=Pcm") {
+            record(request, identity, 400);
+            reply(fd, 400, "400 Bad Request\n");
+            return;
+        }
+        record(request, identity, 200);
+        audio(fd, adpcm);
+        return;
+    }
     int status = 200;
     std::string body;
     if (request.path == "/GetStatus.cgi") {
@@ -485,6 +499,38 @@ void SimCamera::Impl::reply(int fd, int status, const std::string &body)
     sendAll(fd, HttpExchange::responseHead(status, status == 401 ? "text/html" : "text/plain",
                                            static_cast<long long>(body.size()), challenge) +
                     body);
+}
+
+void SimCamera::Impl::audio(int fd, bool adpcm)
+{
+    if (!sendAll(fd, HttpExchange::responseHead(200, "application/octet-stream", -1,
+                                                "Pragma: no-cache\r\n")))
+        return;
+    AudioSource source;
+    const auto blockTime = std::chrono::microseconds(1000000 * AudioSource::kSamplesPerBlock /
+                                                     AudioSource::kSampleRate);
+    auto next = Clock::now();
+    // The answer runs at the sound's own pace while the camera's audio is on; switching it
+    // off ends the answer, as the camera does.
+    while (read([](const CameraConfig &c) { return c.state.serverAudio == 1; })) {
+        const std::vector<uint8_t> block = adpcm ? source.nextAdpcmBlock() : source.nextPcmBlock();
+        if (!sendAll(fd,
+                     std::string_view(reinterpret_cast<const char *>(block.data()), block.size())))
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_audioBlocks++;
+            m_changed.notify_all();
+        }
+        next += blockTime;
+        const auto now = Clock::now();
+        if (next < now - std::chrono::seconds(1))
+            next = now; // a reader that fell far behind is not flooded to catch up
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        if (waitOn(fd, static_cast<int>(std::max<long long>(waitMs, 0))) != Wait::Timeout)
+            return;
+    }
 }
 
 void SimCamera::Impl::stallAnswer(int fd, const std::string &path, bool headersFirst)
@@ -857,6 +903,12 @@ uint64_t SimCamera::picturesSent() const
 {
     std::lock_guard lock(m_impl->m_mutex);
     return m_impl->m_pictures;
+}
+
+uint64_t SimCamera::audioBlocksSent() const
+{
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_audioBlocks;
 }
 
 int SimCamera::openConnections() const

@@ -26,8 +26,9 @@ struct RequestRecord {
 };
 
 // A simulated network camera on a loopback port: HTTP/1.0 with Basic credentials, the status
-// and log-in queries, version and capability texts, and the push stream of status blocks and
-// live-rendered JPEG pictures.
+// and log-in queries, version and capability texts, the push stream of status blocks and
+// live-rendered JPEG pictures, the setting commands, and the audio answer ("Format=Pcm" or
+// "Format=Adpcm", paced at 8000 samples/s while the camera's audio is on).
 //
 // Threads: one acceptor, one thread per connection. Every public member is thread-safe and may
 // be called while the camera runs. stop() (also run by the destructor) closes the listener and
@@ -86,6 +87,7 @@ public:
     std::string lastRequestLine() const;
     std::vector<RequestRecord> requests() const; // the most recent requests, oldest first
     uint64_t picturesSent() const;
+    uint64_t audioBlocksSent() const; // 16 ms blocks of "/GetAudioData.cgi"
     int openConnections() const;
     // Wait until the condition holds or the time runs out; true when it holds.
     bool waitForRequests(std::string_view path, int count, int timeoutMs) const;

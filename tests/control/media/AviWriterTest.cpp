@@ -37,6 +37,9 @@ protected:
             EXPECT_EQ(r.decodeExit, 0);
             EXPECT_EQ(r.decodeErrors, "");
         }
+        // And whatever else a test left behind (ResChange and End files among them).
+        EXPECT_EQ(ExpectEveryAviReadable(m_dir.path().toStdString()),
+                  int(Files().filter(QStringLiteral(".avi")).size()));
     }
 
     std::string Path(const QString &name) const { return m_dir.filePath(name).toStdString(); }

@@ -57,6 +57,8 @@ protected:
         m_recorder->SetAviPre(QStringLiteral("cam"));
     }
 
+    void TearDown() override { ExpectEveryAviReadable(Folder().toStdString()); }
+
     QString Folder() const { return m_dir.path(); }
     QStringList Files(const QString &filter, const QString &folder = {}) const
     {
@@ -170,7 +172,7 @@ TEST_F(CaptureRecorderTest, saved_jpeg_has_app7_where_the_camera_put_app1)
 {
     Bytes jpeg = EncodeJpeg(32, 32);
     // An APP1 segment after SOI, and a second FF E1 pair later that must stay.
-    const Bytes app1{0xFF, 0xE1, 0x00, 0x08, 0x01, 0x02, 0xFF, 0xE1};
+    const Bytes app1{0xFF, 0xE1, 0x00, 0x06, 0x01, 0x02, 0xFF, 0xE1};
     jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
     m_recorder->SetDownload(true);
     m_recorder->SetAvi(true);
@@ -378,8 +380,11 @@ protected:
     void TearDown() override
     {
         m_recorder.reset();
-        if (m_mounted)
+        if (m_mounted) {
+            ExpectEveryAviReadable(m_mount.toStdString());
             ::umount2(m_mount.toLocal8Bit().constData(), MNT_DETACH);
+        }
+        CaptureRecorderTest::TearDown();
     }
 
     QString m_mount;

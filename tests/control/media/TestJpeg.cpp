@@ -2,6 +2,7 @@
 #include "TestJpeg.h"
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 Bytes EncodeJpeg(int width, int height, bool grey, bool progressive, int quality, uint8_t seed)
@@ -147,4 +149,33 @@ ProbeResult ProbeAvi(const std::string &path)
     r.decodeErrors = decode.readAllStandardError().toStdString();
     r.ok = true;
     return r;
+}
+
+int ExpectEveryAviReadable(const std::string &folder)
+{
+    int checked = 0;
+    QDirIterator it(QString::fromStdString(folder), {QStringLiteral("*.avi")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const std::string file = it.next().toStdString();
+        SCOPED_TRACE(file);
+        const Bytes b = ReadFileBytes(file);
+        if (b.size() < 2048) {
+            ADD_FAILURE() << "shorter than the header block";
+            continue;
+        }
+        const ProbeResult r = ProbeAvi(file);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.videoCodec, "mjpeg");
+        EXPECT_EQ(r.videoFrames, int(U32(b, 48)));
+        EXPECT_EQ(r.width, int(U32(b, 64)));
+        EXPECT_EQ(r.height, int(U32(b, 68)));
+        EXPECT_EQ(r.audioCodec, "pcm_s16le");
+        EXPECT_EQ(r.sampleRate, 8000);
+        EXPECT_EQ(r.channels, 1);
+        EXPECT_EQ(r.decodeExit, 0);
+        EXPECT_EQ(r.decodeErrors, "");
+        ++checked;
+    }
+    return checked;
 }

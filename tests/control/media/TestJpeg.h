@@ -33,3 +33,7 @@ struct ProbeResult {
     int decodeExit = -1;
 };
 ProbeResult ProbeAvi(const std::string &path);
+// Every "*.avi" under `folder` is read by ffprobe and decoded by ffmpeg: Motion-JPEG video of
+// the picture count and size its headers claim, 8 kHz mono 16-bit PCM audio, no decode error.
+// Returns how many files were checked.
+int ExpectEveryAviReadable(const std::string &folder);

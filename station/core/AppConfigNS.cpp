@@ -243,7 +243,8 @@ bool loadEncryptedConfig(const QString &fileName)
         } else {
             // Corrupt, empty (the first start) or written under another key: nothing is loaded,
             // the defaults stay, and that is no error to show.
-            qCInfo(lcCore) << "configuration not decrypted, defaults kept:" << path;
+            if (!bytes.isEmpty())
+                qCWarning(lcCore) << "configuration not decrypted, defaults kept:" << path;
             result = true;
         }
     }

@@ -26,6 +26,8 @@ public:
 IniFile::IniFile() : m_ini(std::make_unique<SimpleIniDocument>()) {}
 
 IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile &&) noexcept = default;
+IniFile &IniFile::operator=(IniFile &&) noexcept = default;
 
 bool IniFile::loadData(const char *data, std::size_t sizeBytes)
 {

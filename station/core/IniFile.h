@@ -20,6 +20,8 @@ public:
     ~IniFile();
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
+    IniFile(IniFile &&) noexcept;
+    IniFile &operator=(IniFile &&) noexcept;
 
     // Replaces the document with the INI text. False only when the text cannot be parsed at all.
     bool loadData(const char *data, std::size_t sizeBytes);

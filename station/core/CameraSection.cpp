@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "CameraSection.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+
+#include <limits>
+
+namespace
+{
+
+template <typename T>
+bool readNumber(const IniFile &document, const QString &section, const char *key, T defaultValue,
+                T &out)
+{
+    const qint64 value = document.integer(section, QLatin1String(key), defaultValue);
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+QString readText(const IniFile &document, const QString &section, const char *key,
+                 const QString &defaultValue = QString(), int bufferChars = 255)
+{
+    return document.text(section, QLatin1String(key), defaultValue, bufferChars);
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString CameraSection::sectionName(int num)
+{
+    return QStringLiteral("Camera%1").arg(num);
+}
+
+bool CameraSection::read(const IniFile &document, int num, const QString &defaultVideoPath,
+                         const QString &defaultSnapshotPath)
+{
+    const QString section = sectionName(num);
+    IP = readText(document, section, "IP");
+    if (!readNumber<qint32>(document, section, "PORT", 80, Port))
+        return false;
+    LoginID = readText(document, section, "LOGIN_ID");
+    Password = readText(document, section, "PASSWORD");
+    VideoPath = readText(document, section, "VIDEO_PATH", defaultVideoPath);
+    if (!readNumber<qint16>(document, section, "VIDEO_FRAME_RATE", 30, VideoFrameRate) ||
+        !readNumber<qint32>(document, section, "VIDEO_NUMBER_OF_FRAME", 500, VideoNumFrame))
+        return false;
+    SnapshotPath = readText(document, section, "SNAPSHOT_PATH", defaultSnapshotPath);
+    AutoRecording = document.integer(section, QStringLiteral("AUTO_RECORDING"), 0) == 1;
+    MotionDetection = document.integer(section, QStringLiteral("MOTION_DETECTION"), 0) == 1;
+    Schedule = readText(document, section, "SCHEDULE", QString(), 1024);
+    return true;
+}
+
+void CameraSection::write(IniFile &document, int num) const
+{
+    const QString section = sectionName(num);
+    document.setText(section, QStringLiteral("IP"), IP);
+    document.setInteger(section, QStringLiteral("PORT"), Port);
+    document.setText(section, QStringLiteral("LOGIN_ID"), LoginID);
+    document.setText(section, QStringLiteral("PASSWORD"), Password);
+    document.setText(section, QStringLiteral("VIDEO_PATH"), VideoPath);
+    document.setInteger(section, QStringLiteral("VIDEO_FRAME_RATE"), VideoFrameRate);
+    document.setInteger(section, QStringLiteral("VIDEO_NUMBER_OF_FRAME"), VideoNumFrame);
+    document.setText(section, QStringLiteral("SNAPSHOT_PATH"), SnapshotPath);
+    document.setText(section, QStringLiteral("AUTO_RECORDING"), flag(AutoRecording));
+    document.setText(section, QStringLiteral("MOTION_DETECTION"), flag(MotionDetection));
+    document.setText(section, QStringLiteral("SCHEDULE"), Schedule);
+}
+
+QString CameraSection::defaultVideoPath(int num)
+{
+    return AppPaths::programFolder() + QStringLiteral("/video/cam%1").arg(num);
+}
+
+QString CameraSection::defaultSnapshotPath(int num)
+{
+    return AppPaths::programFolder() + QStringLiteral("/snapshot/cam%1").arg(num);
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// One camera's section of the configuration file, "Camera" + the camera's number (1 to 16), as
+// stored: keys, their written order and their reading defaults. The camera records read and
+// write through this, so the file layout lives in one place.
+struct CameraSection {
+    QString IP;
+    qint32 Port = 80;
+    QString LoginID;
+    QString Password;
+    QString VideoPath;
+    qint16 VideoFrameRate = 30;
+    qint32 VideoNumFrame = 500;
+    QString SnapshotPath;
+    bool AutoRecording = false;
+    bool MotionDetection = false;
+    QString Schedule; // the schedule list text (ScheduleList)
+
+    static QString sectionName(int num);
+
+    // Reads the section with the file's defaults; the two folder defaults are the camera's own
+    // (see defaultVideoPath). AUTO_RECORDING and MOTION_DETECTION are true only for 1. False
+    // when a number is out of its field's range; the fields read before it keep their values.
+    bool read(const IniFile &document, int num, const QString &defaultVideoPath,
+              const QString &defaultSnapshotPath);
+    // Writes every key in the stored order.
+    void write(IniFile &document, int num) const;
+
+    // The camera's default folders: under the program folder, "video/cam<n>" and
+    // "snapshot/cam<n>".
+    static QString defaultVideoPath(int num);
+    static QString defaultSnapshotPath(int num);
+};

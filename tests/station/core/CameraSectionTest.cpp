@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "CameraSection.h"
+#include "CoreFixture.h"
+#include "IniFile.h"
+
+namespace
+{
+
+using CameraSectionTest = CoreFixture;
+
+IniFile documentOf(const QByteArray &text)
+{
+    IniFile document;
+    document.loadData(text.constData(), std::size_t(text.size()));
+    return document;
+}
+
+CameraSection readCamera(const QByteArray &text, int num, bool *ok = nullptr)
+{
+    const IniFile document = documentOf(text);
+    CameraSection camera;
+    const bool read = camera.read(document, num, CameraSection::defaultVideoPath(num),
+                                  CameraSection::defaultSnapshotPath(num));
+    if (ok != nullptr)
+        *ok = read;
+    return camera;
+}
+
+TEST_F(CameraSectionTest, missing_section_reads_the_file_defaults)
+{
+    const CameraSection camera = readCamera("[App]\n", 4);
+    EXPECT_EQ(camera.IP, QString());
+    EXPECT_EQ(camera.Port, 80);
+    EXPECT_EQ(camera.VideoFrameRate, 30);
+    EXPECT_EQ(camera.VideoNumFrame, 500);
+    EXPECT_EQ(camera.VideoPath, m_dir.path() + QStringLiteral("/video/cam4"));
+    EXPECT_EQ(camera.SnapshotPath, m_dir.path() + QStringLiteral("/snapshot/cam4"));
+    EXPECT_FALSE(camera.AutoRecording);
+    EXPECT_FALSE(camera.MotionDetection);
+    EXPECT_EQ(camera.Schedule, QString());
+}
+
+TEST_F(CameraSectionTest, switches_are_on_only_for_one)
+{
+    const CameraSection two = readCamera("[Camera1]\nAUTO_RECORDING=2\nMOTION_DETECTION=2\n", 1);
+    EXPECT_FALSE(two.AutoRecording);
+    EXPECT_FALSE(two.MotionDetection);
+    const CameraSection one = readCamera("[Camera1]\nAUTO_RECORDING=1\nMOTION_DETECTION=1\n", 1);
+    EXPECT_TRUE(one.AutoRecording);
+    EXPECT_TRUE(one.MotionDetection);
+}
+
+TEST_F(CameraSectionTest, frame_rate_over_16_bits_fails_the_read)
+{
+    bool ok = true;
+    const CameraSection camera =
+        readCamera("[Camera2]\nIP=10.0.0.2\nVIDEO_FRAME_RATE=70000\n", 2, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(camera.IP, QStringLiteral("10.0.0.2")); // read before the failure
+}
+
+TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
+{
+    CameraSection camera;
+    camera.IP = QStringLiteral("10.0.0.3");
+    camera.Port = 8080;
+    camera.LoginID = QStringLiteral("root");
+    camera.Password = QStringLiteral("pw");
+    camera.VideoPath = QStringLiteral("/rec/v");
+    camera.VideoFrameRate = 0;
+    camera.VideoNumFrame = 600;
+    camera.SnapshotPath = QStringLiteral("/rec/s");
+    camera.AutoRecording = true;
+    camera.Schedule = QStringLiteral("0,8,-1,-1,2,3600");
+    IniFile document;
+    camera.write(document, 3);
+
+    const SecretBuffer text = document.toData();
+    EXPECT_EQ(QByteArray(text.chars(), qsizetype(text.size())).trimmed(),
+              QByteArray("[Camera3]\nIP=10.0.0.3\nPORT=8080\nLOGIN_ID=root\nPASSWORD=pw\n"
+                         "VIDEO_PATH=/rec/v\nVIDEO_FRAME_RATE=0\nVIDEO_NUMBER_OF_FRAME=600\n"
+                         "SNAPSHOT_PATH=/rec/s\nAUTO_RECORDING=1\nMOTION_DETECTION=0\n"
+                         "SCHEDULE=0,8,-1,-1,2,3600"));
+    CameraSection back;
+    ASSERT_TRUE(back.read(document, 3, QString(), QString()));
+    EXPECT_EQ(back.Port, 8080);
+    EXPECT_EQ(back.VideoFrameRate, 0);
+    EXPECT_TRUE(back.AutoRecording);
+    EXPECT_EQ(back.Schedule, camera.Schedule);
+}
+
+TEST_F(CameraSectionTest, long_schedule_value_is_cut_at_1023_characters)
+{
+    const QByteArray value(1500, '1');
+    EXPECT_EQ(readCamera("[Camera1]\nSCHEDULE=" + value + "\n", 1).Schedule.size(), 1023);
+    EXPECT_EQ(readCamera("[Camera1]\nIP=" + value + "\n", 1).IP.size(), 254);
+}
+
+} // namespace

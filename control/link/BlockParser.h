@@ -25,6 +25,11 @@ public:
         bool frame = false;  // Frame() holds a completed frame
     };
 
+    explicit BlockParser(size_t maxFrameBytes = FrameCutter::kMaxFrameBytes)
+        : m_frames(maxFrameBytes)
+    {
+    }
+
     Result Feed(const uint8_t *block, size_t size, int32_t exStatusEnd);
 
     std::string_view Status() const { return m_status.Status(); }

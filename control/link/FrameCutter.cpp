@@ -3,34 +3,101 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tavlin
 {
 
-JpegMarkers FindJpegMarkers(const uint8_t *block, size_t size)
+namespace
+{
+
+// Notes the marker whose FF is at `pos`; true once both kinds are found.
+bool NoteMarker(JpegMarkers &found, const uint8_t *block, size_t pos)
+{
+    const uint8_t next = block[pos + 1];
+    if (next == 0xD8 && found.start < 0)
+        found.start = static_cast<ptrdiff_t>(pos);
+    else if (next == 0xD9 && found.end < 0)
+        found.end = static_cast<ptrdiff_t>(pos);
+    return found.start >= 0 && found.end >= 0;
+}
+
+#if defined(__x86_64__)
+// Checks every position for "FF, then D8 or D9", 64 positions a step, on processors that
+// have AVX2.
+__attribute__((target("avx2"))) JpegMarkers FindJpegMarkersAvx2(const uint8_t *block, size_t size)
+{
+    JpegMarkers found;
+    const __m256i ff = _mm256_set1_epi8(static_cast<char>(0xFF));
+    const __m256i fe = _mm256_set1_epi8(static_cast<char>(0xFE));
+    const __m256i d8 = _mm256_set1_epi8(static_cast<char>(0xD8));
+    size_t i = 0;
+    for (; i + 65 <= size; i += 64) {
+        const __m256i here0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i));
+        const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i + 1));
+        const __m256i here1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i + 32));
+        const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i + 33));
+        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(here0, ff),
+                                             _mm256_cmpeq_epi8(_mm256_and_si256(next0, fe), d8));
+        const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(here1, ff),
+                                              _mm256_cmpeq_epi8(_mm256_and_si256(next1, fe), d8));
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
+            continue;
+        uint64_t bits =
+            static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32);
+        while (bits != 0) {
+            if (NoteMarker(found, block, i + static_cast<size_t>(__builtin_ctzll(bits))))
+                return found;
+            bits &= bits - 1;
+        }
+    }
+    for (; i + 1 < size; ++i) {
+        if (block[i] == 0xFF && NoteMarker(found, block, i))
+            return found;
+    }
+    return found;
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+} // namespace
+
+JpegMarkers FindJpegMarkersPortable(const uint8_t *block, size_t size)
 {
     JpegMarkers found;
     if (size < 2)
         return found;
-    // memchr keeps this near memory speed: FF is rare in entropy-coded data (stuffed as FF 00).
     const uint8_t *p = block;
     const uint8_t *last = block + size - 1; // an FF here has no second byte inside the block
     while (p < last) {
         p = static_cast<const uint8_t *>(std::memchr(p, 0xFF, static_cast<size_t>(last - p)));
-        if (p == nullptr)
+        if (p == nullptr || NoteMarker(found, block, static_cast<size_t>(p - block)))
             break;
-        const uint8_t next = p[1];
-        if (next == 0xD8 && found.start < 0) {
-            found.start = p - block;
-            if (found.end >= 0)
-                break;
-        } else if (next == 0xD9 && found.end < 0) {
-            found.end = p - block;
-            if (found.start >= 0)
-                break;
-        }
         ++p;
     }
     return found;
+}
+
+JpegMarkers FindJpegMarkers(const uint8_t *block, size_t size)
+{
+#if defined(__x86_64__)
+    // FF is frequent in entropy-coded data (stuffed as FF 00), so a memchr per FF restarts
+    // too often; the vector scan checks every position for "FF, then D8 or D9" at once.
+    if (HasAvx2() && size >= 2)
+        return FindJpegMarkersAvx2(block, size);
+#endif
+    return FindJpegMarkersPortable(block, size);
 }
 
 void FrameCutter::Reset()
@@ -45,7 +112,7 @@ void FrameCutter::Append(const uint8_t *data, size_t size)
 {
     if (m_discarding)
         return;
-    if (m_buffer.size() + size > kMaxFrameBytes) {
+    if (m_buffer.size() + size > m_maxFrameBytes) {
         m_buffer.clear();
         m_discarding = true;
         ++m_overflows;

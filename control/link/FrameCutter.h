@@ -15,13 +15,15 @@ namespace tavlin
 // block. A frame that both starts and ends within one block is not delivered as its own frame
 // (the camera never sends pictures that small; the cut follows the camera's framing, not JPEG).
 //
-// The frame buffer is bounded by kMaxFrameBytes: a stream that never ends a picture would
-// otherwise grow it without limit. On overflow the partial frame is discarded and nothing is
-// collected until the next start-of-image marker.
+// The frame buffer is bounded (kMaxFrameBytes unless told otherwise): a stream that never ends a
+// picture would otherwise grow it without limit. On overflow the partial frame is discarded and
+// nothing is collected until the next start-of-image marker.
 class FrameCutter
 {
 public:
     static constexpr size_t kMaxFrameBytes = 4 * 1024 * 1024;
+
+    explicit FrameCutter(size_t maxFrameBytes = kMaxFrameBytes) : m_maxFrameBytes(maxFrameBytes) {}
 
     // Processes one block. Returns true when a frame completed; it is then in Frame() until the
     // next call.
@@ -32,13 +34,14 @@ public:
     // Stream start: empty buffer, no carry.
     void Reset();
 
-    // Partial frames dropped because they outgrew kMaxFrameBytes.
+    // Partial frames dropped because they outgrew the bound.
     uint64_t OverflowCount() const { return m_overflows; }
 
 private:
     void Append(const uint8_t *data, size_t size);
     void StartOrContinue(const uint8_t *block, size_t size, ptrdiff_t start);
 
+    size_t m_maxFrameBytes;
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_frame;
     bool m_endedWithFF = false;
@@ -52,5 +55,7 @@ struct JpegMarkers {
     ptrdiff_t end = -1;
 };
 JpegMarkers FindJpegMarkers(const uint8_t *block, size_t size);
+// The same without vector instructions (used where AVX2 is missing; tests compare the two).
+JpegMarkers FindJpegMarkersPortable(const uint8_t *block, size_t size);
 
 } // namespace tavlin

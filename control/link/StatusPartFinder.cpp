@@ -4,19 +4,80 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tavlin
 {
 
 namespace
 {
 
-const uint8_t *FindMarker(const uint8_t *block, size_t size)
+#if defined(__x86_64__)
+// Candidates are positions with the marker's first and last bytes in place ("C" ... "\n"); in
+// picture data that pair is rare, so few candidates reach the full compare. 64 positions a
+// step, on processors that have AVX2.
+__attribute__((target("avx2"))) const uint8_t *FindMarkerAvx2(const uint8_t *block, size_t size)
+{
+    const std::string_view marker = StatusPartFinder::kMarker;
+    const size_t last = marker.size() - 1;
+    const __m256i first = _mm256_set1_epi8(marker.front());
+    const __m256i lastByte = _mm256_set1_epi8(marker.back());
+    size_t i = 0;
+    for (; i + last + 64 <= size; i += 64) {
+        const auto *p = reinterpret_cast<const __m256i *>(block + i);
+        const auto *q = reinterpret_cast<const __m256i *>(block + i + last);
+        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p), first),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(q), lastByte));
+        const __m256i high =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), first),
+                             _mm256_cmpeq_epi8(_mm256_loadu_si256(q + 1), lastByte));
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
+            continue;
+        uint64_t bits =
+            static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32);
+        while (bits != 0) {
+            const size_t pos = i + static_cast<size_t>(__builtin_ctzll(bits));
+            if (std::memcmp(block + pos, marker.data(), marker.size()) == 0)
+                return block + pos;
+            bits &= bits - 1;
+        }
+    }
+    for (; i + last < size; ++i) {
+        if (block[i] == marker.front() && std::memcmp(block + i, marker.data(), marker.size()) == 0)
+            return block + i;
+    }
+    return nullptr;
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+} // namespace
+
+const uint8_t *FindStatusMarkerPortable(const uint8_t *block, size_t size)
 {
     const std::string_view marker = StatusPartFinder::kMarker;
     return static_cast<const uint8_t *>(memmem(block, size, marker.data(), marker.size()));
 }
 
-} // namespace
+const uint8_t *FindStatusMarker(const uint8_t *block, size_t size)
+{
+#if defined(__x86_64__)
+    if (HasAvx2() && size >= StatusPartFinder::kMarker.size())
+        return FindMarkerAvx2(block, size);
+#endif
+    return FindStatusMarkerPortable(block, size);
+}
 
 void StatusPartFinder::ResetCarry()
 {
@@ -35,7 +96,7 @@ bool StatusPartFinder::Feed(const uint8_t *block, size_t size, int32_t exStatusE
         m_length = exStatusEnd + kExtendedExtra;
     const size_t length = static_cast<size_t>(m_length);
 
-    const uint8_t *marker = FindMarker(block, size);
+    const uint8_t *marker = FindStatusMarker(block, size);
     if (m_pending) {
         const size_t take = std::min(m_missing, size);
         m_buffer.insert(m_buffer.end(), block, block + take);

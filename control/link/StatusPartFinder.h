@@ -42,4 +42,9 @@ private:
     bool m_pending = false;
 };
 
+// First "Content-Type: text/plain\r\n\r\n" in a block, or null.
+const uint8_t *FindStatusMarker(const uint8_t *block, size_t size);
+// The same without vector instructions (used where AVX2 is missing; tests compare the two).
+const uint8_t *FindStatusMarkerPortable(const uint8_t *block, size_t size);
+
 } // namespace tavlin

@@ -124,6 +124,29 @@ TEST(FrameCutter, endless_picture_stays_bounded_and_resyncs)
     EXPECT_EQ(frames[0], next);
 }
 
+TEST(FrameCutter, vector_scan_agrees_with_portable_scan)
+{
+    // Random blocks rich in FF, D8, D9 and the marker's bytes, at every length near the
+    // vector widths.
+    std::mt19937 random(11);
+    const uint8_t alphabet[] = {0xFF, 0xD8, 0xD9, 'C', '\n', 0x00, 0x12};
+    for (int round = 0; round < 4000; ++round) {
+        const size_t size = round < 200 ? static_cast<size_t>(round) : random() % 2100;
+        Bytes block(size);
+        for (uint8_t &b : block)
+            b = random() % 4 == 0 ? alphabet[random() % 7] : static_cast<uint8_t>(random());
+        if (size > 40 && random() % 3 == 0)
+            std::copy(kMarker.begin(), kMarker.end(), block.begin() + random() % (size - 28));
+        const JpegMarkers fast = FindJpegMarkers(block.data(), size);
+        const JpegMarkers plain = FindJpegMarkersPortable(block.data(), size);
+        ASSERT_EQ(fast.start, plain.start) << "size " << size;
+        ASSERT_EQ(fast.end, plain.end) << "size " << size;
+        ASSERT_EQ(FindStatusMarker(block.data(), size),
+                  FindStatusMarkerPortable(block.data(), size))
+            << "size " << size;
+    }
+}
+
 // ---- Status part ------------------------------------------------------------------------------
 
 TEST(StatusPartFinder, joins_status_split_over_blocks)

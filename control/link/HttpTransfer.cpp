@@ -116,6 +116,8 @@ bool HttpTransfer::Configure(const UrlParts &parts, const HttpTransferSettings &
     // per-server connection limit applies (see HttpRequestClient.cpp).
     set(CURLOPT_FORBID_REUSE, 1L);
     set(CURLOPT_FOLLOWLOCATION, 0L);
+    // A proxy tunnel's own "200 Connection established" must not pass for the camera's answer.
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_WRITEFUNCTION, &HttpTransfer::BodyCallback);
     set(CURLOPT_WRITEDATA, this);
     set(CURLOPT_HEADERFUNCTION, &HttpTransfer::HeaderCallback);
@@ -330,7 +332,7 @@ size_t HttpTransfer::OnHeader(const char *data, size_t size)
     } else if (line == "\r\n" || line == "\n") {
         long code = 0;
         curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
-        if (code >= 200 || code == 0) {
+        if (code >= 200) { // an interim 1xx answer is followed by the real one
             m_statusCode = code;
             m_headersDone = true;
         }

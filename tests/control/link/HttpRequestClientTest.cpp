@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <numeric>
+#include <thread>
 
 namespace tavlin
 {
@@ -308,8 +309,12 @@ TEST_F(StalledRequest, abort_while_waiting_for_headers_returns_promptly)
 TEST_F(StalledRequest, abort_while_reading_body_returns_promptly)
 {
     StartRequest(Head("1000") + "first part");
-    ASSERT_TRUE(m_result.wait_for(std::chrono::milliseconds(300)) == std::future_status::timeout);
-    EXPECT_FALSE(m_client.IsSending());
+    // The headers are in once the send step is over; the body then stalls.
+    const auto deadline = Clock::now() + std::chrono::seconds(4);
+    while (m_client.IsSending() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(m_client.IsSending());
+    ASSERT_EQ(m_result.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     const auto start = Clock::now();
     m_client.Abort();
     EXPECT_EQ(m_result.get(), Aborted);

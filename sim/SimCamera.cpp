@@ -485,6 +485,15 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
         mutate([&](CameraConfig &c) {
             result = CameraCommands::run(request.path, request.query, c, administrator);
         });
+        if (!result) {
+            const auto canned = read([&](const CameraConfig &c) {
+                const auto it = c.answers.find(request.path);
+                return it == c.answers.end() ? std::optional<std::string>()
+                                             : std::optional<std::string>(it->second);
+            });
+            if (canned)
+                result = CameraCommands::Result{200, *canned};
+        }
         status = result ? result->status : 404;
         body = result ? result->body : "404 Not Found\n";
     }
@@ -866,6 +875,11 @@ void SimCamera::setUsers(const SimUser &admin, const std::vector<SimUser> &users
         c.admin = admin;
         c.users = users;
     });
+}
+
+void SimCamera::setAnswer(const std::string &path, const std::string &text)
+{
+    m_impl->mutate([&](CameraConfig &c) { c.answers[path] = text; });
 }
 
 void SimCamera::setGrey(bool grey)

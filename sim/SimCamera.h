@@ -79,6 +79,7 @@ public:
     void setVersion(const std::string &version);
     void setCapabilityText(const std::string &text);
     void setUsers(const SimUser &admin, const std::vector<SimUser> &users);
+    void setAnswer(const std::string &path, const std::string &text); // see CameraConfig::answers
     void setGrey(bool grey);
     void setJpegQuality(int quality);
 

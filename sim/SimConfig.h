@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct CameraConfig {
     bool grey = false;    // one-component pictures
     int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
     int index6Height = 0; // else 1280 x 960
+    // Answers of further CGIs by path (without the query): such a path answers 200 with its
+    // text to any signed-in user. Lets tests serve the camera's other queries and pass-through
+    // requests; the requests themselves are kept by SimCamera::requests().
+    std::map<std::string, std::string> answers;
     Faults faults;
 };
 

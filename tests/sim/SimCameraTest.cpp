@@ -147,6 +147,15 @@ TEST_F(SimCameraTest, unknown_path_is_not_found)
     EXPECT_EQ(asAdmin("/NoSuch.cgi").status, 404);
 }
 
+TEST_F(SimCameraTest, serves_answers_set_for_further_paths)
+{
+    camera.setAnswer("/GetLog.cgi", "line 1\nline 2\n");
+    EXPECT_EQ(fetch(camera.port(), "/GetLog.cgi?Page=2&x y", "guest", "guest1").body,
+              "line 1\nline 2\n");
+    EXPECT_EQ(camera.requests().back().query, "Page=2&x y");
+    EXPECT_EQ(fetch(camera.port(), "/GetLog.cgi", "guest", "wrong").status, 401);
+}
+
 TEST_F(SimCameraTest, records_what_each_request_carried)
 {
     asAdmin("/GetVer.cgi?VName=Camera");

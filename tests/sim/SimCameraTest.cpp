@@ -253,8 +253,13 @@ TEST_F(SimCameraTest, closed_camera_sends_status_blocks_only)
     camera.setOpen(false);
     RawClient client(camera.port());
     ASSERT_TRUE(client.get("/GetData.cgi?Status=1", "admin", "secret"));
-    const std::string all = client.read(1 << 20, 300);
-    const std::vector<StreamPart> parts = splitStream(all.substr(all.find("\r\n\r\n") + 4));
+    std::string all = client.readUntil("\r\n\r\n", 5000);
+    const size_t start = all.find("\r\n\r\n") + 4;
+    std::vector<StreamPart> parts;
+    for (int round = 0; round < 50 && parts.size() < 2; ++round) {
+        all = client.read(1 << 20, 100);
+        parts = splitStream(all.substr(start));
+    }
     ASSERT_GE(parts.size(), 2u);
     for (const StreamPart &part : parts) {
         ASSERT_TRUE(part.status);

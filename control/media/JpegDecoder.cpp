@@ -63,6 +63,7 @@ JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>())
         return;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
 }
 
 JpegDecoder::~JpegDecoder()

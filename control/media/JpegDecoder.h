@@ -39,8 +39,11 @@ public:
     // leaves `out` exactly as it was.
     bool Decode(const uint8_t *data, size_t size, DecodedPicture &out);
 
-    // Larger pictures are refused so that a corrupt header cannot ask for gigabytes.
-    static constexpr int64_t kMaxPixels = 8192LL * 8192LL;
+    // Larger pictures are refused so that a corrupt header cannot ask for hundreds of
+    // megabytes (the cameras send at most 1280 x 1024).
+    static constexpr int64_t kMaxPixels = 4096LL * 4096LL;
+    // Cap on libjpeg's own working memory (a progressive picture keeps all its coefficients).
+    static constexpr long kMaxLibraryMemory = 128L * 1024 * 1024;
 
 private:
     struct State;

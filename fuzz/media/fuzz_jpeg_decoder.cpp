@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Camera pictures are outside input: the decoder must fail cleanly (no exit, no overrun, no
+// leak) on anything, and keep the last good picture when it fails.
+#include "AviWriter.h"
+#include "JpegDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static JpegDecoder decoder; // reused across inputs, as in the control
+    static DecodedPicture picture;
+    const DecodedPicture before = picture;
+    if (decoder.Decode(data, size, picture)) {
+        if (picture.pixels.size() != size_t(picture.bytesPerLine) * size_t(picture.height))
+            std::abort();
+    } else if (picture.pixels != before.pixels || picture.width != before.width) {
+        std::abort();
+    }
+    int width = 0;
+    int height = 0;
+    AviWriter::FindPictureSize(data, size, width, height);
+    return 0;
+}

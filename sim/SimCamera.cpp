@@ -40,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxRequestHead = 8192;
 constexpr int kRequestTimeoutMs = 5000;
 constexpr size_t kMaxRecords = 512;
+constexpr size_t kMaxCountedPaths = 1024;
+constexpr int kMaxConnections = 256; // a thread each; more are refused at once
 constexpr std::string_view kBoundary = "--myboundary";
 
 // The camera's settings and what it reports, guarded together so a status block is always a
@@ -239,13 +241,17 @@ void SimCamera::Impl::acceptLoop()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         {
             std::lock_guard lock(m_mutex);
+            if (m_connections >= kMaxConnections) {
+                ::close(fd);
+                continue;
+            }
             ++m_connections;
             m_changed.notify_all();
         }
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         std::lock_guard lock(m_connMutex);
         Connection &connection = m_connectionList.emplace_back();
         connection.fd = fd;
@@ -392,7 +398,8 @@ void SimCamera::Impl::record(const HttpExchange::Request &request, const Identit
     entry.userAgent = request.userAgent;
     entry.status = status;
     std::lock_guard lock(m_mutex);
-    ++m_requestCounts[request.path];
+    if (m_requestCounts.size() < kMaxCountedPaths || m_requestCounts.count(request.path))
+        ++m_requestCounts[request.path];
     ++m_totalRequests;
     m_records.push_back(std::move(entry));
     if (m_records.size() > kMaxRecords)

@@ -30,6 +30,13 @@ struct RequestRecord {
 // live-rendered JPEG pictures, the setting commands, and the audio answer ("Format=Pcm" or
 // "Format=Adpcm", paced at 8000 samples/s while the camera's audio is on).
 //
+// The push stream ("/GetData.cgi") answers "200 OK" with a multipart content type and no
+// Content-Length, then per tick of the frame rate: "--myboundary\r\n", the 28-byte
+// "Content-Type: text/plain\r\n\r\n", the status block and "\r\n" (see Faults::statusEvery),
+// then "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: N\r\n\r\n", the picture
+// and "\r\n". A closed camera sends the status parts only. "/TriggerMotion.cgi" (administrator)
+// triggers motion from outside, for the demo cameras.
+//
 // Threads: one acceptor, one thread per connection. Every public member is thread-safe and may
 // be called while the camera runs. stop() (also run by the destructor) closes the listener and
 // every connection, ends stalled answers, and joins all threads before it returns.

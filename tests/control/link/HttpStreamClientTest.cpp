@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <vector>
 
 namespace tavlin
 {
@@ -156,6 +158,27 @@ TEST(HttpStreamClient, bad_url_fails_for_good)
     uint8_t byte = 0;
     EXPECT_FALSE(client.Read(&byte, 1, read));
     EXPECT_EQ(read, 0u);
+}
+
+// Sixteen controls with a stream, an audio stream and parallel commands each: far more than 32
+// connections to one camera must stand at the same time.
+TEST(HttpStreamClient, forty_streams_to_one_server_stay_open_together)
+{
+    TestHttpServer server([](const SeenRequest &, TestHttpServer::Connection &connection) {
+        connection.Send(std::string(kPushHead) + "x");
+        connection.Stall(30000);
+    });
+    std::vector<std::unique_ptr<HttpStreamClient>> streams;
+    for (int i = 0; i < 40; ++i) {
+        streams.push_back(std::make_unique<HttpStreamClient>());
+        ASSERT_EQ(streams.back()->OpenStream(server.Url("/GetData.cgi?Status=1")), Ok) << i;
+    }
+    for (auto &stream : streams) {
+        uint8_t byte = 0;
+        size_t read = 0;
+        ASSERT_TRUE(stream->Read(&byte, 1, read));
+        EXPECT_EQ(byte, 'x');
+    }
 }
 
 // ---- Abort ---------------------------------------------------------------------------------

@@ -335,3 +335,25 @@ TEST_F(AppConfigNSTest, wipe_file_deletes_and_missing_counts_as_done)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AppConfigNSTest, damaged_key_is_kept_and_encrypted_saves_fail)
+{
+    writeFile(AppPaths::storeKeyFile(), "short");
+    EXPECT_TRUE(AppConfigNS::initialize()); // the empty configuration still loads nothing
+    EXPECT_FALSE(AppConfigNS::exportConfig(QString(), true));
+    EXPECT_EQ(readFile(AppPaths::storeKeyFile()), QByteArray("short"));
+    EXPECT_EQ(QFileInfo(AppPaths::configFile()).size(), 0);
+}
+
+TEST_F(AppConfigNSTest, missing_plain_file_fails_the_load)
+{
+    startStation();
+    EXPECT_FALSE(AppConfigNS::loadConfig(path("nowhere.ini")));
+    EXPECT_FALSE(AppConfigNS::loadConfig(QString()));
+    EXPECT_TRUE(AppConfigNS::isConfigFileHeld());
+}
+
+} // namespace

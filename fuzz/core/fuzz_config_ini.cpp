@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a configuration file: the INI reading, the [App] section, a camera's schedule and
-// the decryption must neither crash nor leak, and what the store writes must read back the same.
+// Any bytes as a configuration file: the INI reading, the [App] section, the camera sections with
+// their schedules and the decryption must neither crash nor leak, and what the store writes must
+// read back the same.
 #include "AppConfigNS.h"
+#include "CameraSection.h"
 #include "ConfigCipher.h"
 #include "IniFile.h"
 #include "ScheduleList.h"
@@ -30,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     AppConfig read;
     const bool ok = AppConfigNS::readAppSection(document, read);
-    ScheduleList::parse(
-        document.text(QStringLiteral("Camera1"), QStringLiteral("SCHEDULE"), QString(), 1024));
+    for (int num = 1; num <= 16; ++num) {
+        CameraSection camera;
+        if (camera.read(document, num, QString(), QString()))
+            ScheduleList::parse(camera.Schedule);
+    }
     document.text(QStringLiteral("User1"), QStringLiteral("PASSWORD"), QString(), 255);
 
     if (ok) {

@@ -67,6 +67,8 @@ bool HasAvx2()
 const uint8_t *FindStatusMarkerPortable(const uint8_t *block, size_t size)
 {
     const std::string_view marker = StatusPartFinder::kMarker;
+    if (size < marker.size())
+        return nullptr;
     return static_cast<const uint8_t *>(memmem(block, size, marker.data(), marker.size()));
 }
 

@@ -115,10 +115,9 @@ void AviWriter::ResetHeader()
 
 void AviWriter::DropFile()
 {
-    if (m_file.IsOpen()) {
-        m_file.Close();
+    m_file.Close();
+    if (!m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
-    }
     m_tempPath.clear();
 }
 
@@ -284,8 +283,8 @@ int AviWriter::Finalise(float frameRate, const std::string &target)
     }
     if (err == 0)
         err = m_file.Close();
-    if (err == 0 && ::rename(m_tempPath.c_str(), target.c_str()) != 0)
-        err = errno;
+    if (err == 0)
+        err = MoveFileInto(m_tempPath, target, m_faults);
     if (err == 0)
         m_tempPath.clear();
     else

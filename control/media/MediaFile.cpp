@@ -134,3 +134,47 @@ int WriteWholeFile(const std::string &path, const void *data, size_t size,
         ::unlink(path.c_str());
     return err;
 }
+
+int MoveFileInto(const std::string &from, const std::string &to,
+                 const std::shared_ptr<WriteFaults> &faults)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    if (errno != EXDEV)
+        return errno;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const auto slash = to.rfind('/');
+    std::string temp =
+        (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) + ".avi-XXXXXX.part";
+    MediaFile out;
+    out.SetFaults(faults);
+    int err = out.CreateUnique(temp, 5);
+    if (err == 0) {
+        std::vector<char> buffer(1 << 20);
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : 0;
+                break;
+            }
+            if ((err = out.WriteAt(offset, buffer.data(), size_t(n))) != 0)
+                break;
+            offset += n;
+        }
+        if (const int closeErr = out.Close(); err == 0)
+            err = closeErr;
+        if (err == 0 && ::rename(temp.c_str(), to.c_str()) != 0)
+            err = errno;
+        if (err != 0)
+            ::unlink(temp.c_str());
+    }
+    ::close(in);
+    if (err == 0)
+        ::unlink(from.c_str());
+    return err;
+}

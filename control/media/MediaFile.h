@@ -49,3 +49,9 @@ private:
 // removed. Returns 0 or errno.
 int WriteWholeFile(const std::string &path, const void *data, size_t size,
                    const std::shared_ptr<WriteFaults> &faults = {});
+
+// Gives the complete file `from` the name `to` (replacing a file of that name). Across file
+// systems the data is copied to a hidden file beside `to` first, so `to` only ever names a
+// complete file; `from` is removed. Returns 0 or errno.
+int MoveFileInto(const std::string &from, const std::string &to,
+                 const std::shared_ptr<WriteFaults> &faults = {});

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <memory>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -433,6 +436,14 @@ INSTANTIATE_TEST_SUITE_P(AviWriter, AviWriterDiskFull,
                              return row.param.name;
                          });
 
+TEST_F(AviWriterTest, unusable_target_name_is_reported_and_leaves_nothing)
+{
+    AviWriter w;
+    Add(w, EncodeJpeg(320, 240));
+    EXPECT_EQ(w.CloseFile(10.0F, Folder() + QStringLiteral("/missing/x.avi")), ENOENT);
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(AviWriterTest, missing_folder_is_reported_at_close)
 {
     AviWriter w;
@@ -442,6 +453,32 @@ TEST_F(AviWriterTest, missing_folder_is_reported_at_close)
     EXPECT_EQ(w.PendingError(), ENOENT);
     EXPECT_EQ(w.CloseFile(10.0F, missing + QStringLiteral("/x.avi")), ENOENT);
     EXPECT_TRUE(Files().isEmpty());
+}
+
+// The recording folder's sub-folder may be another file system: the file is copied there and
+// still only appears complete. Needs root to mount one.
+TEST_F(AviWriterTest, close_into_another_file_system_copies_the_file)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QString other = Folder() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    if (::mount("tmpfs", other.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string file = (other + QStringLiteral("/moved.avi")).toStdString();
+    {
+        AviWriter w;
+        Add(w, EncodeJpeg(320, 240));
+        Add(w, EncodeJpeg(320, 240));
+        EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
+    }
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("moved.avi")});
+    const ProbeResult r = ProbeAvi(file);
+    EXPECT_EQ(r.videoFrames, 2);
+    EXPECT_EQ(r.decodeErrors, "");
+    ::umount2(other.toLocal8Bit().constData(), MNT_DETACH);
 }
 
 TEST(FileTimeStamp, joins_fields_without_leading_zeros)

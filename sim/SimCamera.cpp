@@ -332,7 +332,7 @@ bool SimCamera::Impl::readRequestHead(int fd, std::string &head)
         if (got > 0)
             head.append(buffer, static_cast<size_t>(got));
     }
-    return true;
+    return head.find("\r\n\r\n") + 4 <= kMaxRequestHead;
 }
 
 bool SimCamera::Impl::sendAll(int fd, std::string_view bytes)

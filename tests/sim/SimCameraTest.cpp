@@ -147,6 +147,23 @@ TEST_F(SimCameraTest, unknown_path_is_not_found)
     EXPECT_EQ(asAdmin("/NoSuch.cgi").status, 404);
 }
 
+TEST_F(SimCameraTest, malformed_request_is_refused)
+{
+    RawClient client(camera.port());
+    ASSERT_TRUE(client.sendRaw("HELLO\r\n\r\n"));
+    EXPECT_EQ(client.read(4096, 5000).rfind("HTTP/1.0 400 ", 0), 0u);
+}
+
+TEST_F(SimCameraTest, oversized_request_head_is_dropped_unanswered)
+{
+    RawClient client(camera.port());
+    ASSERT_TRUE(client.sendRaw("GET /GetStatus.cgi HTTP/1.0\r\nX-Pad: " + std::string(9000, 'a') +
+                               "\r\n\r\n"));
+    EXPECT_TRUE(client.waitClosed(5000));
+    EXPECT_EQ(client.read(1, 0), "");
+    EXPECT_EQ(camera.requestCount(""), 0);
+}
+
 TEST_F(SimCameraTest, serves_answers_set_for_further_paths)
 {
     camera.setAnswer("/GetLog.cgi", "line 1\nline 2\n");

@@ -93,7 +93,7 @@ StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
         if (m_record.Current().openState == 0) {
             // A closed camera sends no pictures: look again in a second. By then the GUI side
             // has taken the user level, so the log-in is not repeated.
-            SleepMs(1000);
+            WaitAbortable(1000, m_run->stop, m_run->stop, 100, &m_core->wake);
             return Step::Top;
         }
         m_retries = 0;

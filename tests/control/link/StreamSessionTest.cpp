@@ -398,6 +398,33 @@ TEST_F(StreamSessionTest, empty_url_disconnects_and_returns_1)
     EXPECT_EQ(session->OpenState(), -1);
 }
 
+TEST_F(StreamSessionTest, closing_camera_is_reported_and_reopening_shows_pictures_again)
+{
+    Start();
+    ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
+    ASSERT_TRUE(Pump([&] { return host.framesShown >= 1; }));
+    camera->setOpen(false);
+    ASSERT_TRUE(Pump([&] { return session->OpenState() == 0; }));
+    EXPECT_GE(host.Find("open 0 fire"), 0);
+    EXPECT_TRUE(host.HasText(0, "Close"));
+    const int shown = host.framesShown;
+    camera->setOpen(true);
+    ASSERT_TRUE(Pump([&] { return host.framesShown > shown && session->OpenState() == 1; }));
+}
+
+TEST_F(StreamSessionTest, probe_that_hangs_in_its_send_gives_up)
+{
+    vxsim::CameraConfig config = Config();
+    config.faults.stall = vxsim::StallPoint::BeforeHeaders;
+    config.faults.stallPath = "/GetStatus.cgi";
+    Start(config);
+    const auto start = Clock::now();
+    EXPECT_EQ(session->SetUrl(camera->adminUrl()), 1);
+    EXPECT_LT(Clock::now() - start, 7s);
+    EXPECT_EQ(session->Threads().Size(), 0u);
+    EXPECT_EQ(camera->requestCount("/GetMyself.cgi"), 0);
+}
+
 TEST_F(StreamSessionTest, unreachable_camera_returns_1)
 {
     Start();

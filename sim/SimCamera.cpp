@@ -149,6 +149,8 @@ private:
     void audio(int fd, bool adpcm);
     void stallAnswer(int fd, const std::string &path, bool headersFirst);
     void stream(int fd, const Identity &identity);
+    // Adds the next picture part to `out`; false when a fault ended the stream instead.
+    bool appendPicture(int fd, std::string &out, const Faults &faults, uint64_t sent, int rate);
     std::shared_ptr<const std::vector<uint8_t>> picture(uint64_t sequence);
     std::string versionAnswer();
     std::string capabilityAnswer();
@@ -658,35 +660,8 @@ void SimCamera::Impl::stream(int fd, const Identity &identity)
                    StatusBlock::build(state, administrator) + "\r\n";
         }
         // A closed camera still reports its state, but sends no pictures.
-        if (state.open) {
-            const auto interval = std::chrono::microseconds(1000000 / std::max(rate, 1));
-            const uint64_t sequence =
-                static_cast<uint64_t>((Clock::now() - m_startTime) / interval);
-            const auto jpeg = picture(sequence);
-            const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()),
-                                         jpeg->size());
-            out += boundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                   std::to_string(bytes.size()) + "\r\n\r\n";
-            if (faults.endlessPicture) {
-                // The end-of-image marker never comes: the start of the picture, then filler.
-                if (!sendAll(fd, out) || !sendAll(fd, bytes.substr(0, bytes.size() / 2)))
-                    return;
-                const std::string filler(16384, '\x55');
-                while (waitOn(fd, 0) == Wait::Timeout) {
-                    if (!sendAll(fd, filler))
-                        return;
-                }
-                return;
-            }
-            if (faults.dropMidPictureAfter >= 0 &&
-                sent >= static_cast<uint64_t>(faults.dropMidPictureAfter)) {
-                sendAll(fd, out);
-                sendAll(fd, bytes.substr(0, bytes.size() / 2));
-                return;
-            }
-            out += bytes;
-            out += "\r\n";
-        }
+        if (state.open && !appendPicture(fd, out, faults, sent, rate))
+            return;
         if (!out.empty() && !sendAll(fd, out))
             return;
         if (state.open) {
@@ -705,6 +680,36 @@ void SimCamera::Impl::stream(int fd, const Identity &identity)
         if (waitOn(fd, static_cast<int>(waitMs)) != Wait::Timeout)
             return;
     }
+}
+
+bool SimCamera::Impl::appendPicture(int fd, std::string &out, const Faults &faults, uint64_t sent,
+                                    int rate)
+{
+    const auto interval = std::chrono::microseconds(1000000 / std::max(rate, 1));
+    const uint64_t sequence = static_cast<uint64_t>((Clock::now() - m_startTime) / interval);
+    const auto jpeg = picture(sequence);
+    const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());
+    out += std::string(kBoundary) +
+           "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes.size()) +
+           "\r\n\r\n";
+    if (faults.endlessPicture) {
+        // The end-of-image marker never comes: the start of the picture, then filler.
+        if (!sendAll(fd, out) || !sendAll(fd, bytes.substr(0, bytes.size() / 2)))
+            return false;
+        const std::string filler(16384, '\x55');
+        while (waitOn(fd, 0) == Wait::Timeout && sendAll(fd, filler)) {
+        }
+        return false;
+    }
+    if (faults.dropMidPictureAfter >= 0 &&
+        sent >= static_cast<uint64_t>(faults.dropMidPictureAfter)) {
+        if (sendAll(fd, out))
+            sendAll(fd, bytes.substr(0, bytes.size() / 2));
+        return false;
+    }
+    out += bytes;
+    out += "\r\n";
+    return true;
 }
 
 // --- SimCamera ---

@@ -18,7 +18,7 @@ void usage()
                          "[--resolution IDX]\n"
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
-                         "                  [--motion] [--grey] [--no-auth]\n");
+                         "                  [--motion] [--audio] [--grey] [--no-auth]\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -55,6 +55,10 @@ int main(int argc, char **argv)
         }
         if (option == "--no-auth") {
             config.requireAuth = false;
+            continue;
+        }
+        if (option == "--audio") {
+            config.state.serverAudio = 1;
             continue;
         }
         if (option == "--motion") {

@@ -440,6 +440,9 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
         stallAnswer(fd, request.path, false);
         return;
     }
+    if (faults.delayMs > 0 && (faults.delayPath.empty() || faults.delayPath == request.path) &&
+        waitOn(fd, faults.delayMs) != Wait::Timeout)
+        return;
     if (identity.role == Role::None || faults.rejectCredentials) {
         record(request, identity, 401);
         reply(fd, 401, "<html><body>401 Unauthorized</body></html>");

@@ -57,6 +57,8 @@ struct Faults {
     std::string httpStatusPath;     // ... for this path only ("/GetMyself.cgi"); empty: all
     StallPoint stall = StallPoint::None;
     std::string stallPath;        // path that stalls; empty: all
+    int delayMs = 0;              // a slow answer: headers and body come this much later
+    std::string delayPath;        // path that is slow; empty: all
     int dropMidPictureAfter = -1; // after N whole pictures, cut the next one and close
     int closeAfterPictures = -1;  // end the stream cleanly after N pictures
     bool endlessPicture = false;  // a picture starts and never ends (no end-of-image marker)

@@ -98,6 +98,20 @@ TEST_F(SimFaults, stalled_answer_sends_nothing_until_stop)
     EXPECT_EQ(camera->openConnections(), 0);
 }
 
+TEST_F(SimFaults, slow_answer_comes_after_its_delay)
+{
+    inject([](Faults &f) {
+        f.delayMs = 1000;
+        f.delayPath = "/GetMyself.cgi";
+    });
+    RawClient client(camera->port());
+    ASSERT_TRUE(client.get("/GetMyself.cgi", "admin", "admin"));
+    EXPECT_EQ(client.read(1, 200), "");
+    const std::string all = client.read(4096, 5000);
+    EXPECT_EQ(all.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(all.substr(all.size() - 13), "Administrator");
+}
+
 TEST_F(SimFaults, stall_after_headers_sends_no_body)
 {
     inject([](Faults &f) { f.stall = StallPoint::AfterHeaders; });

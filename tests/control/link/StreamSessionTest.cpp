@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace tavlin;
 using namespace std::chrono_literals;
@@ -467,6 +468,44 @@ INSTANTIATE_TEST_SUITE_P(
                       StallCase{"stream_headers", vxsim::StallPoint::BeforeHeaders, "/GetData.cgi"},
                       StallCase{"login", vxsim::StallPoint::BeforeHeaders, "/GetMyself.cgi"}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A host whose worker-thread call takes longer than the teardown's wait.
+class SlowHost : public RecordingHost
+{
+public:
+    std::atomic<bool> entered{false};
+    void WorkerPutShowText(int32_t) override
+    {
+        entered = true;
+        std::this_thread::sleep_for(3500ms);
+    }
+};
+
+TEST(StreamSessionAbandon, abandoned_worker_finishes_without_the_session)
+{
+    qtpump::App();
+    QTemporaryDir dir;
+    vxsim::SimCamera camera(Config());
+    ASSERT_TRUE(camera.start());
+    auto host = std::make_unique<SlowHost>();
+    auto session = std::make_unique<StreamSession>(
+        *host, std::make_shared<CookieStore>(dir.path().toStdString() + "/cookies.ini"));
+    session->SetWindowPresent(true);
+    ASSERT_EQ(session->SetUrl(camera.adminUrl()), 0);
+    ASSERT_TRUE(qtpump::PumpUntil([&] { return host->entered.load(); }, 10000));
+
+    // The worker is stuck in the host for longer than the 3000 ms wait: it is abandoned, the
+    // session and the host go away, and the worker finishes on what it co-owns (ASan checks).
+    const auto start = Clock::now();
+    session.reset();
+    // 3000 ms for the worker, then the rest of the host call it is in; never the whole stall.
+    EXPECT_LT(Clock::now() - start, 4000ms);
+    host.reset();
+    const int before = camera.requestCount("");
+    std::this_thread::sleep_for(1000ms);
+    // It went on to at most its next steps and then saw its stop; nothing kept requesting.
+    EXPECT_LE(camera.requestCount("") - before, 3);
+}
 
 TEST_F(StreamSessionTest, audio_cookies_come_back_for_the_same_camera)
 {

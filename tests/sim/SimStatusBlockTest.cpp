@@ -29,7 +29,7 @@ CameraState distinctState()
 
 } // namespace
 
-TEST(StatusBlock, writes_every_field_at_its_offset)
+TEST(SimStatusBlock, writes_every_field_at_its_offset)
 {
     const std::string block = StatusBlock::build(distinctState(), false);
     ASSERT_EQ(block.size(), 87u);
@@ -54,7 +54,7 @@ TEST(StatusBlock, writes_every_field_at_its_offset)
     EXPECT_EQ(block.find_first_not_of("0123456789"), std::string::npos);
 }
 
-TEST(StatusBlock, marks_administrator_and_closed_camera)
+TEST(SimStatusBlock, marks_administrator_and_closed_camera)
 {
     CameraState state = distinctState();
     state.open = false;
@@ -63,14 +63,14 @@ TEST(StatusBlock, marks_administrator_and_closed_camera)
     EXPECT_EQ(block[23], '0');
 }
 
-TEST(StatusBlock, audio_off_is_zero_at_byte_81)
+TEST(SimStatusBlock, audio_off_is_zero_at_byte_81)
 {
     CameraState state = distinctState();
     state.serverAudio = 0;
     EXPECT_EQ(StatusBlock::build(state, false)[81], '0');
 }
 
-TEST(StatusBlock, counters_wrap_at_their_field_width)
+TEST(SimStatusBlock, counters_wrap_at_their_field_width)
 {
     CameraState state;
     state.counterA = 1234567;
@@ -83,7 +83,7 @@ TEST(StatusBlock, counters_wrap_at_their_field_width)
     EXPECT_EQ(block.substr(84, 2), "99");
 }
 
-TEST(StatusBlock, extended_status_follows_offset_100)
+TEST(SimStatusBlock, extended_status_follows_offset_100)
 {
     CameraState state = distinctState();
     state.exStatus = "ABCDEFGH";

@@ -12,7 +12,7 @@ using namespace vxsim::test;
 namespace
 {
 
-class CameraCommandsTest : public ::testing::Test
+class SimCommands : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -38,14 +38,13 @@ struct SettingCase {
     int expected;
 };
 
-class CameraCommandSettings : public CameraCommandsTest,
-                              public ::testing::WithParamInterface<SettingCase>
+class SimCommandSettings : public SimCommands, public ::testing::WithParamInterface<SettingCase>
 {
 };
 
 } // namespace
 
-TEST_P(CameraCommandSettings, command_changes_what_the_status_block_reports)
+TEST_P(SimCommandSettings, command_changes_what_the_status_block_reports)
 {
     const SettingCase &c = GetParam();
     const int counterA = camera->state().counterA;
@@ -55,7 +54,7 @@ TEST_P(CameraCommandSettings, command_changes_what_the_status_block_reports)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, CameraCommandSettings,
+    Rows, SimCommandSettings,
     ::testing::Values(SettingCase{"close", "/CloseCamera.cgi",
                                   [](const CameraState &s) { return int(s.open); }, 0},
                       SettingCase{"resolution", "/ChangeResolution.cgi?ResType=4",
@@ -91,12 +90,11 @@ struct RefusedCase {
     const char *target;
 };
 
-class CameraCommandRefused : public CameraCommandsTest,
-                             public ::testing::WithParamInterface<RefusedCase>
+class SimCommandRefused : public SimCommands, public ::testing::WithParamInterface<RefusedCase>
 {
 };
 
-TEST_P(CameraCommandRefused, bad_parameter_changes_nothing)
+TEST_P(SimCommandRefused, bad_parameter_changes_nothing)
 {
     const CameraState before = camera->state();
     EXPECT_EQ(send(GetParam().target).status, 400);
@@ -107,7 +105,7 @@ TEST_P(CameraCommandRefused, bad_parameter_changes_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, CameraCommandRefused,
+    Rows, SimCommandRefused,
     ::testing::Values(RefusedCase{"resolution_not_supported", "/ChangeResolution.cgi?ResType=7"},
                       RefusedCase{"resolution_outside_table", "/ChangeResolution.cgi?ResType=8"},
                       RefusedCase{"brightness_too_large", "/ChangeBrightness.cgi?Brightness=256"},
@@ -116,14 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"rotation_outside_modes", "/SetActiveXState.cgi?Rotate=5"}),
     [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(CameraCommandsTest, settings_need_the_administrator)
+TEST_F(SimCommands, settings_need_the_administrator)
 {
     EXPECT_EQ(fetch(camera->port(), "/CloseCamera.cgi", "guest", "guest1").status, 401);
     EXPECT_TRUE(camera->state().open);
     EXPECT_EQ(fetch(camera->port(), "/GetName.cgi", "guest", "guest1").status, 200);
 }
 
-TEST_F(CameraCommandsTest, name_change_is_counted_and_answered)
+TEST_F(SimCommands, name_change_is_counted_and_answered)
 {
     const int counter = camera->state().nameCounter;
     EXPECT_EQ(send("/SetIP.cgi?CameraName=Lobby").status, 200);
@@ -131,7 +129,7 @@ TEST_F(CameraCommandsTest, name_change_is_counted_and_answered)
     EXPECT_EQ(send("/GetName.cgi").body, "CameraName = Lobby\n");
 }
 
-TEST_F(CameraCommandsTest, clock_set_is_counted_and_answered)
+TEST_F(SimCommands, clock_set_is_counted_and_answered)
 {
     const long long target = static_cast<long long>(std::time(nullptr)) - 3600;
     EXPECT_EQ(send("/SetTime.cgi?Sec1970=" + std::to_string(target) + "&TimeZone=-60").status, 200);

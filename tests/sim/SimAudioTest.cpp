@@ -48,7 +48,7 @@ std::vector<int> decodeAdpcm(const std::string &bytes)
     return samples;
 }
 
-class AudioAnswer : public ::testing::Test
+class SimAudio : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(AudioAnswer, pcm_is_the_tone_in_little_endian_samples)
+TEST_F(SimAudio, pcm_is_the_tone_in_little_endian_samples)
 {
     const std::string pcm = body("/GetAudioData.cgi?Format=Pcm", 512);
     ASSERT_EQ(pcm.size(), 512u);
@@ -88,7 +88,7 @@ TEST_F(AudioAnswer, pcm_is_the_tone_in_little_endian_samples)
     }
 }
 
-TEST_F(AudioAnswer, adpcm_decodes_to_the_tone_from_a_fresh_state)
+TEST_F(SimAudio, adpcm_decodes_to_the_tone_from_a_fresh_state)
 {
     // Two answers: each starts its decoder state anew, so both decode alike.
     for (int answer = 0; answer < 2; ++answer) {
@@ -101,7 +101,7 @@ TEST_F(AudioAnswer, adpcm_decodes_to_the_tone_from_a_fresh_state)
     }
 }
 
-TEST_F(AudioAnswer, camera_audio_off_ends_the_answer)
+TEST_F(SimAudio, camera_audio_off_ends_the_answer)
 {
     camera->setServerAudio(0);
     bool closed = false;
@@ -109,7 +109,7 @@ TEST_F(AudioAnswer, camera_audio_off_ends_the_answer)
     EXPECT_TRUE(closed);
 }
 
-TEST_F(AudioAnswer, switching_audio_off_ends_a_running_answer)
+TEST_F(SimAudio, switching_audio_off_ends_a_running_answer)
 {
     RawClient client(camera->port());
     ASSERT_TRUE(client.get("/GetAudioData.cgi?Format=Adpcm", "admin", "admin"));
@@ -119,7 +119,7 @@ TEST_F(AudioAnswer, switching_audio_off_ends_a_running_answer)
     EXPECT_TRUE(client.waitClosed(5000));
 }
 
-TEST_F(AudioAnswer, unknown_format_is_refused)
+TEST_F(SimAudio, unknown_format_is_refused)
 {
     EXPECT_EQ(fetch(camera->port(), "/GetAudioData.cgi?Format=Wav", "admin", "admin").status, 400);
 }

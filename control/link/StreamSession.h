@@ -115,6 +115,8 @@ public:
     RequestClientTable &Clients();
     ThreadList &Threads() { return m_threads; }
     const std::shared_ptr<GuiMailbox> &Mailbox() const;
+    // For the camera commands, whose threads co-own the clients, base URL and mailbox.
+    std::shared_ptr<SessionCore> SharedCore() const { return m_core; }
     std::atomic<int32_t> &AudioStopFlag();
 
 private:

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "CommandParam.h"
+
+namespace tavlin
+{
+
+namespace
+{
+
+bool NeedsEscape(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == ' ' || c == '&' || c == '?' || c == '#' || c == '%';
+}
+
+} // namespace
+
+std::optional<std::string> EncodeCommandParam(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\r' || c == '\n')
+            return std::nullopt;
+        if (NeedsEscape(c)) {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        } else {
+            encoded += ch;
+        }
+    }
+    return encoded;
+}
+
+bool IsRawRequestAllowed(std::string_view request)
+{
+    return request.find_first_of("\r\n") == std::string_view::npos;
+}
+
+} // namespace tavlin

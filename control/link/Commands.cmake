@@ -1,0 +1,9 @@
+# SPDX-License-Identifier: MIT
+# The camera command set.
+target_sources(tavlin_link PRIVATE
+    CameraCommands.cpp
+    CommandAnswers.cpp
+    CommandCore.cpp
+    CommandHost.h
+    CommandParam.cpp
+)

@@ -4,7 +4,6 @@
 #include "CameraAnswer.h"
 #include "CameraTables.h"
 #include "HttpResult.h"
-#include "LinkLog.h"
 #include "SessionCore.h"
 #include "StreamWorker.h"
 #include "UrlRedaction.h"
@@ -187,8 +186,8 @@ int32_t StreamSession::SetUrl(const std::string &url)
     const ThreadList::ThreadId id = m_threads.Start([core = m_core, run = m_run] {
         StreamWorker worker(core, run);
         const StreamWorker::Result result = worker.Run();
+        // No Qt here: the worker stays out of Qt, whose locks ThreadSanitizer cannot see.
         core->lastWorkerResult.store(result);
-        qCDebug(lcLink) << "stream worker ended with" << result;
     });
     if (id == 0)
         return 1;

@@ -108,7 +108,12 @@ void PicturePane::paintContent(QPainter &painter) const
         default:
             break;
         }
-        painter.drawImage(QRect(0, 0, w, h), m_image);
+        // Opaque pixels copied as they are: no blending to work out per pixel.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (m_image.size() == QSize(w, h))
+            painter.drawImage(0, 0, m_image);
+        else
+            painter.drawImage(QRect(0, 0, w, h), m_image);
         painter.restore();
     } else {
         painter.setPen(Qt::black);

@@ -329,8 +329,11 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         current->setOverlayText(m_camName + QLatin1String("  ") + when);
         break;
     }
-    if (current->showPicture(jpeg, m_decoder))
+    ++m_picturesReceived;
+    if (current->showPicture(jpeg, m_decoder)) {
         m_newestPicture = jpeg;
+        ++m_picturesDisplayed;
+    }
     ++m_pictureCounter;
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
         m_statusBar->setPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));

@@ -40,6 +40,9 @@ public:
     PicturePane *pane(int index) const;
     VistrelStatusBar *statusBar() const { return m_statusBar; }
     int currentPane() const { return m_currentPane; }
+    // Pictures handed to the display since creation, and those of them decoded and shown.
+    uint64_t picturesReceived() const { return m_picturesReceived; }
+    uint64_t picturesDisplayed() const { return m_picturesDisplayed; }
     bool zoomed() const { return m_zoomPane >= 0; }
     int userLevel() const { return m_session->UserLevel(); }
     StreamSession &session() { return *m_session; }
@@ -265,6 +268,8 @@ private:
     JpegDecoder m_decoder;
     int m_splits = 1; // pane count to restore when the window is created
     uint32_t m_pictureCounter = 0;
+    uint64_t m_picturesReceived = 0;
+    uint64_t m_picturesDisplayed = 0;
     int m_currentPane = 0;
     int m_zoomPane = -1;
     bool m_actualSize = false;

@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: MIT
+// Sixteen Vistrel controls in one window, each showing its own camera at 30 pictures/s of
+// 640 x 480. Reports the controls' CPU per camera, the pictures shown per second, pictures the
+// control received but did not show, and the delay from a picture's last byte leaving the
+// camera to the first paint of the pane that shows it.
+//
+// The cameras are light feeders in this process (pre-encoded pictures, no encoding while
+// measuring); their threads' CPU is measured and taken out of the process's CPU.
+//
+// Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
+
+#include "FrameRenderer.h"
+#include "PicturePane.h"
+#include "Vistrel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCycle = 30; // pictures pre-encoded per camera; their sequence is in APP1
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t cpuNs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t processCpuNs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    const auto ns = [](const timeval &tv) {
+        return static_cast<int64_t>(tv.tv_sec) * 1'000'000'000 + tv.tv_usec * 1000;
+    };
+    return ns(ru.ru_utime) + ns(ru.ru_stime);
+}
+
+// The sequence number the simulator's renderer puts after "VXSIM\0" in APP1.
+int64_t sequenceOf(const QByteArray &jpeg)
+{
+    const int at = jpeg.left(64).indexOf(QByteArray("VXSIM\0", 6));
+    if (at < 0 || jpeg.size() < at + 14)
+        return -1;
+    uint64_t seq = 0;
+    for (int i = 0; i < 8; ++i) // big-endian
+        seq = (seq << 8) | static_cast<uint8_t>(jpeg.at(at + 6 + i));
+    return static_cast<int64_t>(seq);
+}
+
+bool sendAll(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One camera: answers the log-in and version queries and serves the push stream.
+class Feeder
+{
+public:
+    Feeder(const std::vector<std::string> *pictures, int rate) : m_pictures(pictures), m_rate(rate)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_listen, 16);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        for (auto &t : m_sentAt)
+            t.store(0);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+
+    ~Feeder()
+    {
+        m_stop.store(true);
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_acceptor.join();
+        std::vector<std::thread> handlers;
+        {
+            std::lock_guard lock(m_mutex);
+            for (int fd : m_open)
+                ::shutdown(fd, SHUT_RDWR);
+            handlers.swap(m_handlers);
+        }
+        for (auto &t : handlers)
+            t.join();
+    }
+
+    uint16_t port() const { return m_port; }
+    int64_t sentAt(int64_t sequence) const { return m_sentAt.at(sequence % kCycle).load(); }
+    uint64_t sent() const { return m_sent.load(); }
+
+    // CPU of the threads that serve this camera so far.
+    int64_t cpuNs()
+    {
+        std::lock_guard lock(m_mutex);
+        int64_t total = m_finishedCpuNs;
+        for (pthread_t t : m_streams) {
+            clockid_t clock{};
+            if (pthread_getcpuclockid(t, &clock) == 0)
+                total += ::cpuNs(clock);
+        }
+        return total;
+    }
+
+private:
+    void acceptLoop()
+    {
+        while (!m_stop.load()) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::lock_guard lock(m_mutex);
+            m_open.push_back(fd);
+            m_handlers.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+
+    void serve(int fd)
+    {
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        const std::string line = request.substr(0, request.find("\r\n"));
+        const auto answer = [fd](const std::string &body) {
+            sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+        };
+        if (line.find("/GetData.cgi") != std::string::npos) {
+            stream(fd);
+        } else if (line.find("/GetMyself.cgi") != std::string::npos) {
+            answer("Administrator");
+        } else if (line.find("/GetVer.cgi") != std::string::npos) {
+            answer("CamVer = 506\n");
+        } else if (line.find("/GetCapability.cgi") != std::string::npos) {
+            answer("Resolution = 255\nQuality = 31\n");
+        } else {
+            answer("ok");
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        std::lock_guard lock(m_mutex);
+        m_open.erase(std::remove(m_open.begin(), m_open.end(), fd), m_open.end());
+        ::close(fd);
+    }
+
+    void stream(int fd)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_streams.push_back(pthread_self());
+        }
+        const int64_t startCpu = ::cpuNs(CLOCK_THREAD_CPUTIME_ID);
+        const std::string boundary = "--myboundary";
+        // Open, 640 x 480, medium quality, administrator, image values 128, 50 Hz.
+        const std::string block = "01" + std::string(13, '0') + "128128" + "320" + "000001" + "00" +
+                                  std::string(25, '0') + "128" + "000000" + "128128" + "01" +
+                                  std::string(7, '0') + "0" + "0000" + "0";
+        const std::string status =
+            boundary + "\r\nContent-Type: text/plain\r\n\r\n" + block + "\r\n";
+        sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;"
+                    "boundary=myboundary\r\n\r\n");
+        auto next = Clock::now();
+        for (uint64_t seq = 0; !m_stop.load(); ++seq) {
+            const std::string &jpeg = m_pictures->at(seq % kCycle);
+            const std::string out =
+                status + boundary +
+                "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+                "\r\n\r\n" + jpeg + "\r\n";
+            if (!sendAll(fd, out))
+                break;
+            m_sentAt.at(seq % kCycle).store(nowNs());
+            m_sent.fetch_add(1);
+            next += std::chrono::microseconds(1'000'000 / m_rate);
+            std::this_thread::sleep_until(next);
+        }
+        std::lock_guard lock(m_mutex);
+        m_streams.erase(
+            std::remove_if(m_streams.begin(), m_streams.end(),
+                           [](pthread_t t) { return pthread_equal(t, pthread_self()); }),
+            m_streams.end());
+        m_finishedCpuNs += ::cpuNs(CLOCK_THREAD_CPUTIME_ID) - startCpu;
+    }
+
+    const std::vector<std::string> *m_pictures;
+    int m_rate;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_handlers;
+    std::vector<int> m_open;
+    std::vector<pthread_t> m_streams;
+    int64_t m_finishedCpuNs = 0;
+    std::array<std::atomic<int64_t>, kCycle> m_sentAt;
+    std::atomic<uint64_t> m_sent{0};
+};
+
+// Notes the first paint of every new picture of a pane.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(Feeder *feeder, std::vector<int64_t> *delaysNs, const bool *measuring)
+        : m_feeder(feeder), m_delays(delaysNs), m_measuring(measuring)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *pane = static_cast<tavlin::PicturePane *>(watched);
+            const int64_t seq = sequenceOf(pane->lastPicture());
+            if (seq >= 0 && seq != m_lastSeq) {
+                m_lastSeq = seq;
+                const int64_t sent = m_feeder->sentAt(seq);
+                if (*m_measuring && sent > 0)
+                    m_delays->push_back(nowNs() - sent);
+            }
+        }
+        return false;
+    }
+
+private:
+    Feeder *m_feeder;
+    std::vector<int64_t> *m_delays;
+    const bool *m_measuring;
+    int64_t m_lastSeq = -1;
+};
+
+double percentile(std::vector<int64_t> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    return static_cast<double>(v.at(i)) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int seconds = 20;
+    int cameras = 16;
+    int rate = 30;
+    int interval = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const int v = args.at(i + 1).toInt();
+        if (args.at(i) == "--seconds")
+            seconds = v;
+        else if (args.at(i) == "--cameras")
+            cameras = std::clamp(v, 1, 16);
+        else if (args.at(i) == "--rate")
+            rate = std::max(1, v);
+        else if (args.at(i) == "--interval")
+            interval = v;
+    }
+
+    std::vector<std::string> pictures;
+    vxsim::FrameRenderer renderer;
+    for (int seq = 0; seq < kCycle; ++seq) {
+        vxsim::FrameRenderer::Picture spec;
+        spec.sequence = static_cast<uint64_t>(seq);
+        spec.caption = "CAM";
+        const std::vector<uint8_t> jpeg = renderer.render(spec);
+        pictures.emplace_back(jpeg.begin(), jpeg.end());
+    }
+
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    std::vector<std::unique_ptr<Feeder>> feeders;
+    std::vector<tavlin::Vistrel *> controls;
+    for (int i = 0; i < cameras; ++i) {
+        feeders.push_back(std::make_unique<Feeder>(&pictures, rate));
+        auto *control = new tavlin::Vistrel(&window);
+        control->setMinimumSize(320, 240);
+        grid->addWidget(control, i / 4, i % 4);
+        controls.push_back(control);
+    }
+    window.resize(4 * 320, ((cameras + 3) / 4) * 240);
+    window.show();
+
+    bool measuring = false;
+    std::vector<std::vector<int64_t>> delays(static_cast<size_t>(cameras));
+    std::vector<std::unique_ptr<PaintWatch>> watches;
+    for (int i = 0; i < cameras; ++i) {
+        tavlin::Vistrel *control = controls.at(static_cast<size_t>(i));
+        watches.push_back(std::make_unique<PaintWatch>(feeders.at(static_cast<size_t>(i)).get(),
+                                                       &delays.at(static_cast<size_t>(i)),
+                                                       &measuring));
+        control->pane(0)->installEventFilter(watches.back().get());
+        control->put_ShowIntervalTime(interval);
+        control->put_URL(QStringLiteral("http://admin:pw@127.0.0.1:%1").arg(feeders.at(i)->port()));
+    }
+
+    // A local loop: quitting the application would close the window, and with it every
+    // control's window and session.
+    const auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runFor(3000); // connected and streaming
+    for (tavlin::Vistrel *c : controls) {
+        if (!c->windowExists() || c->session().LastWorkerResult() != -1)
+            std::fprintf(stderr, "control not streaming: window %d, worker %d, status '%s'\n",
+                         c->windowExists() ? 1 : 0, c->session().LastWorkerResult(),
+                         c->session().StatusText().c_str());
+    }
+
+    struct Snapshot {
+        int64_t processCpu = 0;
+        int64_t feederCpu = 0;
+        uint64_t sent = 0;
+        uint64_t received = 0;
+        uint64_t displayed = 0;
+        uint64_t cut = 0;
+        uint64_t dropped = 0;
+        int64_t wall = 0;
+    };
+    const auto snapshot = [&] {
+        Snapshot s;
+        s.wall = nowNs();
+        s.processCpu = processCpuNs();
+        for (auto &f : feeders) {
+            s.feederCpu += f->cpuNs();
+            s.sent += f->sent();
+        }
+        for (tavlin::Vistrel *c : controls) {
+            s.received += c->picturesReceived();
+            s.displayed += c->picturesDisplayed();
+            s.cut += c->session().FramesCut();
+            s.dropped += c->session().FramesDropped();
+        }
+        return s;
+    };
+    measuring = true;
+    const Snapshot a = snapshot();
+    runFor(seconds * 1000);
+    const Snapshot b = snapshot();
+    measuring = false;
+
+    const double wallS = static_cast<double>(b.wall - a.wall) / 1e9;
+    const double controlCpuS =
+        static_cast<double>((b.processCpu - a.processCpu) - (b.feederCpu - a.feederCpu)) / 1e9;
+    std::vector<int64_t> all;
+    for (const auto &d : delays)
+        all.insert(all.end(), d.begin(), d.end());
+    const uint64_t validCut = (b.cut - a.cut) - (b.dropped - a.dropped);
+
+    std::printf("| Measure | Value |\n|---|---|\n");
+    std::printf(
+        "| Cameras, rate, picture | %d, %d/s, 640 x 480 (%zu bytes), ShowIntervalTime %d |\n",
+        cameras, rate, pictures.front().size(), interval);
+    std::printf("| Measured for | %.1f s |\n", wallS);
+    std::printf("| Control CPU per camera (process minus feeders) | %.2f %% of one core |\n",
+                100.0 * controlCpuS / wallS / cameras);
+    std::printf("| Feeder CPU, all cameras | %.2f %% of one core |\n",
+                100.0 * static_cast<double>(b.feederCpu - a.feederCpu) / 1e9 / wallS);
+    std::printf("| Pictures sent per camera | %.2f /s |\n",
+                static_cast<double>(b.sent - a.sent) / wallS / cameras);
+    std::printf("| Valid pictures cut by the session per camera | %.2f /s |\n",
+                static_cast<double>(validCut) / wallS / cameras);
+    std::printf("| Pictures handed to the display per camera | %.2f /s |\n",
+                static_cast<double>(b.received - a.received) / wallS / cameras);
+    std::printf("| Pictures shown (decoded and painted) per camera | %.2f /s |\n",
+                static_cast<double>(b.displayed - a.displayed) / wallS / cameras);
+    std::printf(
+        "| Handed over but not shown by the control | %llu |\n",
+        static_cast<unsigned long long>((b.received - a.received) - (b.displayed - a.displayed)));
+    std::printf("| Last byte sent to first paint: median / 99 %% / max | %.1f / %.1f / %.1f ms "
+                "(%zu pictures) |\n",
+                percentile(all, 0.5), percentile(all, 0.99), percentile(all, 1.0), all.size());
+
+    for (tavlin::Vistrel *c : controls)
+        c->put_URL(QString());
+    return 0;
+}

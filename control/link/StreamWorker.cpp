@@ -99,6 +99,10 @@ StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
         m_retries = 0;
         return Step::Query;
     }
+    // A request that failed because we are stopping is neither fatal nor worth a retry: the
+    // top of the loop ends the worker.
+    if (StopAsked())
+        return Step::Top;
     if (IsFatalResult(result)) {
         end = EndDisconnected(6, Fatal);
         return Step::Top;
@@ -141,11 +145,12 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
     const int32_t result = stream->OpenStream(m_core->baseUrl.Get() + "/GetData.cgi?Status=1");
     if (result != Ok) {
         m_run->SetStream(nullptr);
-        if (IsFatalResult(result) && !StopAsked()) {
+        if (StopAsked())
+            return Step::Top;
+        if (IsFatalResult(result))
             end = EndDisconnected(6, Fatal);
-        } else if (!IsFatalResult(result) && !Retry()) {
+        else if (!Retry())
             end = RetriesExhausted;
-        }
         return Step::Top;
     }
     m_retries = 0;

@@ -140,8 +140,9 @@ public:
 // Ownership: the object is a QWidget (see widget()). The host owns it: deleting the IVistrel
 // pointer, or letting a parent widget delete it, destroys the control exactly once; the
 // control ends and waits for its own threads (each at most 3000 ms) before it is gone.
-// The control's window exists while its widget has a native window (created when the widget
-// is first shown or winId() is asked for, destroyed with the widget or a reparenting).
+// The control's window exists while its widget has a native window of its own: created when
+// the widget is first shown (or winId() is asked for), destroyed when that native window is
+// (its top-level window closed for good, QWindow::destroy(), or the control's destruction).
 class IVistrel
 {
 public:

@@ -28,9 +28,25 @@ bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
                         static_cast<size_t>(jpeg.size()), m_picture)) {
         return false;
     }
-    m_image =
-        QImage(m_picture.pixels.data(), m_picture.width, m_picture.height, m_picture.bytesPerLine,
-               m_picture.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (m_picture.grey) {
+        // Spread once per picture here rather than have the paint engine convert the grey
+        // picture at every paint (which it does on its worker threads).
+        const auto width = static_cast<size_t>(m_picture.width);
+        m_greyPixels.resize(width * static_cast<size_t>(m_picture.height));
+        for (int y = 0; y < m_picture.height; ++y) {
+            const uint8_t *in =
+                m_picture.pixels.data() +
+                static_cast<size_t>(y) * static_cast<size_t>(m_picture.bytesPerLine);
+            uint32_t *out = m_greyPixels.data() + static_cast<size_t>(y) * width;
+            for (size_t x = 0; x < width; ++x)
+                out[x] = 0xFF000000u | (in[x] * 0x010101u);
+        }
+        m_image = QImage(reinterpret_cast<const uchar *>(m_greyPixels.data()), m_picture.width,
+                         m_picture.height, static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
+    } else {
+        m_image = QImage(m_picture.pixels.data(), m_picture.width, m_picture.height,
+                         m_picture.bytesPerLine, QImage::Format_RGB32);
+    }
     m_lastPicture = jpeg;
     update();
     return true;

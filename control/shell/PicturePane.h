@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace tavlin
 {
@@ -35,7 +37,10 @@ public:
     bool showPicture(const QByteArray &jpeg, JpegDecoder &decoder);
 
     const QByteArray &lastPicture() const { return m_lastPicture; }
+    // What the pane paints: the picture in 32-bit RGB (a grey picture spread over three
+    // channels, as its 256-entry grey palette would show it).
     const QImage &image() const { return m_image; }
+    bool pictureIsGrey() const { return m_picture.grey; }
     bool hasPicture() const { return !m_image.isNull(); }
 
     void setOverlayText(const QString &text);
@@ -77,7 +82,8 @@ private:
 
     int m_index;
     DecodedPicture m_picture;
-    QImage m_image; // wraps m_picture.pixels
+    QImage m_image; // wraps m_picture.pixels, or m_greyPixels for a grey picture
+    std::vector<uint32_t> m_greyPixels;
     QByteArray m_lastPicture;
     QString m_text;
     QColor m_textColor = Qt::black;

@@ -31,7 +31,7 @@ Vistrel::Vistrel(QWidget *parent)
 {
     setObjectName(QStringLiteral("Vistrel"));
     // The control's window exists while this widget has a native window of its own: the host's
-    // first show (or winId()) creates it, destruction or reparenting removes it, and each
+    // first show (or winId()) creates it, the native window's destruction removes it, and each
     // transition arrives as a WinIdChange event (see event()).
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -2,6 +2,8 @@
 #include "CameraFixture.h"
 #include "VistrelStatusBar.h"
 
+#include <QWindow>
+
 using tavlin::VistrelStatusBar;
 using tavlin::VResult;
 
@@ -66,10 +68,8 @@ TEST_F(VistrelCamera, shows_grey_pictures)
 {
     camera->setGrey(true);
     connectAs(1);
-    ASSERT_TRUE(pumpUntil([&] {
-        return control->pane(0)->hasPicture() &&
-               control->pane(0)->image().format() == QImage::Format_Grayscale8;
-    }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return control->pane(0)->hasPicture() && control->pane(0)->pictureIsGrey(); }));
     const QImage shown = control->pane(0)->grab().toImage();
     const QColor c = shown.pixelColor(shown.width() / 3, shown.height() / 3);
     EXPECT_EQ(c.red(), c.green());
@@ -162,6 +162,33 @@ TEST_F(VistrelCamera, an_empty_url_disconnects_and_pictures_stop)
     EXPECT_EQ(control->pane(0)->lastPicture(), last);
     QString answer;
     EXPECT_EQ(control->GetMyself(&answer), VResult::sFalse());
+}
+
+// Losing the native window is the control's window destruction: panes gone, the session asked
+// to stop, properties still answer; a new window restores the split.
+TEST_F(VistrelCamera, window_destruction_stops_the_session_and_recreation_restores_the_split)
+{
+    ASSERT_TRUE(control->windowExists());
+    control->put_Layout(3);
+    connectAs(1);
+    ASSERT_TRUE(picturesShown());
+
+    sinkA.events.clear();
+    control->windowHandle()->destroy();
+    EXPECT_FALSE(control->windowExists());
+    int32_t count = -1;
+    control->get_Layout(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(pumpUntil([&] { return control->session().LastWorkerResult() == 0; }));
+    int32_t interval = 0; // properties still answer
+    EXPECT_TRUE(control->get_ShowIntervalTime(&interval).isOk());
+
+    control->hide();
+    control->show();
+    ASSERT_TRUE(pumpUntil([&] { return control->windowExists(); }));
+    control->get_Layout(&count);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(sinkA.named("Layout"), QStringList{"Layout 9"});
 }
 
 TEST_F(VistrelCamera, get_myself_answers_the_login_once_known)

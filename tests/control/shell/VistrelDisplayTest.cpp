@@ -171,7 +171,7 @@ TEST_F(VistrelDisplay, shows_a_grey_picture)
     control->put_ShowText(-1);
     control->showPicture(solidJpeg(QColor(90, 90, 90), QColor(200, 200, 200), 64, 48, true), 0, 0);
     ASSERT_TRUE(control->pane(0)->hasPicture());
-    EXPECT_EQ(control->pane(0)->image().format(), QImage::Format_Grayscale8);
+    EXPECT_TRUE(control->pane(0)->pictureIsGrey());
     const QImage shown = paneImage(0);
     EXPECT_NEAR(shown.pixelColor(20, 200).red(), 90, 8);
     EXPECT_NEAR(shown.pixelColor(600, 200).green(), 200, 8);

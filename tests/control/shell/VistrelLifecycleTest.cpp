@@ -3,10 +3,10 @@
 
 #include <QElapsedTimer>
 
-namespace {
-
-struct LifecycleCase
+namespace
 {
+
+struct LifecycleCase {
     const char *name;
     vxsim::StallPoint stall;
     const char *stallPath;
@@ -52,12 +52,12 @@ TEST_P(VistrelLifecycle, creates_connects_and_destroys_a_hundred_times_within_bo
 
 INSTANTIATE_TEST_SUITE_P(
     Vistrel, VistrelLifecycle,
-    ::testing::Values(
-        LifecycleCase{"streaming", vxsim::StallPoint::None, "", -1},
-        LifecycleCase{"stream_stalls_after_headers", vxsim::StallPoint::AfterHeaders,
-                      "/GetData.cgi", -1},
-        LifecycleCase{"login_stalls", vxsim::StallPoint::BeforeHeaders, "/GetMyself.cgi", -1},
-        LifecycleCase{"camera_ends_streams", vxsim::StallPoint::None, "", 2}),
+    ::testing::Values(LifecycleCase{"streaming", vxsim::StallPoint::None, "", -1},
+                      LifecycleCase{"stream_stalls_after_headers", vxsim::StallPoint::AfterHeaders,
+                                    "/GetData.cgi", -1},
+                      LifecycleCase{"login_stalls", vxsim::StallPoint::BeforeHeaders,
+                                    "/GetMyself.cgi", -1},
+                      LifecycleCase{"camera_ends_streams", vxsim::StallPoint::None, "", 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

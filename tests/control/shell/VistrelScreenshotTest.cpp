@@ -6,7 +6,8 @@
 
 using tavlin::VistrelStatusBar;
 
-namespace {
+namespace
+{
 
 class VistrelScreenshot : public CameraFixture
 {
@@ -26,9 +27,8 @@ TEST_F(VistrelScreenshot, four_by_four_split_with_status_bar)
     connectAs(2);
     ASSERT_TRUE(picturesShown(16));
     VistrelStatusBar *bar = control->statusBar();
-    ASSERT_TRUE(pumpUntil([&] {
-        return bar->paneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps"));
-    }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return bar->paneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps")); }));
 
     const QImage shot = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(800, 600));

@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+# The control's own menus and dialogs.
+target_sources(tavlin_shell PRIVATE VistrelMenu.cpp)

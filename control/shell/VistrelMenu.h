@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tavlin
+{
+struct CapabilityInfo;
+}
+
+// The control's own context menu and the submenus its status-bar panes show. Every item
+// carries its command id in QAction::data(); a chosen item is reported through
+// commandChosen(). Lives on the GUI thread, owned by the control.
+class VistrelMenu : public QObject
+{
+    Q_OBJECT
+public:
+    enum Command : int {
+        kSeparator = 1,
+        kSaveAs = 57348,
+        kIAm = 57353,
+        kAbout = 57354,
+        kRecord = 57355,
+        kQualityFirst = 57544, // + quality index 0..4
+        kQualityLast = 57548,
+        kSplitFirst = 57445, // 1 X 1 .. 4 X 4
+        kSplitLast = 57448,
+        kResolutionFirst = 57644, // + resolution index 0..7
+        kResolutionLast = 57651,
+        kRotateFirst = 57745, // + rotation mode 0..3
+        kRotateLast = 57748,
+        kStatusBar = 57845,
+        kActualSize = 57846,
+        kResizable = 57847,
+    };
+    // Submenus a status-bar pane can show on its own.
+    enum class Pane { Resolution, Quality, Splits, Rotate };
+
+    // The state the check marks show.
+    struct Checks {
+        int paneCount = 1; // 1, 4, 9 or 16
+        int rotate = 0;    // 0..3; 4 counts as 0
+        bool statusBar = false;
+        bool actualSize = false;
+        int resolutionIndex = -1;
+        int qualityIndex = -1;
+    };
+
+    explicit VistrelMenu(QObject *parent = nullptr);
+    ~VistrelMenu() override;
+
+    QMenu *menu() const { return m_menu.get(); }
+    // The submenu of `pane`, or nullptr when it is absent or was removed.
+    QMenu *paneMenu(Pane pane) const;
+
+    // (Re)builds Resolution and Quality from the camera's capability answer.
+    void setCapability(const tavlin::CapabilityInfo &capability, bool version506);
+    // The camera URL changed: its Resolution and Quality submenus go.
+    void removeCapability();
+    // Level 2 (administrator) enables the camera settings items, other levels grey them.
+    void setUserLevel(int level, const QString &loginAnswer);
+    void setRecordText(const QString &text);
+    void setChecks(const Checks &checks);
+    // "Resizable" shows whether the control window has a sizing border.
+    void setResizable(bool on);
+    bool resizable() const { return m_resizable; }
+
+    // The host's removal request; false for a menu number it does not know.
+    bool delMenu(int menu, int submenu);
+    // True once every top-level entry was removed: no menu is shown any more.
+    bool suppressed() const { return m_topFlags == 0xFFFF; }
+    // Applies the removal set; called before every menu is shown.
+    void applyRemovals();
+
+    // Applies the removals and shows the context menu (or a pane's submenu) at `globalPos`.
+    void popup(const QPoint &globalPos);
+    void popupPane(Pane pane, const QPoint &globalPos);
+
+    // The action of `id`, or nullptr (tests and check marks).
+    QAction *action(int id) const;
+
+signals:
+    void commandChosen(int id);
+
+private:
+    QAction *addItem(QMenu *menu, int id, const QString &text);
+    QMenu *addSubmenu(const QString &title);
+    void removeSubmenu(QPointer<QMenu> &submenu);
+    void removeItem(int id);
+    void applyLevel();
+    void removeSubItems(int flag, QPointer<QMenu> &submenu, const int *ids, int count);
+
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<QMenu> m_view, m_splits, m_rotate, m_resolution, m_quality;
+    QPointer<QAction> m_firstSeparator, m_iAm;
+    uint16_t m_topFlags = 0;
+    std::array<uint8_t, 4> m_subFlags{}; // index 1 View, 2 Splits, 3 Rotate
+    int m_level = 0;
+    bool m_resizable = false;
+    bool m_actualSize = false;
+};

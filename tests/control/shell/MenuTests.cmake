@@ -4,4 +4,5 @@ varnex_add_test(NAME shell_menu_tests
     SOURCES
         TestMain.cpp
         VistrelMenuTest.cpp
+        RecordDialogTest.cpp
     LIBS tavlin_shell Qt6::Test)

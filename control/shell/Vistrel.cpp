@@ -5,6 +5,7 @@
 #include "OleColor.h"
 #include "PicturePane.h"
 #include "ShellLog.h"
+#include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ constexpr std::array<int, 8> kCameraWidths = {176, 352, 320, 640, 128, 160, 704,
 } // namespace
 
 Vistrel::Vistrel(QWidget *parent)
-    : QWidget(parent), m_downloadPath(QDir::currentPath()), m_aviPath(QDir::currentPath())
+    : QWidget(parent), m_recording(std::make_unique<VistrelRecording>(*this))
 {
     setObjectName(QStringLiteral("Vistrel"));
     // The control's window exists while this widget has a native window of its own: the host's
@@ -335,6 +336,8 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         ++m_picturesDisplayed;
     }
     ++m_pictureCounter;
+    m_recording->recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
+                                          static_cast<size_t>(jpeg.size()));
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
         m_statusBar->setPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
 }
@@ -522,15 +525,7 @@ VResult Vistrel::put_Layout(int32_t gridSize)
 VISTREL_GET(ShowIntervalTime, m_session->ShowIntervalTime())
 VISTREL_GET(ReconnectTryNum, m_session->ReconnectTryNum())
 VISTREL_GET(ReconnectTryTime, m_session->ReconnectTryTime())
-VISTREL_GET(DownloadNum, m_downloadNum)
 VISTREL_GET(Rotate, m_rotate)
-VISTREL_GET_TEXT(DownloadPath, m_downloadPath)
-VISTREL_PUT_TEXT(DownloadPath, m_downloadPath)
-VISTREL_GET_TEXT(DownloadPrefix, m_downloadPrefix)
-VISTREL_PUT_TEXT(DownloadPrefix, m_downloadPrefix)
-VISTREL_GET(AviFrame, m_aviFrame)
-VISTREL_GET_TEXT(AviPath, m_aviPath)
-VISTREL_PUT_TEXT(AviPath, m_aviPath)
 VISTREL_GET(Open, m_open)
 VISTREL_GET(Quality, m_quality)
 VISTREL_GET(Resolution, m_resolution)
@@ -539,25 +534,10 @@ VISTREL_GET(Contrast, m_image[Contrast])
 VISTREL_GET(Saturation, m_image[Saturation])
 VISTREL_GET(Hue, m_image[Hue])
 VISTREL_GET(Sharpness, m_image[Sharpness])
-VISTREL_GET(Download, m_download)
 VISTREL_GET(UserCheck, m_userCheck)
 VISTREL_GET(MotionDetect, m_motionDetect)
-VISTREL_GET(JpgNumInAvi, m_jpgNumInAvi)
-VISTREL_GET_TEXT(AviPre, m_aviPre)
-VISTREL_PUT_TEXT(AviPre, m_aviPre)
-VISTREL_GET(Avi, m_avi)
 VISTREL_GET_TEXT(CamName, m_camName)
 VISTREL_GET(ShowText, m_showText.load())
-VISTREL_GET(DownloadTime, m_downloadTimeMs / 1000)
-VISTREL_GET(DownloadSize, m_downloadSizeBytes / 1024)
-VISTREL_GET(AviTotalSize, m_aviTotalSizeBytes / 1024)
-VISTREL_GET(AviTotalTime, m_aviTotalTimeMs / 1000)
-VISTREL_GET(DownType, m_downType)
-VISTREL_GET(DownAviType, m_downAviType)
-VISTREL_GET(SaveIntervalNum, m_saveIntervalNum)
-VISTREL_GET(AviDownNum, m_aviDownNum)
-VISTREL_GET(AutoFrame, m_autoFrame)
-VISTREL_GET(AviSaveIntervalNum, m_aviSaveIntervalNum)
 VISTREL_GET(Frequency, m_frequency)
 VISTREL_GET(Audio, m_audio)
 VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
@@ -589,26 +569,10 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
     return VResult::ok();
 }
 
-VResult Vistrel::put_DownloadNum(int32_t count)
-{
-    if (count < -1)
-        return VResult::error(QStringLiteral("DownloadNum is no less than 0 or -1"));
-    m_downloadNum = count;
-    return VResult::ok();
-}
-
 VResult Vistrel::put_Rotate(int32_t mode)
 {
     if (!isAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
         return VResult::sFalse();
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AviFrame(int32_t framesPerSecond)
-{
-    if (framesPerSecond <= 0)
-        return VResult::error(QStringLiteral("AviFrame is greater than 0"));
-    m_aviFrame = framesPerSecond;
     return VResult::ok();
 }
 
@@ -661,12 +625,6 @@ VResult Vistrel::put_Sharpness(int32_t value)
     return putImageValue(Sharpness, value);
 }
 
-VResult Vistrel::put_Download(int32_t on)
-{
-    m_download = on;
-    return VResult::ok();
-}
-
 VResult Vistrel::put_UserCheck(int32_t)
 {
     return adminOrError();
@@ -677,18 +635,10 @@ VResult Vistrel::put_MotionDetect(int32_t)
     return isAdmin() ? VResult::ok() : VResult::sFalse();
 }
 
-VResult Vistrel::put_JpgNumInAvi(int32_t count)
-{
-    if (count < 1 || count > 9999)
-        return VResult::sFalse();
-    m_jpgNumInAvi = count;
-    return VResult::ok();
-}
-
 VResult Vistrel::put_Avi(int32_t on)
 {
     m_avi = on;
-    return VResult::ok();
+    return m_recording->recorder().SetAvi(on != 0).ok ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::put_CamName(const QString &)
@@ -711,83 +661,10 @@ VResult Vistrel::put_ShowText(int32_t mode)
     return VResult::sFalse();
 }
 
-VResult Vistrel::put_DownloadTime(int32_t seconds)
-{
-    if (seconds <= 0 || seconds > 2000000)
-        return VResult::error(
-            QStringLiteral("Download Total Time is greater than 0 and less 2000000"));
-    m_downloadTimeMs = static_cast<int64_t>(seconds) * 1000;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_DownloadSize(int32_t kbytes)
-{
-    if (kbytes <= 0 || kbytes > 2000000)
-        return VResult::error(
-            QStringLiteral("Download Total Size is greater than 0 and less 2000000"));
-    m_downloadSizeBytes = static_cast<int64_t>(kbytes) * 1024;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AviTotalSize(int32_t kbytes)
-{
-    if (kbytes <= 0)
-        return VResult::error(QStringLiteral("Avi Total Size is greater than 0"));
-    m_aviTotalSizeBytes = static_cast<int64_t>(kbytes) * 1024;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AviTotalTime(int32_t seconds)
-{
-    if (seconds <= 0)
-        return VResult::error(QStringLiteral("Avi Total Time is greater than 0"));
-    m_aviTotalTimeMs = static_cast<int64_t>(seconds) * 1000;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_DownType(int32_t type)
-{
-    if (type < 0 || type > 3)
-        return VResult::error(QStringLiteral("Down Type error"));
-    m_downType = type;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_DownAviType(int32_t type)
-{
-    if (type < 0 || type > 3)
-        return VResult::error(QStringLiteral("Avi Down Type error"));
-    m_downAviType = type;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_SaveIntervalNum(int32_t count)
-{
-    if (count < 1)
-        return VResult::error(QStringLiteral("the value should not be less than 0"));
-    m_saveIntervalNum = count;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AviDownNum(int32_t count)
-{
-    if (count < 1)
-        return VResult::error(QStringLiteral("the value should not be less than 1"));
-    m_aviDownNum = count;
-    return VResult::ok();
-}
-
 VResult Vistrel::put_AutoFrame(int32_t on)
 {
     m_autoFrame = on;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AviSaveIntervalNum(int32_t count)
-{
-    if (count < 1)
-        return VResult::error(QStringLiteral("the value should not be less than 1"));
-    m_aviSaveIntervalNum = count;
+    m_recording->recorder().SetAutoFrame(on != 0);
     return VResult::ok();
 }
 
@@ -1000,18 +877,6 @@ VResult Vistrel::JspExCmd(const QString &, QString *answer)
     if (answer != nullptr)
         *answer = m_jspAnswer;
     return VResult::sFalse();
-}
-
-VResult Vistrel::SaveCurrentJpg(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !QDir().mkpath(info.absolutePath()))
-        return VResult::sFalse();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(m_newestPicture) != m_newestPicture.size())
-        return VResult::sFalse();
-    return VResult::ok();
 }
 
 VResult Vistrel::SetExStatus(int32_t start, int32_t end)

@@ -17,10 +17,13 @@
 #include <memory>
 #include <vector>
 
+class CaptureRecorder;
+
 namespace tavlin
 {
 
 class PicturePane;
+class VistrelRecording;
 
 // The camera viewer control: one camera's pictures in one pane or a 2x2, 3x3 or 4x4 grid,
 // with a status bar, configured through IVistrel and reporting through _IVistrelEvents.
@@ -46,6 +49,9 @@ public:
     bool zoomed() const { return m_zoomPane >= 0; }
     int userLevel() const { return m_session->UserLevel(); }
     StreamSession &session() { return *m_session; }
+    // Capture recording: the recorder takes the camera audio blocks too.
+    VistrelRecording &recording() { return *m_recording; }
+    CaptureRecorder &recorder();
     // The splits command of the menus: n x n panes (1..4); ignored in actual-size mode or
     // when it selects the current count.
     void selectSplits(int n);
@@ -284,34 +290,19 @@ private:
     // Properties.
     uint32_t m_backColor = 0;
     QString m_url;
-    int32_t m_downloadNum = 100;
     int32_t m_rotate = 0;
-    QString m_downloadPath;
-    QString m_downloadPrefix = QStringLiteral("webcam");
-    int32_t m_aviFrame = 6;
-    QString m_aviPath;
     int32_t m_open = -1;
     int32_t m_quality = -1;
     int32_t m_resolution = -1;
     std::array<int32_t, 5> m_image{-1, -1, -1, -1, -1}; // by ImageValue
-    int32_t m_download = 0;
     int32_t m_userCheck = -1;
     int32_t m_motionDetect = -1;
-    int32_t m_jpgNumInAvi = 500;
-    QString m_aviPre = QStringLiteral("webcam");
+    // The last Avi and AutoFrame put, for the audio thread's hand-off of blocks; the recorder
+    // keeps the recording state (it also stops by itself).
     int32_t m_avi = 0;
     QString m_camName;
     std::atomic<int32_t> m_showText{0}; // the session's worker puts it too
-    int64_t m_downloadTimeMs = 10'000;
-    int64_t m_downloadSizeBytes = 1000 * 1024;
-    int64_t m_aviTotalSizeBytes = 100 * 1024;
-    int64_t m_aviTotalTimeMs = 10'000;
-    int32_t m_downType = 0;
-    int32_t m_downAviType = 0;
-    int32_t m_saveIntervalNum = 1;
-    int32_t m_aviDownNum = 500;
     int32_t m_autoFrame = 1;
-    int32_t m_aviSaveIntervalNum = 1;
     int32_t m_frequency = -1;
     int32_t m_audio = 0;
     int32_t m_audioFormat = 0; // 0 PCM, 1 ADPCM
@@ -328,6 +319,8 @@ private:
     QString m_jspAnswer;
     std::atomic<int64_t> m_clockOffsetSec{0};
     QByteArray m_newestPicture;
+
+    std::unique_ptr<VistrelRecording> m_recording;
 
     // Last: the session reports to this control until its destructor has run.
     std::unique_ptr<StreamSession> m_session;

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// Capture recording on the control: the recorder's reports shown on the control, and the
+// recording properties and SaveCurrentJpg, which the recorder keeps and checks.
+#include "VistrelRecording.h"
+
+#include "PicturePane.h"
+#include "Vistrel.h"
+#include "VistrelStatusBar.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+
+namespace tavlin
+{
+
+namespace
+{
+
+VResult ToVResult(const PropertyResult &result)
+{
+    if (result.ok)
+        return VResult::ok();
+    return result.error.isEmpty() ? VResult::sFalse() : VResult::error(result.error);
+}
+
+void ShowWarningBox(QWidget *owner, const QString &caption, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box->setObjectName(QStringLiteral("recordWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+VistrelRecording::VistrelRecording(Vistrel &control)
+    : m_control(control), m_recorder(*this), m_display(ShowWarningBox)
+{
+    m_recorder.SetDownloadPath(QDir::currentPath());
+    m_recorder.SetAviPath(QDir::currentPath());
+    m_menuText = m_recorder.RecordMenuText();
+}
+
+QImage VistrelRecording::indicatorIcon(int icon)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    switch (icon) {
+    case CaptureRecorder::kIconAvi: // recording into a film: a red dot
+        painter.setBrush(QColor(220, 0, 0));
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        break;
+    case CaptureRecorder::kIconJpeg: // single pictures: a green square
+        painter.setBrush(QColor(0, 170, 0));
+        painter.drawRect(QRectF(2.5, 2.5, 11, 11));
+        break;
+    default: // stopped: a grey square
+        painter.setBrush(QColor(128, 128, 128));
+        painter.drawRect(QRectF(3.5, 3.5, 9, 9));
+        break;
+    }
+    return image;
+}
+
+void VistrelRecording::ShowRecordStatus(const QString &text)
+{
+    if (VistrelStatusBar *bar = m_control.statusBar())
+        bar->setPaneText(VistrelStatusBar::Misc, text);
+}
+
+void VistrelRecording::ShowIndicator(int slot, int icon)
+{
+    if (PicturePane *pane = m_control.pane(m_control.currentPane()))
+        pane->setIndicator(slot, indicatorIcon(icon), true);
+}
+
+void VistrelRecording::SetRecordMenuText(const QString &text)
+{
+    m_menuText = text;
+    emit recordMenuTextChanged(text);
+}
+
+void VistrelRecording::PostWarning(const QString &caption, const QString &text)
+{
+    // Shown once the picture handler has returned: a box opened from inside it would hold up
+    // the picture that caused the failure.
+    if (caption.isEmpty() || text.isEmpty())
+        return;
+    m_pending.push_back({caption, text});
+    if (m_pending.size() == 1)
+        QMetaObject::invokeMethod(this, &VistrelRecording::showPendingWarnings,
+                                  Qt::QueuedConnection);
+}
+
+void VistrelRecording::showPendingWarnings()
+{
+    std::vector<Warning> pending;
+    pending.swap(m_pending);
+    for (const Warning &w : pending)
+        m_display(&m_control, w.caption, w.text);
+}
+
+// ---- the control's recording properties ------------------------------------------------
+
+#define VISTREL_RECORD_INT(Name, Setter)                                                           \
+    VResult Vistrel::get_##Name(int32_t *value)                                                    \
+    {                                                                                              \
+        *value = static_cast<int32_t>(m_recording->recorder().Name());                             \
+        return VResult::ok();                                                                      \
+    }                                                                                              \
+    VResult Vistrel::put_##Name(int32_t value)                                                     \
+    {                                                                                              \
+        return ToVResult(m_recording->recorder().Setter(value));                                   \
+    }
+#define VISTREL_RECORD_TEXT(Name, Setter)                                                          \
+    VResult Vistrel::get_##Name(QString *value)                                                    \
+    {                                                                                              \
+        *value = m_recording->recorder().Name();                                                   \
+        return VResult::ok();                                                                      \
+    }                                                                                              \
+    VResult Vistrel::put_##Name(const QString &value)                                              \
+    {                                                                                              \
+        m_recording->recorder().Setter(value);                                                     \
+        return VResult::ok();                                                                      \
+    }
+
+VISTREL_RECORD_INT(DownloadNum, SetDownloadNum)
+VISTREL_RECORD_INT(DownType, SetDownType)
+VISTREL_RECORD_INT(DownloadSize, SetDownloadSize)
+VISTREL_RECORD_INT(DownloadTime, SetDownloadTime)
+VISTREL_RECORD_INT(SaveIntervalNum, SetSaveIntervalNum)
+VISTREL_RECORD_INT(DownAviType, SetDownAviType)
+VISTREL_RECORD_INT(AviDownNum, SetAviDownNum)
+VISTREL_RECORD_INT(AviTotalSize, SetAviTotalSize)
+VISTREL_RECORD_INT(AviTotalTime, SetAviTotalTime)
+VISTREL_RECORD_INT(AviFrame, SetAviFrame)
+VISTREL_RECORD_INT(AviSaveIntervalNum, SetAviSaveIntervalNum)
+VISTREL_RECORD_INT(JpgNumInAvi, SetJpgNumInAvi)
+VISTREL_RECORD_TEXT(DownloadPath, SetDownloadPath)
+VISTREL_RECORD_TEXT(DownloadPrefix, SetDownloadPrefix)
+VISTREL_RECORD_TEXT(AviPath, SetAviPath)
+VISTREL_RECORD_TEXT(AviPre, SetAviPre)
+
+VResult Vistrel::get_Download(int32_t *on)
+{
+    *on = m_recording->recorder().Download() ? 1 : 0;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Download(int32_t on)
+{
+    return ToVResult(m_recording->recorder().SetDownload(on != 0));
+}
+
+VResult Vistrel::get_Avi(int32_t *on)
+{
+    *on = m_recording->recorder().Avi() ? 1 : 0;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_AutoFrame(int32_t *on)
+{
+    *on = m_recording->recorder().AutoFrame() ? 1 : 0;
+    return VResult::ok();
+}
+
+VResult Vistrel::SaveCurrentJpg(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return VResult::sFalse();
+    const int failed = CaptureRecorder::SaveCurrentJpg(
+        fileName, reinterpret_cast<const uint8_t *>(m_newestPicture.constData()),
+        static_cast<size_t>(m_newestPicture.size()));
+    return failed == 0 ? VResult::ok() : VResult::sFalse();
+}
+
+CaptureRecorder &Vistrel::recorder()
+{
+    return m_recording->recorder();
+}
+
+} // namespace tavlin

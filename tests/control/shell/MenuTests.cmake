@@ -5,4 +5,5 @@ varnex_add_test(NAME shell_menu_tests
         TestMain.cpp
         VistrelMenuTest.cpp
         RecordDialogTest.cpp
+        SavePictureDialogTest.cpp
     LIBS tavlin_shell Qt6::Test)

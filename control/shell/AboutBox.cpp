@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "AboutBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+std::unique_ptr<QMessageBox> AboutBox::Create(QWidget *owner)
+{
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(QStringLiteral("About Vistrel"));
+    box->setIcon(QMessageBox::Information);
+    box->setText(QStringLiteral("Vistrel Class, version 1.0"));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+void AboutBox::Show(QWidget *fallback)
+{
+    QWidget *owner = QApplication::activeWindow();
+    Create(owner != nullptr ? owner : fallback)->exec();
+}

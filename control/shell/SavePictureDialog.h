@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "RecordDialog.h"
+
+#include <QByteArray>
+
+// "Save Current Picture As...": asks for a file name and writes the current picture there.
+class SavePictureDialog
+{
+public:
+    enum Result { kCancelled = -1, kWritten = 0, kFailed = 1 };
+
+    // Asks through `saveFile` (the standard save dialog by default) and writes `picture`.
+    // A file that cannot be made or written gives kFailed and no message.
+    static int Run(QWidget *parent, const QByteArray &picture,
+                   const RecordDialog::SaveFileFn &saveFile = {});
+    // Creates `fileName` anew with the picture, its first APP1 marker saved as APP7 the way
+    // recorded pictures are. An empty picture gives an empty file.
+    static int Write(const QString &fileName, const QByteArray &picture);
+};

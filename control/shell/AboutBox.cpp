@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace tavlin
+{
+
 std::unique_ptr<QMessageBox> AboutBox::Create(QWidget *owner)
 {
     auto box = std::make_unique<QMessageBox>(owner);
@@ -20,3 +23,5 @@ void AboutBox::Show(QWidget *fallback)
     QWidget *owner = QApplication::activeWindow();
     Create(owner != nullptr ? owner : fallback)->exec();
 }
+
+} // namespace tavlin

@@ -6,6 +6,9 @@
 class QMessageBox;
 class QWidget;
 
+namespace tavlin
+{
+
 // The control's about box: its class name and version.
 class AboutBox
 {
@@ -15,3 +18,5 @@ public:
     // Modal, owned by the active window (or `fallback` when no window is active).
     static void Show(QWidget *fallback);
 };
+
+} // namespace tavlin

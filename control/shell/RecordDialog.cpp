@@ -18,6 +18,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -373,3 +376,5 @@ bool RecordDialog::start()
     m_recorder.StartFromDialog(jpeg, avi);
     return true;
 }
+
+} // namespace tavlin

@@ -15,6 +15,9 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 
+namespace tavlin
+{
+
 // "Image Recording": the dialog that sets the recording properties and starts recording.
 // Every control carries its id as objectName ("306", "207", ...). Only fields the user
 // changed are written, and only for the kinds whose check box is checked. GUI thread only;
@@ -76,3 +79,5 @@ private:
     QButtonGroup *m_aviType = nullptr;
     QCheckBox *m_auto = nullptr;
 };
+
+} // namespace tavlin

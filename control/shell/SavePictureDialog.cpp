@@ -3,6 +3,9 @@
 
 #include <QFile>
 
+namespace tavlin
+{
+
 int SavePictureDialog::Run(QWidget *parent, const QByteArray &picture,
                            const RecordDialog::SaveFileFn &saveFile)
 {
@@ -27,3 +30,5 @@ int SavePictureDialog::Write(const QString &fileName, const QByteArray &picture)
     file.close();
     return file.error() == QFileDevice::NoError ? kWritten : kFailed;
 }
+
+} // namespace tavlin

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 
+namespace tavlin
+{
+
 // "Save Current Picture As...": asks for a file name and writes the current picture there.
 class SavePictureDialog
 {
@@ -19,3 +22,5 @@ public:
     // recorded pictures are. An empty picture gives an empty file.
     static int Write(const QString &fileName, const QByteArray &picture);
 };
+
+} // namespace tavlin

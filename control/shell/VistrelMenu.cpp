@@ -6,6 +6,9 @@
 
 #include <QAction>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -104,13 +107,13 @@ QMenu *VistrelMenu::paneMenu(Pane pane) const
     return nullptr;
 }
 
-void VistrelMenu::setCapability(const tavlin::CapabilityInfo &capability, bool version506)
+void VistrelMenu::setCapability(const CapabilityInfo &capability, bool version506)
 {
     removeCapability();
     auto *resolution = new QMenu(QStringLiteral("Resolution"), m_menu.get());
     auto addResolution = [&](int index) {
         addItem(resolution, kResolutionFirst + index,
-                QString::fromStdString(tavlin::ResolutionText(index, version506)))
+                QString::fromStdString(ResolutionText(index, version506)))
             ->setCheckable(true);
     };
     if (capability.hasResolution) {
@@ -126,7 +129,7 @@ void VistrelMenu::setCapability(const tavlin::CapabilityInfo &capability, bool v
         for (int bit = 4; bit >= 0; --bit)
             if ((capability.qualityMask & (1u << bit)) != 0)
                 addItem(quality, kQualityFirst + bit,
-                        QString::fromStdString(tavlin::QualityText(bit, false)))
+                        QString::fromStdString(QualityText(bit, false)))
                     ->setCheckable(true);
     } else {
         addItem(quality, kQualityFirst + 1, QStringLiteral("High"))->setCheckable(true);
@@ -287,3 +290,5 @@ void VistrelMenu::popupPane(Pane pane, const QPoint &globalPos)
     if (QMenu *submenu = paneMenu(pane))
         submenu->popup(globalPos);
 }
+
+} // namespace tavlin

@@ -12,8 +12,8 @@
 
 namespace tavlin
 {
+
 struct CapabilityInfo;
-}
 
 // The control's own context menu and the submenus its status-bar panes show. Every item
 // carries its command id in QAction::data(); a chosen item is reported through
@@ -61,7 +61,7 @@ public:
     QMenu *paneMenu(Pane pane) const;
 
     // (Re)builds Resolution and Quality from the camera's capability answer.
-    void setCapability(const tavlin::CapabilityInfo &capability, bool version506);
+    void setCapability(const CapabilityInfo &capability, bool version506);
     // The camera URL changed: its Resolution and Quality submenus go.
     void removeCapability();
     // Level 2 (administrator) enables the camera settings items, other levels grey them.
@@ -106,3 +106,5 @@ private:
     bool m_resizable = false;
     bool m_actualSize = false;
 };
+
+} // namespace tavlin

@@ -41,6 +41,7 @@ Vistrel::Vistrel(QWidget *parent)
     m_hoverTimer.setInterval(400);
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
     m_session = std::make_unique<StreamSession>(*this);
+    createCommands();
     resetConnectionState();
 }
 
@@ -51,6 +52,7 @@ Vistrel::~Vistrel()
     // Release order: stop flags and aborted requests, each thread waited for at most 3000 ms
     // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
     m_session->Shutdown();
+    m_commands.reset();
     m_session->StoreAudioCookies(m_audio, m_audioFormat);
     m_session.reset();
 }
@@ -569,81 +571,10 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
     return VResult::ok();
 }
 
-VResult Vistrel::put_Rotate(int32_t mode)
-{
-    if (!isAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
-        return VResult::sFalse();
-    return VResult::ok();
-}
-
-VResult Vistrel::put_Open(int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::put_Quality(int32_t index)
-{
-    return isAdmin() && index != m_quality ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::put_Resolution(int32_t index)
-{
-    return isAdmin() && index != m_resolution ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::putImageValue(ImageValue, int32_t value)
-{
-    if (!isAdmin())
-        return VResult::error(kNotAdmin);
-    if (value < -1 || value > 255)
-        return VResult::error(QStringLiteral("0-255"));
-    return VResult::ok();
-}
-
-VResult Vistrel::put_Brightness(int32_t value)
-{
-    return putImageValue(Brightness, value);
-}
-
-VResult Vistrel::put_Contrast(int32_t value)
-{
-    return putImageValue(Contrast, value);
-}
-
-VResult Vistrel::put_Saturation(int32_t value)
-{
-    return putImageValue(Saturation, value);
-}
-
-VResult Vistrel::put_Hue(int32_t value)
-{
-    return putImageValue(Hue, value);
-}
-
-VResult Vistrel::put_Sharpness(int32_t value)
-{
-    return putImageValue(Sharpness, value);
-}
-
-VResult Vistrel::put_UserCheck(int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::put_MotionDetect(int32_t)
-{
-    return isAdmin() ? VResult::ok() : VResult::sFalse();
-}
-
 VResult Vistrel::put_Avi(int32_t on)
 {
     m_avi = on;
     return m_recording->recorder().SetAvi(on != 0).ok ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::put_CamName(const QString &)
-{
-    return adminOrError();
 }
 
 VResult Vistrel::put_ShowText(int32_t mode)
@@ -666,12 +597,6 @@ VResult Vistrel::put_AutoFrame(int32_t on)
     m_autoFrame = on;
     m_recording->recorder().SetAutoFrame(on != 0);
     return VResult::ok();
-}
-
-VResult Vistrel::put_Frequency(int32_t value)
-{
-    return isAdmin() && value >= 0 && value <= 2 && value != m_frequency ? VResult::ok()
-                                                                         : VResult::sFalse();
 }
 
 VResult Vistrel::put_Audio(int32_t on)
@@ -731,32 +656,7 @@ VResult Vistrel::put_TimeFormat(int32_t format)
     return VResult::ok();
 }
 
-VResult Vistrel::put_ServerAudio(int32_t on)
-{
-    return isAdmin() && (on == 0 || on == 1) && on != m_serverAudio ? VResult::ok()
-                                                                    : VResult::sFalse();
-}
-
 // ---- methods --------------------------------------------------------------------------
-
-VResult Vistrel::GetAllUser()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::SetUser(const QString &user, const QString &)
-{
-    // Before the camera has said who is logged in (level 0) nobody's name is known, so an
-    // unknown caller cannot pass as the logged-in user by giving an empty name.
-    if (isAdmin() || (userLevel() == 1 && user.toStdString() == m_session->LoginAnswer()))
-        return VResult::ok();
-    return VResult::error(QStringLiteral("You are no authority"));
-}
-
-VResult Vistrel::DelUser(const QString &)
-{
-    return adminOrError();
-}
 
 VResult Vistrel::GetMyself(QString *answer)
 {
@@ -765,118 +665,6 @@ VResult Vistrel::GetMyself(QString *answer)
     if (answer != nullptr)
         *answer = QString::fromStdString(m_session->LoginAnswer());
     return VResult::ok();
-}
-
-VResult Vistrel::GetMail()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::SendMail(const QString &, const QString &, const QString &, const QString &,
-                          const QString &, const QString &, const QString &, int32_t)
-{
-    return VResult::ok();
-}
-
-VResult Vistrel::SetMail(const QString &, const QString &, const QString &, const QString &,
-                         int32_t, int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::SetPPPoE(const QString &, const QString &, int32_t, const QString &,
-                          const QString &, const QString &, const QString &, int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::OpenPPPoE(const QString &, const QString &, int32_t, const QString &,
-                           const QString &, const QString &, const QString &, int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::ClosePPPoE()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::GetPPPoE()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::SetModem(const QString &, const QString &, const QString &)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::OpenModem(const QString &, const QString &, const QString &)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::CloseModem()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::GetModem()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::SetFtp(const QString &, const QString &, const QString &, const QString &,
-                        const QString &, int32_t)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::GetFtp()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::GetLog()
-{
-    return VResult::ok();
-}
-
-VResult Vistrel::SetTime(int32_t, int32_t)
-{
-    return isAdmin() ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::GetTime()
-{
-    return VResult::ok();
-}
-
-VResult Vistrel::SetIP(int32_t, const QString &, const QString &, const QString &, const QString &,
-                       const QString &, const QString &)
-{
-    return adminOrError();
-}
-
-VResult Vistrel::GetIP()
-{
-    return adminOrError();
-}
-
-VResult Vistrel::ExCmd(const QString &, QByteArray *reqBuf, int32_t *bufSize)
-{
-    if (bufSize != nullptr)
-        *bufSize = -1;
-    if (reqBuf == nullptr)
-        return VResult::sFalse();
-    return VResult::sFalse();
-}
-
-VResult Vistrel::JspExCmd(const QString &, QString *answer)
-{
-    if (answer != nullptr)
-        *answer = m_jspAnswer;
-    return VResult::sFalse();
 }
 
 VResult Vistrel::SetExStatus(int32_t start, int32_t end)
@@ -893,11 +681,6 @@ VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
     if (choice != 0 && choice != 1)
         return VResult::sFalse();
     *value = choice == 0 ? m_session->ExStatusStart() : m_session->ExStatusEnd();
-    return VResult::ok();
-}
-
-VResult Vistrel::GetCamVersion()
-{
     return VResult::ok();
 }
 
@@ -942,6 +725,8 @@ void Vistrel::UserLevelReported(int32_t, const std::string &)
 void Vistrel::ConnectionReset()
 {
     resetConnectionState();
+    if (m_commands)
+        m_commands->SetCameraName({});
 }
 
 void Vistrel::CameraVersionRead(const std::string &version)
@@ -1030,9 +815,5 @@ void Vistrel::WorkerPutShowText(int32_t value)
     if (value >= -1 && value <= 4)
         m_showText.store(value);
 }
-
-void Vistrel::WorkerStartGetTime() {}
-
-void Vistrel::WorkerStartCameraNameQuery() {}
 
 } // namespace tavlin

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CameraCommands.h"
 #include "IVistrel.h"
 #include "JpegDecoder.h"
 #include "SessionHost.h"
@@ -30,7 +31,7 @@ class VistrelRecording;
 // It owns its stream session, which reports back through SessionHost.
 //
 // Window thread = the thread that created the control (the host's GUI thread).
-class Vistrel : public QWidget, public IVistrel, public SessionHost
+class Vistrel : public QWidget, public IVistrel, public SessionHost, public CommandHost
 {
     Q_OBJECT
 public:
@@ -233,6 +234,19 @@ public:
     void WorkerStartGetTime() override;
     void WorkerStartCameraNameQuery() override;
 
+    // ---- CommandHost (VistrelCommands.cpp) ----------------------------------------------
+    void UsersAnswered(int32_t origin, const std::string &text) override;
+    void MailAnswered(const std::string &text) override;
+    void PPPoEAnswered(const std::string &text) override;
+    void ModemAnswered(const std::string &text) override;
+    void FtpAnswered(const std::string &text) override;
+    void LogAnswered(const std::string &text) override;
+    void IpAnswered(const std::string &text) override;
+    void TimeAnswered(const std::string &text, std::optional<int64_t> clockOffsetSeconds) override;
+    void CameraNameAnswered(const std::string &name) override;
+    void CameraVersionAnswered(const std::string &version) override;
+    void ExCmdAnswered(int32_t sizeBytes) override;
+
     // The display steps for one picture (also what the stream session's frames run through).
     void showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames);
 
@@ -249,6 +263,9 @@ private:
     template <typename F> void fire(F &&f) { m_sinks.forEach(std::forward<F>(f)); }
     bool isAdmin() const { return m_session->UserLevel() == 2; }
     VResult adminOrError() const;
+    // Checks for the administrator, then starts the command.
+    template <typename Start> VResult adminCommand(Start &&start);
+    void createCommands();
     VResult putImageValue(ImageValue which, int32_t value);
     void resetConnectionState();
 
@@ -316,12 +333,13 @@ private:
 
     // Session state reported to the window thread.
     QString m_cameraVersion;
-    QString m_jspAnswer;
     std::atomic<int64_t> m_clockOffsetSec{0};
     QByteArray m_newestPicture;
 
     std::unique_ptr<VistrelRecording> m_recording;
 
+    // The camera commands; they start their threads through the session's thread list.
+    std::unique_ptr<CameraCommands> m_commands;
     // Last: the session reports to this control until its destructor has run.
     std::unique_ptr<StreamSession> m_session;
 };

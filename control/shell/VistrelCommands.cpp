@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+// The camera commands of the Vistrel control: the properties and methods that start them, and
+// the answers that come back as events.
+#include "Vistrel.h"
+
+namespace tavlin
+{
+
+namespace
+{
+
+// A text argument with a line break never reaches the camera: the put is refused.
+VResult StartResult(CommandStart start)
+{
+    return start == CommandStart::Refused ? VResult::sFalse() : VResult::ok();
+}
+
+std::string Text(const QString &text)
+{
+    return text.toStdString();
+}
+
+PPPoESettings Pppoe(const QString &user, const QString &password, int32_t enableMail,
+                    const QString &mailServer, const QString &sender, const QString &receiver,
+                    const QString &mailPass, int32_t checkFlag)
+{
+    return {Text(user),   Text(password), enableMail != 0, Text(mailServer),
+            Text(sender), Text(receiver), Text(mailPass),  checkFlag != 0};
+}
+
+} // namespace
+
+void Vistrel::createCommands()
+{
+    m_commands = std::make_unique<CameraCommands>(*this, CommandLink::FromSession(*m_session));
+}
+
+template <typename Start> VResult Vistrel::adminCommand(Start &&start)
+{
+    const VResult allowed = adminOrError();
+    return allowed.isOk() ? StartResult(start()) : allowed;
+}
+
+// ---- property puts --------------------------------------------------------------------
+
+VResult Vistrel::put_Rotate(int32_t mode)
+{
+    if (!isAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
+        return VResult::sFalse();
+    return StartResult(m_commands->Rotate(mode));
+}
+
+VResult Vistrel::put_Open(int32_t state)
+{
+    const VResult allowed = adminOrError();
+    if (!allowed.isOk() || state == m_open)
+        return allowed;
+    return StartResult(m_commands->Open(m_open));
+}
+
+VResult Vistrel::put_Quality(int32_t index)
+{
+    if (!isAdmin() || index == m_quality)
+        return VResult::sFalse();
+    return StartResult(m_commands->Quality(index));
+}
+
+VResult Vistrel::put_Resolution(int32_t index)
+{
+    if (!isAdmin() || index == m_resolution)
+        return VResult::sFalse();
+    return StartResult(m_commands->Resolution(index));
+}
+
+VResult Vistrel::putImageValue(ImageValue which, int32_t value)
+{
+    const VResult allowed = adminOrError();
+    if (!allowed.isOk())
+        return allowed;
+    if (value < -1 || value > 255)
+        return VResult::error(QStringLiteral("0-255"));
+    if (value == m_image.at(static_cast<size_t>(which)))
+        return VResult::ok();
+    switch (which) {
+    case Sharpness:
+        return StartResult(m_commands->Sharpness(value));
+    case Hue:
+        return StartResult(m_commands->Hue(value));
+    case Saturation:
+        return StartResult(m_commands->Saturation(value));
+    case Contrast:
+        return StartResult(m_commands->Contrast(value));
+    case Brightness:
+        return StartResult(m_commands->Brightness(value));
+    }
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Brightness(int32_t value)
+{
+    return putImageValue(Brightness, value);
+}
+
+VResult Vistrel::put_Contrast(int32_t value)
+{
+    return putImageValue(Contrast, value);
+}
+
+VResult Vistrel::put_Saturation(int32_t value)
+{
+    return putImageValue(Saturation, value);
+}
+
+VResult Vistrel::put_Hue(int32_t value)
+{
+    return putImageValue(Hue, value);
+}
+
+VResult Vistrel::put_Sharpness(int32_t value)
+{
+    return putImageValue(Sharpness, value);
+}
+
+VResult Vistrel::put_UserCheck(int32_t value)
+{
+    return adminCommand([&] { return m_commands->UserCheck(value); });
+}
+
+VResult Vistrel::put_MotionDetect(int32_t value)
+{
+    return isAdmin() ? StartResult(m_commands->MotionDetect(value)) : VResult::sFalse();
+}
+
+VResult Vistrel::put_CamName(const QString &name)
+{
+    return adminCommand([&] { return m_commands->CamName(Text(name)); });
+}
+
+VResult Vistrel::put_Frequency(int32_t value)
+{
+    if (!isAdmin() || value < 0 || value > 2 || value == m_frequency)
+        return VResult::sFalse();
+    return StartResult(m_commands->Frequency(value));
+}
+
+VResult Vistrel::put_ServerAudio(int32_t on)
+{
+    if (!isAdmin() || (on != 0 && on != 1) || on == m_serverAudio)
+        return VResult::sFalse();
+    return StartResult(m_commands->ServerAudio(on));
+}
+
+// ---- methods --------------------------------------------------------------------------
+
+VResult Vistrel::GetAllUser()
+{
+    return adminCommand([&] { return m_commands->GetAllUser(); });
+}
+
+VResult Vistrel::SetUser(const QString &user, const QString &password)
+{
+    // Before the camera has said who is logged in (level 0) nobody's name is known, so an
+    // unknown caller cannot pass as the logged-in user by giving an empty name.
+    if (!isAdmin() && !(userLevel() == 1 && Text(user) == m_session->LoginAnswer()))
+        return VResult::error(QStringLiteral("You are no authority"));
+    return StartResult(m_commands->SetUser(Text(user), Text(password)));
+}
+
+VResult Vistrel::DelUser(const QString &user)
+{
+    return adminCommand([&] { return m_commands->DelUser(Text(user)); });
+}
+
+VResult Vistrel::GetMail()
+{
+    return adminCommand([&] { return m_commands->GetMail(); });
+}
+
+VResult Vistrel::SendMail(const QString &mailServer, const QString &sender, const QString &receiver,
+                          const QString &subject, const QString &content, const QString &attachFile,
+                          const QString &password, int32_t check)
+{
+    return StartResult(
+        m_commands->SendMail({Text(mailServer), Text(sender), Text(receiver), Text(subject),
+                              Text(content), Text(attachFile), Text(password), check != 0}));
+}
+
+VResult Vistrel::SetMail(const QString &mailServer, const QString &sender, const QString &receiver,
+                         const QString &password, int32_t checkFlag, int32_t enable)
+{
+    return adminCommand([&] {
+        return m_commands->SetMail({Text(mailServer), Text(sender), Text(receiver), Text(password),
+                                    checkFlag != 0, enable != 0});
+    });
+}
+
+VResult Vistrel::SetPPPoE(const QString &user, const QString &password, int32_t enableMail,
+                          const QString &mailServer, const QString &sender, const QString &receiver,
+                          const QString &mailPass, int32_t checkFlag)
+{
+    return adminCommand([&] {
+        return m_commands->SetPPPoE(
+            Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
+    });
+}
+
+VResult Vistrel::OpenPPPoE(const QString &user, const QString &password, int32_t enableMail,
+                           const QString &mailServer, const QString &sender,
+                           const QString &receiver, const QString &mailPass, int32_t checkFlag)
+{
+    return adminCommand([&] {
+        return m_commands->OpenPPPoE(
+            Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
+    });
+}
+
+VResult Vistrel::ClosePPPoE()
+{
+    return adminCommand([&] { return m_commands->ClosePPPoE(); });
+}
+
+VResult Vistrel::GetPPPoE()
+{
+    return adminCommand([&] { return m_commands->GetPPPoE(); });
+}
+
+VResult Vistrel::SetModem(const QString &user, const QString &password, const QString &phoneNumber)
+{
+    return adminCommand([&] {
+        return m_commands->SetModem({Text(user), Text(password), Text(phoneNumber)});
+    });
+}
+
+VResult Vistrel::OpenModem(const QString &user, const QString &password, const QString &phoneNumber)
+{
+    return adminCommand([&] {
+        return m_commands->OpenModem({Text(user), Text(password), Text(phoneNumber)});
+    });
+}
+
+VResult Vistrel::CloseModem()
+{
+    return adminCommand([&] { return m_commands->CloseModem(); });
+}
+
+VResult Vistrel::GetModem()
+{
+    return adminCommand([&] { return m_commands->GetModem(); });
+}
+
+VResult Vistrel::SetFtp(const QString &server, const QString &user, const QString &password,
+                        const QString &account, const QString &uploadPath, int32_t enable)
+{
+    return adminCommand([&] {
+        return m_commands->SetFtp({Text(server), Text(user), Text(password), Text(account),
+                                   Text(uploadPath), enable != 0});
+    });
+}
+
+VResult Vistrel::GetFtp()
+{
+    return adminCommand([&] { return m_commands->GetFtp(); });
+}
+
+VResult Vistrel::GetLog()
+{
+    return StartResult(m_commands->GetLog());
+}
+
+VResult Vistrel::SetTime(int32_t timeOffset, int32_t timeZone)
+{
+    return isAdmin() ? StartResult(m_commands->SetTime(timeOffset, timeZone)) : VResult::sFalse();
+}
+
+VResult Vistrel::GetTime()
+{
+    return StartResult(m_commands->GetTime());
+}
+
+VResult Vistrel::SetIP(int32_t dhcp, const QString &ip, const QString &netmask,
+                       const QString &gateway, const QString &dns0, const QString &dns1,
+                       const QString &dns2)
+{
+    return adminCommand([&] {
+        return m_commands->SetIP({dhcp != 0, Text(ip), Text(netmask), Text(gateway), Text(dns0),
+                                  Text(dns1), Text(dns2)});
+    });
+}
+
+VResult Vistrel::GetIP()
+{
+    return adminCommand([&] { return m_commands->GetIP(); });
+}
+
+VResult Vistrel::GetCamVersion()
+{
+    return StartResult(m_commands->GetCamVersion());
+}
+
+VResult Vistrel::ExCmd(const QString &request, QByteArray *reqBuf, int32_t *bufSize)
+{
+    if (bufSize != nullptr)
+        *bufSize = -1;
+    if (reqBuf == nullptr)
+        return VResult::sFalse();
+    const CameraCommands::ExCmdResult result = m_commands->ExCmd(Text(request));
+    if (!result.ok)
+        return VResult::sFalse();
+    *reqBuf = QByteArray(reinterpret_cast<const char *>(result.answer.data()),
+                         static_cast<qsizetype>(result.answer.size()));
+    if (bufSize != nullptr)
+        *bufSize = static_cast<int32_t>(result.answer.size());
+    return VResult::ok();
+}
+
+VResult Vistrel::JspExCmd(const QString &request, QString *answer)
+{
+    const CameraCommands::JspExCmdResult result = m_commands->JspExCmd(Text(request));
+    if (answer != nullptr)
+        *answer = QString::fromStdString(result.answer);
+    return result.ok ? VResult::ok() : VResult::sFalse();
+}
+
+// ---- the stream worker's command starts -----------------------------------------------
+
+void Vistrel::WorkerStartGetTime()
+{
+    m_commands->GetTime();
+}
+
+void Vistrel::WorkerStartCameraNameQuery()
+{
+    m_commands->CameraNameQuery();
+}
+
+// ---- CommandHost: answers become events -----------------------------------------------
+
+void Vistrel::UsersAnswered(int32_t, const std::string &text)
+{
+    const QString users = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetAllUser(users); });
+}
+
+void Vistrel::MailAnswered(const std::string &text)
+{
+    const QString mail = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetMail(mail); });
+}
+
+void Vistrel::PPPoEAnswered(const std::string &text)
+{
+    const QString pppoe = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetPPPoE(pppoe); });
+}
+
+void Vistrel::ModemAnswered(const std::string &text)
+{
+    const QString modem = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetModem(modem); });
+}
+
+void Vistrel::FtpAnswered(const std::string &text)
+{
+    const QString ftp = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetFtp(ftp); });
+}
+
+void Vistrel::LogAnswered(const std::string &text)
+{
+    const QString log = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetLog(log); });
+}
+
+void Vistrel::IpAnswered(const std::string &text)
+{
+    const QString ip = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetIP(ip); });
+}
+
+void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clockOffsetSeconds)
+{
+    if (clockOffsetSeconds)
+        m_clockOffsetSec.store(*clockOffsetSeconds);
+    const QString time = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return s.GetTime(time); });
+}
+
+void Vistrel::CameraNameAnswered(const std::string &name)
+{
+    m_camName = QString::fromStdString(name);
+    fire([this](_IVistrelEvents &s) { return s.GetCamName(m_camName); });
+}
+
+void Vistrel::CameraVersionAnswered(const std::string &version)
+{
+    CameraVersionRead(version);
+}
+
+void Vistrel::ExCmdAnswered(int32_t sizeBytes)
+{
+    fire([sizeBytes](_IVistrelEvents &s) { return s.ExCmd(sizeBytes); });
+}
+
+} // namespace tavlin

@@ -41,6 +41,7 @@ Vistrel::Vistrel(QWidget *parent)
     m_hoverTimer.setInterval(400);
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
     m_session = std::make_unique<StreamSession>(*this);
+    setupAudio();
     createCommands();
     resetConnectionState();
 }
@@ -51,7 +52,9 @@ Vistrel::~Vistrel()
     m_hoverTimer.stop();
     // Release order: stop flags and aborted requests, each thread waited for at most 3000 ms
     // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
+    m_cameraAudio->RequestStop();
     m_session->Shutdown();
+    stopAudioThread(ThreadList::kWait);
     m_commands.reset();
     m_session->StoreAudioCookies(m_audio, m_audioFormat);
     m_session.reset();
@@ -100,6 +103,7 @@ void Vistrel::onWindowDestroyed()
     m_pictureCounter = 0;
     m_zoomPane = -1;
     m_session->Stop();
+    m_cameraAudio->RequestStop();
 }
 
 // ---- panes ----------------------------------------------------------------------------
@@ -340,6 +344,7 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
     ++m_pictureCounter;
     m_recording->recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
                                           static_cast<size_t>(jpeg.size()));
+    updateAudioRecording(); // the recorder may have stopped by itself
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
         m_statusBar->setPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
 }
@@ -560,6 +565,7 @@ VResult Vistrel::put_ReconnectTryNum(int32_t count)
     if (count < 0)
         return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
     m_session->SetReconnectTryNum(count);
+    m_cameraAudio->SetReconnectTryNum(count);
     return VResult::ok();
 }
 
@@ -568,13 +574,16 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
     if (seconds < 0)
         return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
     m_session->SetReconnectTryTime(seconds);
+    m_cameraAudio->SetReconnectTryTime(seconds);
     return VResult::ok();
 }
 
 VResult Vistrel::put_Avi(int32_t on)
 {
     m_avi = on;
-    return m_recording->recorder().SetAvi(on != 0).ok ? VResult::ok() : VResult::sFalse();
+    const bool accepted = m_recording->recorder().SetAvi(on != 0).ok;
+    updateAudioRecording();
+    return accepted ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::put_ShowText(int32_t mode)
@@ -596,27 +605,7 @@ VResult Vistrel::put_AutoFrame(int32_t on)
 {
     m_autoFrame = on;
     m_recording->recorder().SetAutoFrame(on != 0);
-    return VResult::ok();
-}
-
-VResult Vistrel::put_Audio(int32_t on)
-{
-    m_audio = on;
-    return VResult::ok();
-}
-
-VResult Vistrel::get_AudioFormat(QString *format)
-{
-    *format = m_audioFormat == 1 ? QStringLiteral("Adpcm") : QStringLiteral("Pcm");
-    return VResult::ok();
-}
-
-VResult Vistrel::put_AudioFormat(const QString &format)
-{
-    if (format.compare(QLatin1String("pcm"), Qt::CaseInsensitive) == 0)
-        m_audioFormat = 0;
-    else if (format.compare(QLatin1String("adpcm"), Qt::CaseInsensitive) == 0)
-        m_audioFormat = 1;
+    updateAudioRecording();
     return VResult::ok();
 }
 
@@ -725,6 +714,7 @@ void Vistrel::UserLevelReported(int32_t, const std::string &)
 void Vistrel::ConnectionReset()
 {
     resetConnectionState();
+    takeAudioCookies();
     if (m_commands)
         m_commands->SetCameraName({});
 }
@@ -784,8 +774,10 @@ void Vistrel::MotionDetected()
 
 void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
 {
-    if (stopAudio)
+    if (stopAudio) {
+        stopAudioThread(CameraAudio::kStopWait);
         m_audio = 0;
+    }
     m_serverAudio = serverAudio;
     fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
 }

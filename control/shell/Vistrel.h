@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CameraCommands.h"
+#include "CameraAudio.h"
 #include "IVistrel.h"
 #include "JpegDecoder.h"
 #include "SessionHost.h"
@@ -233,6 +234,11 @@ public:
     void WorkerPutShowText(int32_t value) override;
     void WorkerStartGetTime() override;
     void WorkerStartCameraNameQuery() override;
+    void StopAudio() override;
+    void StartAudio() override;
+
+    // True while the camera audio thread runs (it has not ended or given up).
+    bool audioThreadRunning() const;
 
     // ---- CommandHost (VistrelCommands.cpp) ----------------------------------------------
     void UsersAnswered(int32_t origin, const std::string &text) override;
@@ -268,6 +274,14 @@ private:
     void createCommands();
     VResult putImageValue(ImageValue which, int32_t value);
     void resetConnectionState();
+
+    // Camera audio (VistrelAudio.cpp).
+    void setupAudio();
+    void startAudioThread();
+    void stopAudioThread(std::chrono::milliseconds wait);
+    void updateAudioRecording();
+    void showAudioDeviceFailed();
+    void takeAudioCookies();
 
     void onWindowCreated();
     void onWindowDestroyed();
@@ -340,6 +354,8 @@ private:
 
     // The camera commands; they start their threads through the session's thread list.
     std::unique_ptr<CameraCommands> m_commands;
+    std::unique_ptr<CameraAudio> m_cameraAudio; // hands its blocks to m_recording
+
     // Last: the session reports to this control until its destructor has run.
     std::unique_ptr<StreamSession> m_session;
 };

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The control's camera audio: the Audio and AudioFormat properties, the audio thread's start
+// and stop around URL changes, camera reports and teardown, and its reports on this thread.
+#include "Vistrel.h"
+
+#include "CookieStore.h"
+#include "ShellLog.h"
+#include "VistrelRecording.h"
+
+#include <QMessageBox>
+
+namespace tavlin
+{
+
+void Vistrel::setupAudio()
+{
+    CameraAudio::Handlers handlers;
+    handlers.block = [this](const uint8_t *pcm, size_t size) {
+        m_recording->recorder().RecordAudio(pcm, size);
+    };
+    handlers.deviceFailed = [this] { showAudioDeviceFailed(); };
+    handlers.audioOff = [this](int32_t) { m_audio = 0; };
+    m_cameraAudio =
+        std::make_unique<CameraAudio>(m_session->Mailbox(), std::move(handlers), "default");
+    m_cameraAudio->SetReconnectTryNum(m_session->ReconnectTryNum());
+    m_cameraAudio->SetReconnectTryTime(m_session->ReconnectTryTime());
+    updateAudioRecording();
+}
+
+void Vistrel::startAudioThread()
+{
+    m_cameraAudio->Start(m_session->Url(), m_audioFormat);
+}
+
+void Vistrel::stopAudioThread(std::chrono::milliseconds wait)
+{
+    m_cameraAudio->Stop(wait);
+}
+
+bool Vistrel::audioThreadRunning() const
+{
+    return m_cameraAudio->IsRunning();
+}
+
+void Vistrel::updateAudioRecording()
+{
+    // The recorder decides again for every block; this only spares the thread's hand-off
+    // while nothing records.
+    const CaptureRecorder &recorder = m_recording->recorder();
+    m_cameraAudio->SetRecordBlocks(recorder.AutoFrame() && recorder.Avi());
+}
+
+void Vistrel::showAudioDeviceFailed()
+{
+    qCWarning(lcShell) << "no sound device for the camera audio";
+    // Shown without blocking this thread: the pictures go on while the box is up.
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Audio"),
+                                QStringLiteral("Open Audio device failed"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("audioDeviceFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+VResult Vistrel::put_Audio(int32_t on)
+{
+    if (on == 1) {
+        stopAudioThread(CameraAudio::kStopWait);
+        startAudioThread();
+    } else if (on == 0) {
+        stopAudioThread(CameraAudio::kStopWait);
+    }
+    m_audio = on;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_AudioFormat(QString *format)
+{
+    *format = m_audioFormat == 1 ? QStringLiteral("Adpcm") : QStringLiteral("Pcm");
+    return VResult::ok();
+}
+
+VResult Vistrel::put_AudioFormat(const QString &format)
+{
+    int32_t selected = -1;
+    if (format.compare(QLatin1String("pcm"), Qt::CaseInsensitive) == 0)
+        selected = 0;
+    else if (format.compare(QLatin1String("adpcm"), Qt::CaseInsensitive) == 0)
+        selected = 1;
+    if (selected < 0 || selected == m_audioFormat)
+        return VResult::ok();
+    stopAudioThread(CameraAudio::kStopWait);
+    m_audioFormat = selected;
+    if (m_audio == 1)
+        startAudioThread();
+    return VResult::ok();
+}
+
+// ---- the session's audio hooks ----------------------------------------------------------
+
+void Vistrel::StopAudio()
+{
+    stopAudioThread(ThreadList::kWait);
+}
+
+void Vistrel::StartAudio()
+{
+    startAudioThread();
+}
+
+void Vistrel::takeAudioCookies()
+{
+    // The camera's stored settings become the properties; without any, they stay as they are.
+    if (CookieStore(CookieStore::DefaultFilePath()).CookieText(m_session->Url())) {
+        m_audio = m_session->AudioWanted();
+        m_audioFormat = m_session->AudioFormat();
+    }
+}
+
+} // namespace tavlin

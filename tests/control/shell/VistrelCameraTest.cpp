@@ -105,7 +105,7 @@ TEST_F(VistrelCamera, reports_camera_changes_to_every_connected_sink)
     ASSERT_TRUE(picturesShown());
     ASSERT_TRUE(pumpUntil([&] { return !sinkA.named("CamVer").isEmpty(); }));
 
-    camera->setOpen(false);
+    // Resolution, quality and image values travel with the pictures, so the camera closes last.
     camera->setResolution(1);
     camera->setQuality(4);
     vxsim::ImageValues image;
@@ -116,13 +116,17 @@ TEST_F(VistrelCamera, reports_camera_changes_to_every_connected_sink)
     camera->setFrequency(2);
     camera->setServerAudio(1);
     camera->setExStatus("0123456789");
-    ASSERT_TRUE(pumpUntil([&] { return !sinkA.named("ExStatus").isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return !sinkA.named("ExStatus").isEmpty() && sinkA.events.contains("ImageTuning 4 77");
+    }));
     ASSERT_TRUE(pumpUntil([&] { return !sinkA.named("SetMotionDetect").isEmpty(); }));
     // The first motion count seen after detection is switched on is only remembered.
     camera->triggerMotion();
     pumpUntil([] { return false; }, 300);
     camera->triggerMotion();
     ASSERT_TRUE(pumpUntil([&] { return !sinkA.named("MotionDetect").isEmpty(); }));
+    camera->setOpen(false);
+    ASSERT_TRUE(pumpUntil([&] { return sinkA.events.contains("Status 0"); }));
     pumpUntil([] { return false; }, 300);
 
     EXPECT_EQ(sinkA.named("CamVer"), QStringList{"CamVer 506"});

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Vistrel.h"
 
+#include "SavePictureDialog.h"
+#include "VistrelUi.h"
+
 #include "DateTimeText.h"
 #include "OleColor.h"
 #include "PicturePane.h"
@@ -42,6 +45,7 @@ Vistrel::Vistrel(QWidget *parent)
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
     m_session = std::make_unique<StreamSession>(*this);
     setupAudio();
+    m_ui = std::make_unique<VistrelUi>(*this);
     createCommands();
     resetConnectionState();
 }
@@ -83,6 +87,7 @@ void Vistrel::onWindowCreated()
                                                                ? QStringLiteral("Rotate")
                                                                : QStringLiteral("Normal"));
     connect(m_statusBar, &VistrelStatusBar::focusLost, this, &Vistrel::onStatusBarFocusLost);
+    m_ui->attachStatusBar(m_statusBar);
     m_statusBar->setVisible(m_statusBarVisible);
     const int count = m_splits;
     setupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
@@ -129,9 +134,10 @@ void Vistrel::setupPanes(int count)
             const QPoint inControl = from->mapTo(this, pos);
             fire([&](_IVistrelEvents &s) { return s.ClickImage(inControl.x(), inControl.y()); });
         });
-        connect(p, &PicturePane::rightPressed, this, [this](PicturePane *from, QPoint) {
+        connect(p, &PicturePane::rightPressed, this, [this](PicturePane *from, QPoint at) {
             // The pane's last picture becomes the one the save command writes.
             m_newestPicture = from->lastPicture();
+            m_ui->showContextMenu(from, at);
         });
         connect(p, &PicturePane::doubleClicked, this, &Vistrel::onPaneDoubleClicked);
         connect(p, &PicturePane::mouseMoved, this, &Vistrel::onPaneMouseMoved);
@@ -489,6 +495,8 @@ VResult Vistrel::get_URL(QString *url)
 
 VResult Vistrel::put_URL(const QString &url)
 {
+    if (url != m_url)
+        m_ui->menu().removeCapability(); // the next camera reports its own
     m_url = url;
     return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
 }
@@ -675,18 +683,18 @@ VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
 
 VResult Vistrel::DelMenu(int32_t menu, int32_t submenu)
 {
-    if (menu >= 0 && menu < static_cast<int32_t>(m_delMenu.size()) && submenu >= 0 && submenu < 16)
-        m_delMenu.at(static_cast<size_t>(menu)) |= static_cast<uint16_t>(1u << submenu);
-    return VResult::ok();
+    return m_ui->menu().delMenu(menu, submenu) ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::RecordDialog()
 {
+    m_ui->recordCommand();
     return VResult::ok();
 }
 
 VResult Vistrel::SaveCurJpgDlg()
 {
+    SavePictureDialog::Run(this, m_newestPicture);
     return VResult::ok();
 }
 
@@ -705,10 +713,9 @@ void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stat
                 stats.frameRateX100, stats.shownFrames);
 }
 
-void Vistrel::UserLevelReported(int32_t, const std::string &)
+void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
 {
-    // The session keeps the level and the answer; the welcome text of the menu comes with
-    // the menus.
+    m_ui->menu().setUserLevel(level, QString::fromStdString(loginAnswer));
 }
 
 void Vistrel::ConnectionReset()
@@ -725,7 +732,10 @@ void Vistrel::CameraVersionRead(const std::string &version)
     fire([this](_IVistrelEvents &s) { return s.CamVer(m_cameraVersion); });
 }
 
-void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &) {}
+void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capability)
+{
+    m_ui->menu().setCapability(capability, m_session->IsVersion506());
+}
 
 void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
 {

@@ -26,6 +26,7 @@ namespace tavlin
 
 class PicturePane;
 class VistrelRecording;
+class VistrelUi;
 
 // The camera viewer control: one camera's pictures in one pane or a 2x2, 3x3 or 4x4 grid,
 // with a status bar, configured through IVistrel and reporting through _IVistrelEvents.
@@ -54,6 +55,8 @@ public:
     // Capture recording: the recorder takes the camera audio blocks too.
     VistrelRecording &recording() { return *m_recording; }
     CaptureRecorder &recorder();
+    // The control's own menus and dialogs.
+    VistrelUi &ui() { return *m_ui; }
     // The splits command of the menus: n x n panes (1..4); ignored in actual-size mode or
     // when it selects the current count.
     void selectSplits(int n);
@@ -343,7 +346,6 @@ private:
     int32_t m_timeFormat = 0;
     int32_t m_serverAudio = 0;
     QString m_exStatusText;
-    std::array<uint16_t, 16> m_delMenu{}; // removal flags of DelMenu, kept for the menus
 
     // Session state reported to the window thread.
     QString m_cameraVersion;
@@ -351,6 +353,7 @@ private:
     QByteArray m_newestPicture;
 
     std::unique_ptr<VistrelRecording> m_recording;
+    std::unique_ptr<VistrelUi> m_ui;
 
     // The camera commands; they start their threads through the session's thread list.
     std::unique_ptr<CameraCommands> m_commands;

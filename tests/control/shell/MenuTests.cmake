@@ -6,4 +6,5 @@ varnex_add_test(NAME shell_menu_tests
         VistrelMenuTest.cpp
         RecordDialogTest.cpp
         SavePictureDialogTest.cpp
+        VistrelUiTest.cpp
     LIBS tavlin_shell Qt6::Test)

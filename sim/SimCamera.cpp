@@ -626,14 +626,14 @@ std::shared_ptr<const std::vector<uint8_t>> SimCamera::Impl::picture(uint64_t se
     // Every client of this camera shares the picture of a tick, so it is encoded only once.
     std::lock_guard lock(m_pictureMutex);
     if (!m_picture || !(key == m_pictureKey)) {
-        FrameRenderer::Picture spec;
-        spec.width = key.width;
-        spec.height = key.height;
-        spec.grey = key.grey;
-        spec.jpegQuality = key.quality;
-        spec.sequence = sequence;
-        spec.caption = caption;
-        m_picture = std::make_shared<const std::vector<uint8_t>>(m_renderer.render(spec));
+        FrameRenderer::Picture wanted;
+        wanted.width = key.width;
+        wanted.height = key.height;
+        wanted.grey = key.grey;
+        wanted.jpegQuality = key.quality;
+        wanted.sequence = sequence;
+        wanted.caption = caption;
+        m_picture = std::make_shared<const std::vector<uint8_t>>(m_renderer.render(wanted));
         m_pictureKey = key;
     }
     return m_picture;

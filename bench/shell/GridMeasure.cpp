@@ -312,10 +312,10 @@ int main(int argc, char **argv)
     std::vector<std::string> pictures;
     vxsim::FrameRenderer renderer;
     for (int seq = 0; seq < kCycle; ++seq) {
-        vxsim::FrameRenderer::Picture spec;
-        spec.sequence = static_cast<uint64_t>(seq);
-        spec.caption = "CAM";
-        const std::vector<uint8_t> jpeg = renderer.render(spec);
+        vxsim::FrameRenderer::Picture picture;
+        picture.sequence = static_cast<uint64_t>(seq);
+        picture.caption = "CAM";
+        const std::vector<uint8_t> jpeg = renderer.render(picture);
         pictures.emplace_back(jpeg.begin(), jpeg.end());
     }
 

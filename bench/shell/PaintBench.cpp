@@ -20,12 +20,12 @@ namespace
 QByteArray picture640()
 {
     vxsim::FrameRenderer renderer;
-    vxsim::FrameRenderer::Picture spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.sequence = 42;
-    spec.caption = "BENCH";
-    const std::vector<uint8_t> jpeg = renderer.render(spec);
+    vxsim::FrameRenderer::Picture picture;
+    picture.width = 640;
+    picture.height = 480;
+    picture.sequence = 42;
+    picture.caption = "BENCH";
+    const std::vector<uint8_t> jpeg = renderer.render(picture);
     return QByteArray(reinterpret_cast<const char *>(jpeg.data()),
                       static_cast<qsizetype>(jpeg.size()));
 }

@@ -4,47 +4,22 @@
 // What the camera audio tests share: the Qt application the mailbox needs, an event pump,
 // external tools and little-endian sample helpers.
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "../link/QtPump.h"
+
 #include <QProcess>
 #include <QStringList>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace audiotest
 {
 
-inline QCoreApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "media_audio_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-inline bool PumpUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    App();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
-inline void PumpFor(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
+// The Qt application and the event pump are the link tests' own.
+using qtpump::App;
+using qtpump::PumpFor;
+using qtpump::PumpUntil;
 
 // Runs a tool; its standard output, or nothing when it failed.
 inline QByteArray RunTool(const QString &program, const QStringList &arguments, bool &ok)

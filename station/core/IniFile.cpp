@@ -59,8 +59,13 @@ QString IniFile::text(const QString &section, const QString &key, const QString 
         return defaultValue;
     // The value ends at its first NUL already; the buffer keeps one place for the NUL.
     QString result = QString::fromUtf8(value);
-    if (bufferChars > 0 && result.size() > bufferChars - 1)
+    if (bufferChars > 0 && result.size() > bufferChars - 1) {
         result.truncate(bufferChars - 1);
+        // A cut can end in blanks, which the file cannot keep at a value's end: drop them now so
+        // the text reads back the same after a save.
+        while (result.endsWith(QLatin1Char(' ')) || result.endsWith(QLatin1Char('\t')))
+            result.chop(1);
+    }
     return result;
 }
 

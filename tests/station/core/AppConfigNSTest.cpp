@@ -108,6 +108,27 @@ INSTANTIATE_TEST_SUITE_P(
         AppSectionCase{"layout_five_loads_as_five", "VIEWER_LAYOUT=5\n", 5, false, 100}),
     [](const auto &row) { return std::string(row.param.name); });
 
+TEST_F(AppConfigNSTest, a_text_cut_to_its_buffer_reads_back_the_same_after_a_save)
+{
+    // The cut falls inside a run of blanks, which a file cannot keep at a value's end.
+    const QByteArray layout = QByteArray(250, 'a') + QByteArray(10, ' ') + "x";
+    IniFile document;
+    const QByteArray text = plainConfig("PANEL_LAYOUT=" + layout + "\n");
+    document.loadData(text.constData(), size_t(text.size()));
+    AppConfig read;
+    ASSERT_TRUE(AppConfigNS::readAppSection(document, read));
+    EXPECT_EQ(read.InitPanelLayoutType, QString(250, QLatin1Char('a')));
+
+    IniFile written;
+    AppConfigNS::writeAppSection(read, written);
+    const SecretBuffer out = written.toData();
+    IniFile again;
+    again.loadData(out.chars(), out.size());
+    AppConfig reread;
+    ASSERT_TRUE(AppConfigNS::readAppSection(again, reread));
+    EXPECT_EQ(reread.InitPanelLayoutType, read.InitPanelLayoutType);
+}
+
 TEST_F(AppConfigNSTest, overflow_of_a_16_bit_value_fails_the_load_keeping_earlier_keys)
 {
     startStation();

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "CameraCommands.h"
 
-#include <charconv>
+#include "CameraAccounts.h"
+#include "NetworkServices.h"
+#include "QueryParams.h"
+
 #include <ctime>
 #include <functional>
 #include <map>
@@ -12,59 +15,14 @@ namespace vxsim::CameraCommands
 namespace
 {
 
-using Params = std::map<std::string, std::string, std::less<>>;
+using Params = QueryParams;
 
-Params parseQuery(const std::string &query)
-{
-    Params params;
-    size_t pos = 0;
-    while (pos <= query.size()) {
-        size_t end = query.find('&', pos);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string pair = query.substr(pos, end - pos);
-        const size_t equals = pair.find('=');
-        if (!pair.empty())
-            params[pair.substr(0, equals)] =
-                equals == std::string::npos ? "" : pair.substr(equals + 1);
-        pos = end + 1;
-    }
-    return params;
-}
-
-std::optional<long long> number(const Params &params, std::string_view key, long long min,
-                                long long max)
-{
-    const auto it = params.find(key);
-    if (it == params.end())
-        return std::nullopt;
-    long long value = 0;
-    const char *first = it->second.data();
-    const char *last = first + it->second.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || value < min || value > max)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<bool> flag(const Params &params, std::string_view key)
-{
-    const auto it = params.find(key);
-    if (it == params.end())
-        return std::nullopt;
-    if (it->second == "true")
-        return true;
-    if (it->second == "false")
-        return false;
-    return std::nullopt;
-}
-
-// Stores a setting and counts the change in counter A, as the camera does for each setting.
+// Stores a setting and counts the change in counter A.
 template <typename T> void store(CameraState &state, T &field, T value)
 {
     if (field != value) {
         field = value;
-        state.counterA = (state.counterA + 1) % 1000000;
+        countChange(state);
     }
 }
 
@@ -73,7 +31,7 @@ using Setter = std::function<bool(const Params &, CameraConfig &)>;
 Setter imageSetter(const char *key, int ImageValues::*field)
 {
     return [key, field](const Params &p, CameraConfig &c) {
-        const auto value = number(p, key, 0, 255);
+        const auto value = p.number(key, 0, 255);
         if (value)
             store(c.state, c.state.image.*field, static_cast<int>(*value));
         return value.has_value();
@@ -96,7 +54,7 @@ const std::map<std::string, Setter, std::less<>> &setters()
          }},
         {"/ChangeResolution.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto index = number(p, "ResType", 0, 7);
+             const auto index = p.number("ResType", 0, 7);
              if (!index || !(c.resolutionMask & resolutionBit(static_cast<int>(*index))))
                  return false;
              store(c.state, c.state.resolution, static_cast<int>(*index));
@@ -104,7 +62,7 @@ const std::map<std::string, Setter, std::less<>> &setters()
          }},
         {"/ChangeCompressRatio.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto index = number(p, "Ratio", 0, 4);
+             const auto index = p.number("Ratio", 0, 4);
              if (index)
                  store(c.state, c.state.quality, static_cast<int>(*index));
              return index.has_value();
@@ -116,22 +74,21 @@ const std::map<std::string, Setter, std::less<>> &setters()
         {"/ChangeSharpness.cgi", imageSetter("Sharpness", &ImageValues::sharpness)},
         {"/SetUserCheck.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto on = flag(p, "Check");
+             const auto on = p.flag("Check");
              if (on)
                  store(c.state, c.state.userCheck, *on ? 1 : 0);
              return on.has_value();
          }},
         {"/SetMotionDetect.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto on = flag(p, "Enable");
+             const auto on = p.flag("Enable");
              if (on)
                  store(c.state, c.state.motionDetection, *on);
              return on.has_value();
          }},
         {"/ChangeAECFrequency.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto it = p.find("Frequency");
-             const std::string value = it == p.end() ? "" : it->second;
+             const std::string value = p.text("Frequency").value_or("");
              const int frequency = value == "Outdoor" ? 0
                                    : value == "50"    ? 1
                                    : value == "60"    ? 2
@@ -142,37 +99,27 @@ const std::map<std::string, Setter, std::less<>> &setters()
          }},
         {"/SetAudio.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto on = flag(p, "Enable");
+             const auto on = p.flag("Enable");
              if (on)
                  store(c.state, c.state.serverAudio, *on ? 1 : 0);
              return on.has_value();
          }},
         {"/SetActiveXState.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto mode = number(p, "Rotate", 0, 4);
+             const auto mode = p.number("Rotate", 0, 4);
              if (mode)
                  store(c.state, c.state.rotation, static_cast<int>(*mode));
              return mode.has_value();
          }},
         {"/SetTime.cgi",
          [](const Params &p, CameraConfig &c) {
-             const auto seconds = number(p, "Sec1970", 0, 1LL << 40);
-             const auto zone = number(p, "TimeZone", -24 * 60, 24 * 60);
+             const auto seconds = p.number("Sec1970", 0, 1LL << 40);
+             const auto zone = p.number("TimeZone", -24 * 60, 24 * 60);
              if (!seconds || !zone)
                  return false;
              c.clockOffsetSeconds = *seconds - static_cast<long long>(std::time(nullptr));
              c.timeZone = static_cast<int>(*zone);
              c.state.clockCounter = (c.state.clockCounter + 1) % 100;
-             return true;
-         }},
-        {"/SetIP.cgi",
-         [](const Params &p, CameraConfig &c) {
-             // Only the name is kept: the simulated camera's address is the loopback port.
-             const auto it = p.find("CameraName");
-             if (it != p.end() && it->second != c.name) {
-                 c.name = it->second;
-                 c.state.nameCounter = (c.state.nameCounter + 1) % 100;
-             }
              return true;
          }},
     };
@@ -189,8 +136,30 @@ unsigned resolutionBit(int index)
     return index >= 0 && index < 8 ? kBits[index] : 0;
 }
 
+Result refused(int status)
+{
+    const char *reason = status == 400   ? "Bad Request"
+                         : status == 401 ? "Unauthorized"
+                         : status == 403 ? "Forbidden"
+                         : status == 404 ? "Not Found"
+                         : status == 409 ? "Conflict"
+                                         : "Error";
+    return Result{status, std::to_string(status) + " " + reason + "\n"};
+}
+
+void countChange(CameraState &state)
+{
+    state.counterA = (state.counterA + 1) % 1000000;
+}
+
+void note(CameraConfig &config, const Caller &caller, std::string_view what)
+{
+    config.log.add(static_cast<long long>(std::time(nullptr)) + config.clockOffsetSeconds,
+                   caller.user, what);
+}
+
 std::optional<Result> run(const std::string &path, const std::string &query, CameraConfig &config,
-                          bool administrator)
+                          const Caller &caller)
 {
     if (path == "/GetName.cgi")
         return Result{200, "CameraName = " + config.name + "\n"};
@@ -200,13 +169,22 @@ std::optional<Result> run(const std::string &path, const std::string &query, Cam
         return Result{200, "Sec1970 = " + std::to_string(now) +
                                "\nTimeZone = " + std::to_string(config.timeZone) + "\n"};
     }
+    const QueryParams params(query);
+    if (auto result = CameraAccounts::run(path, params, config, caller))
+        return result;
+    if (auto result = NetworkServices::run(path, params, config, caller))
+        return result;
+    if (path == "/GetLog.cgi")
+        return caller.administrator ? Result{200, config.log.answer()} : refused(401);
     const auto setter = setters().find(path);
     if (setter == setters().end())
         return std::nullopt;
-    if (!administrator)
-        return Result{401, "401 Unauthorized\n"};
-    if (!setter->second(parseQuery(query), config))
-        return Result{400, "400 Bad Request\n"};
+    if (!caller.administrator)
+        return refused(401);
+    if (!setter->second(params, config))
+        return refused(400);
+    // "/ChangeBrightness.cgi" is logged as "ChangeBrightness".
+    note(config, caller, std::string_view(path).substr(1, path.size() - 5));
     return Result{200, "OK\n"};
 }
 

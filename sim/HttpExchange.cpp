@@ -43,6 +43,8 @@ std::string_view reason(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 409:
+        return "Conflict";
     case 500:
         return "Internal Server Error";
     case 502:

@@ -495,17 +495,14 @@ void SimCamera::Impl::answer(int fd, const HttpExchange::Request &request, const
     } else {
         std::optional<CameraCommands::Result> result;
         mutate([&](CameraConfig &c) {
-            result = CameraCommands::run(request.path, request.query, c, administrator);
+            // A test's answer for the path wins, so it can pin what a command answers.
+            const auto canned = c.answers.find(request.path);
+            if (canned != c.answers.end())
+                result = CameraCommands::Result{200, canned->second};
+            else
+                result = CameraCommands::run(request.path, request.query, c,
+                                             {administrator, identity.user});
         });
-        if (!result) {
-            const auto canned = read([&](const CameraConfig &c) {
-                const auto it = c.answers.find(request.path);
-                return it == c.answers.end() ? std::optional<std::string>()
-                                             : std::optional<std::string>(it->second);
-            });
-            if (canned)
-                result = CameraCommands::Result{200, *canned};
-        }
         status = result ? result->status : 404;
         body = result ? result->body : "404 Not Found\n";
     }

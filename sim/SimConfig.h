@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CameraLog.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,19 @@ struct CameraState {
     int clockCounter = 0; // two digits; advances when the camera clock is set
     int nameCounter = 0;  // two digits; advances when the camera name changes
     std::string exStatus; // extended status text from offset 100; empty: a plain 87-byte block
+};
+
+// The camera's network service settings as their CGIs set them (values decoded), per group
+// answer key to value. Passwords are kept to be used, never answered.
+struct ServiceSettings {
+    using Group = std::map<std::string, std::string>;
+    Group mail;
+    Group pppoe;
+    Group modem;
+    Group ftp;
+    Group ip = {{"IPWay", "manually"}, {"IP", "127.0.0.1"}, {"Netmask", "255.0.0.0"}};
+    bool pppoeConnected = false;
+    bool modemConnected = false;
 };
 
 // Where a stalled answer stops.
@@ -88,9 +103,13 @@ struct CameraConfig {
     bool grey = false;    // one-component pictures
     int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
     int index6Height = 0; // else 1280 x 960
+
+    ServiceSettings services; // mail, PPPoE, modem, FTP and address settings
+    CameraLog log;            // what happened on the camera, answered by "/GetLog.cgi"
     // Answers of further CGIs by path (without the query): such a path answers 200 with its
-    // text to any signed-in user. Lets tests serve the camera's other queries and pass-through
-    // requests; the requests themselves are kept by SimCamera::requests().
+    // text to any signed-in user, before the camera's own handling of that path. Lets tests
+    // serve the camera's other queries and pass-through requests and pin a command's answer;
+    // the requests themselves are kept by SimCamera::requests().
     std::map<std::string, std::string> answers;
     Faults faults;
 };

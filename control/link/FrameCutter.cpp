@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FrameCutter.h"
 
+#include "CpuFeatures.h"
+
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -59,15 +61,6 @@ __attribute__((target("avx2"))) JpegMarkers FindJpegMarkersAvx2(const uint8_t *b
             return found;
     }
     return found;
-}
-
-bool HasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
 }
 #endif
 

@@ -4,6 +4,7 @@ target_sources(tavlin_link PRIVATE
     BlockParser.cpp
     CameraAnswer.cpp
     CameraTables.cpp
+    CpuFeatures.cpp
     CookieStore.cpp
     FrameCutter.cpp
     GuiMailbox.cpp

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "StatusPartFinder.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,15 +52,6 @@ __attribute__((target("avx2"))) const uint8_t *FindMarkerAvx2(const uint8_t *blo
             return block + i;
     }
     return nullptr;
-}
-
-bool HasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
 }
 #endif
 

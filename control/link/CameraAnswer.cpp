@@ -17,16 +17,11 @@ std::string AnswerText(const std::vector<uint8_t> &body)
 std::optional<std::string> LastLineValue(std::string_view answer, std::string_view key)
 {
     std::optional<std::string> value;
-    size_t begin = 0;
-    for (size_t lf = answer.find('\n'); lf != std::string_view::npos;
-         begin = lf + 1, lf = answer.find('\n', begin)) {
-        const std::string_view line = answer.substr(begin, lf - begin);
-        const size_t sep = line.find(" = ");
-        if (sep == std::string_view::npos)
-            continue;
-        if (line.substr(0, sep) == key)
-            value = std::string(line.substr(sep + 3));
-    }
+    ForEachAnswerLine(answer, [&](std::string_view lineKey, std::string_view lineValue) {
+        if (lineKey == key)
+            value = std::string(lineValue);
+        return true;
+    });
     return value;
 }
 

@@ -17,9 +17,24 @@ namespace tavlin
 // The answer text of a body: the bytes up to the first zero byte.
 std::string AnswerText(const std::vector<uint8_t> &body);
 
-// The value of the last line whose key is `key`. Only text followed by a line feed is a line;
-// the key is the text before the first " = ", the value the text after it (a carriage return
-// before the line feed stays in the value). Empty optional when no line has that key.
+// Calls `visit(key, value)` for the "key = value" lines of an answer in order until it returns
+// false. Only text followed by a line feed is a line; the key is the text before the first
+// " = ", the value the text after it (a carriage return before the line feed stays in the
+// value); a line without " = " is passed over.
+template <typename Visit> void ForEachAnswerLine(std::string_view answer, Visit &&visit)
+{
+    size_t begin = 0;
+    for (size_t lf = answer.find('\n'); lf != std::string_view::npos;
+         begin = lf + 1, lf = answer.find('\n', begin)) {
+        const std::string_view line = answer.substr(begin, lf - begin);
+        const size_t sep = line.find(" = ");
+        if (sep != std::string_view::npos && !visit(line.substr(0, sep), line.substr(sep + 3)))
+            return;
+    }
+}
+
+// The value of the last line whose key is `key` (lines as above). Empty optional when no line
+// has that key.
 std::optional<std::string> LastLineValue(std::string_view answer, std::string_view key);
 
 // "CamVer" of a "/GetVer.cgi?VName=Camera" answer; empty when there is none.

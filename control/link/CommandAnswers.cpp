@@ -38,15 +38,8 @@ constexpr int64_t kSecondsBound = int64_t{1} << 40;
 std::optional<int64_t> CameraTimeFromAnswer(std::string_view answer, int32_t localMinutesWest)
 {
     int64_t seconds = 0;
-    size_t begin = 0;
-    for (size_t lf = answer.find('\n'); lf != std::string_view::npos;
-         begin = lf + 1, lf = answer.find('\n', begin)) {
-        const std::string_view line = answer.substr(begin, lf - begin);
-        const size_t sep = line.find(" = ");
-        if (sep == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, sep);
-        const std::string_view value = line.substr(sep + 3);
+    std::optional<int64_t> cameraTime;
+    ForEachAnswerLine(answer, [&](std::string_view key, std::string_view value) {
         if (key == "Sec1970") {
             // Far beyond any real clock only in a garbled answer; keeps the sum in range.
             seconds = std::clamp<int64_t>(LeadingDecimal(value), -kSecondsBound, kSecondsBound);
@@ -54,10 +47,12 @@ std::optional<int64_t> CameraTimeFromAnswer(std::string_view answer, int32_t loc
             // Clamp the zone: only a garbled answer leaves the few thousand minutes of the
             // world's zones, and it must not overflow the sum.
             const int64_t zone = std::clamp<int64_t>(LeadingDecimal(value), -100000, 100000);
-            return seconds + (localMinutesWest - zone) * 60;
+            cameraTime = seconds + (localMinutesWest - zone) * 60;
+            return false;
         }
-    }
-    return std::nullopt;
+        return true;
+    });
+    return cameraTime;
 }
 
 std::optional<int64_t> ClockOffsetFromAnswer(std::string_view answer, int32_t localMinutesWest,

@@ -102,11 +102,8 @@ void Vistrel::onWindowDestroyed()
     m_session->SetWindowPresent(false);
     m_rememberedSize = size();
     delete m_statusBar;
-    for (PicturePane *p : m_panes)
-        delete p;
-    m_panes.clear();
+    m_grid.clear();
     m_pictureCounter = 0;
-    m_zoomPane = -1;
     m_session->Stop();
     m_cameraAudio->RequestStop();
 }
@@ -115,21 +112,17 @@ void Vistrel::onWindowDestroyed()
 
 PicturePane *Vistrel::pane(int index) const
 {
-    return index >= 0 && index < paneCount() ? m_panes.at(static_cast<size_t>(index)) : nullptr;
+    return m_grid.pane(index);
 }
 
 void Vistrel::setupPanes(int count)
 {
     if (m_actualSize)
         count = 1;
-    for (PicturePane *p : m_panes)
-        delete p;
-    m_panes.clear();
-    m_zoomPane = -1;
+    m_grid.rebuild(count);
     m_currentPane = 0;
     m_pictureCounter = 0;
-    for (int i = 0; i < count; ++i) {
-        auto *p = new PicturePane(i, this);
+    for (PicturePane *p : m_grid.panes()) {
         connect(p, &PicturePane::leftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
             fire([&](_IVistrelEvents &s) { return s.ClickImage(inControl.x(), inControl.y()); });
@@ -141,8 +134,6 @@ void Vistrel::setupPanes(int count)
         });
         connect(p, &PicturePane::doubleClicked, this, &Vistrel::onPaneDoubleClicked);
         connect(p, &PicturePane::mouseMoved, this, &Vistrel::onPaneMouseMoved);
-        p->show();
-        m_panes.push_back(p);
     }
     m_splits = count;
     if (m_statusBar != nullptr) {
@@ -161,65 +152,27 @@ int Vistrel::statusBarHeightInLayout() const
     return m_statusBar != nullptr && m_statusBarVisible ? m_statusBar->barHeight() : 0;
 }
 
+QRect Vistrel::paneArea() const
+{
+    return QRect(0, 0, width(), height() - statusBarHeightInLayout());
+}
+
 void Vistrel::layoutPanes()
 {
     if (m_statusBar != nullptr) {
         const int h = m_statusBar->barHeight();
         m_statusBar->setGeometry(0, height() - h, width(), h);
     }
-    const int count = paneCount();
-    if (count == 0)
-        return;
-    int n = 1;
-    while (n * n < count)
-        ++n;
-    const int paneWidth = width() / n;
-    const int paneHeight = (height() - statusBarHeightInLayout()) / n;
-    for (int i = 0; i < count; ++i) {
-        PicturePane *p = m_panes.at(static_cast<size_t>(i));
-        p->setGeometry((i % n) * paneWidth, (i / n) * paneHeight, paneWidth, paneHeight);
-        p->show();
-        applyPaneFont(p);
-    }
-    if (m_zoomPane >= 0)
-        zoomPane(m_zoomPane);
-}
-
-void Vistrel::applyPaneFont(PicturePane *p) const
-{
-    const int h = p->height();
-    p->setTextPixelSize(h < 110 ? 12 : h >= 190 ? 20 : static_cast<int>(h * 0.11));
-    p->setTextWeight(paneCount() > 1 ? 300 : 400);
-}
-
-void Vistrel::zoomPane(int index)
-{
-    PicturePane *zoomed = pane(index);
-    if (zoomed == nullptr)
-        return;
-    m_zoomPane = index;
-    for (PicturePane *p : m_panes) {
-        if (p != zoomed)
-            p->hide();
-    }
-    zoomed->setGeometry(0, 0, width(), height() - statusBarHeightInLayout());
-    zoomed->setTextPixelSize(height() > 233 ? 20 : static_cast<int>(height() * 0.09));
-    zoomed->setTextWeight(200);
-    zoomed->raise();
+    m_grid.layout(paneArea(), height());
     if (m_statusBar != nullptr)
         m_statusBar->raise();
 }
 
 void Vistrel::onPaneDoubleClicked(PicturePane *p)
 {
-    if (paneCount() <= 1)
-        return;
-    if (m_zoomPane < 0) {
-        zoomPane(p->index());
-    } else if (p->index() == m_zoomPane) {
-        m_zoomPane = -1;
-        layoutPanes();
-    }
+    m_grid.toggleZoom(p->index(), paneArea(), height());
+    if (m_statusBar != nullptr)
+        m_statusBar->raise();
 }
 
 void Vistrel::selectSplits(int n)
@@ -313,14 +266,13 @@ void Vistrel::onStatusBarFocusLost()
 
 void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames)
 {
-    if (m_windowAbsent.load() || m_panes.empty())
+    if (m_windowAbsent.load() || m_grid.empty())
         return;
     const int count = paneCount();
     m_currentPane = static_cast<int>(m_pictureCounter % static_cast<uint32_t>(count));
-    PicturePane *current = m_panes.at(static_cast<size_t>(m_currentPane));
+    PicturePane *current = m_grid.pane(m_currentPane);
     if (count > 1) {
-        PicturePane *previous =
-            m_panes.at(static_cast<size_t>((m_currentPane + count - 1) % count));
+        PicturePane *previous = m_grid.pane((m_currentPane + count - 1) % count);
         previous->setTextColor(Qt::black);
     }
     current->setOrientation(m_rotate);

@@ -5,6 +5,7 @@
 #include "CameraAudio.h"
 #include "IVistrel.h"
 #include "JpegDecoder.h"
+#include "PaneGrid.h"
 #include "SessionHost.h"
 #include "SinkList.h"
 #include "StreamSession.h"
@@ -42,14 +43,14 @@ public:
 
     // ---- display state the menus of the control and the tests reach ------------------
     bool windowExists() const { return !m_windowAbsent.load(); }
-    int paneCount() const { return static_cast<int>(m_panes.size()); }
+    int paneCount() const { return m_grid.count(); }
     PicturePane *pane(int index) const;
     VistrelStatusBar *statusBar() const { return m_statusBar; }
     int currentPane() const { return m_currentPane; }
     // Pictures handed to the display since creation, and those of them decoded and shown.
     uint64_t picturesReceived() const { return m_picturesReceived; }
     uint64_t picturesDisplayed() const { return m_picturesDisplayed; }
-    bool zoomed() const { return m_zoomPane >= 0; }
+    bool zoomed() const { return m_grid.zoomedPane() >= 0; }
     int userLevel() const { return m_session->UserLevel(); }
     StreamSession &session() { return *m_session; }
     // Capture recording: the recorder takes the camera audio blocks too.
@@ -290,8 +291,8 @@ private:
     void onWindowDestroyed();
     void setupPanes(int count);
     void layoutPanes();
-    void applyPaneFont(PicturePane *pane) const;
-    void zoomPane(int index);
+    // Where the panes go: the control less the status bar while that is shown.
+    QRect paneArea() const;
     int statusBarHeightInLayout() const;
     void resizeToCameraWidth(int width);
     void onPaneDoubleClicked(PicturePane *pane);
@@ -303,7 +304,7 @@ private:
     SinkList<IVistrelPropertyNotifySink> m_propertySinks;
 
     // Display.
-    std::vector<PicturePane *> m_panes;
+    PaneGrid m_grid{*this};
     QPointer<VistrelStatusBar> m_statusBar;
     JpegDecoder m_decoder;
     int m_splits = 1; // pane count to restore when the window is created
@@ -311,7 +312,6 @@ private:
     uint64_t m_picturesReceived = 0;
     uint64_t m_picturesDisplayed = 0;
     int m_currentPane = 0;
-    int m_zoomPane = -1;
     bool m_actualSize = false;
     bool m_statusBarVisible = false;
     bool m_resizable = false;

@@ -344,9 +344,9 @@ TEST_F(CameraCommandsTest, new_camera_name_is_read_back_and_reported)
     CameraCommands &commands = Commands();
     commands.CamName("Front door");
     ASSERT_TRUE(PumpForEvents(1));
-    // The simulator keeps the name as it arrived on the wire.
-    EXPECT_EQ(m_host.events.front(), "GetCamName Front%20door");
-    EXPECT_EQ(commands.CameraName(), "Front%20door");
+    // The name goes encoded and the camera decodes it, so the name read back is the one set.
+    EXPECT_EQ(m_host.events.front(), "GetCamName Front door");
+    EXPECT_EQ(commands.CameraName(), "Front door");
 }
 
 TEST_F(CameraCommandsTest, failed_query_is_silent)

@@ -45,13 +45,22 @@ TEST_F(VistrelCommands, camera_name_put_is_encoded_sent_and_read_back)
     connectAs(2);
     EXPECT_EQ(control->put_CamName("Yard & Gate"), VResult::ok());
     EXPECT_EQ(received("/SetIP.cgi"), "/SetIP.cgi?CameraName=Yard%20%26%20Gate");
-    // The simulated camera keeps the name as it arrived, escapes and all.
-    EXPECT_TRUE(pumpUntil(
-        [&] { return sinkA.named("GetCamName").contains("GetCamName Yard%20%26%20Gate"); }));
+    // The camera decodes the name, so the name read back is the one that was put.
+    EXPECT_TRUE(
+        pumpUntil([&] { return sinkA.named("GetCamName").contains("GetCamName Yard & Gate"); }));
     QString name;
     control->get_CamName(&name);
-    EXPECT_EQ(name, "Yard%20%26%20Gate");
+    EXPECT_EQ(name, "Yard & Gate");
     EXPECT_EQ(control->put_CamName("a\r\nb"), VResult::sFalse());
+}
+
+TEST_F(VistrelCommands, new_user_is_listed_in_the_answer_of_set_user)
+{
+    connectAs(2);
+    EXPECT_EQ(control->SetUser("night shift", "p&ss word"), VResult::ok());
+    EXPECT_TRUE(pumpUntil([&] { return !sinkA.named("GetAllUser").isEmpty(); }));
+    EXPECT_EQ(sinkA.named("GetAllUser"),
+              QStringList{"GetAllUser Administrator = admin\nUser = viewer\nUser = night shift\n"});
 }
 
 TEST_F(VistrelCommands, ordinary_user_sets_only_his_own_password)

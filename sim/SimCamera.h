@@ -29,8 +29,8 @@ struct RequestRecord {
 // and log-in queries, version and capability texts, the push stream of status blocks and
 // live-rendered JPEG pictures, the setting commands, the accounts, mail, PPPoE, modem, FTP and
 // address commands with the camera's log (see CameraAccounts.h, NetworkServices.h), and the
-// audio answer ("Format=Pcm" or
-// "Format=Adpcm", paced at 8000 samples/s while the camera's audio is on).
+// audio answer ("Format=Pcm" or "Format=Adpcm", paced at 8000 samples/s while the camera's
+// audio is on).
 //
 // The push stream ("/GetData.cgi") answers "200 OK" with a multipart content type and no
 // Content-Length, then per tick of the frame rate: "--myboundary\r\n", the 28-byte

@@ -8,6 +8,7 @@
 #include "OleColor.h"
 #include "PicturePane.h"
 #include "ShellLog.h"
+#include "SizingBorder.h"
 #include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
 
@@ -43,6 +44,7 @@ Vistrel::Vistrel(QWidget *parent)
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(400);
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
+    m_sizingBorder = new SizingBorder(*this);
     m_session = std::make_unique<StreamSession>(*this);
     setupAudio();
     m_ui = std::make_unique<VistrelUi>(*this);
@@ -80,6 +82,7 @@ bool Vistrel::event(QEvent *event)
 
 void Vistrel::onWindowCreated()
 {
+    m_sizingBorder->setOn(m_resizable);
     m_statusBar = new VistrelStatusBar(this);
     m_statusBar->setPaneText(VistrelStatusBar::Status,
                              m_open == 1 ? QStringLiteral("Open") : QStringLiteral("Close"));
@@ -100,6 +103,7 @@ void Vistrel::onWindowDestroyed()
 {
     m_windowAbsent.store(true);
     m_session->SetWindowPresent(false);
+    // The widget keeps its size and m_resizable its border for the next window.
     m_rememberedSize = size();
     delete m_statusBar;
     m_grid.clear();
@@ -154,23 +158,24 @@ int Vistrel::statusBarHeightInLayout() const
 
 QRect Vistrel::paneArea() const
 {
-    return QRect(0, 0, width(), height() - statusBarHeightInLayout());
+    return contentsRect().adjusted(0, 0, 0, -statusBarHeightInLayout());
 }
 
 void Vistrel::layoutPanes()
 {
+    const QRect content = contentsRect();
     if (m_statusBar != nullptr) {
         const int h = m_statusBar->barHeight();
-        m_statusBar->setGeometry(0, height() - h, width(), h);
+        m_statusBar->setGeometry(content.left(), content.bottom() + 1 - h, content.width(), h);
     }
-    m_grid.layout(paneArea(), height());
+    m_grid.layout(paneArea(), content.height());
     if (m_statusBar != nullptr)
         m_statusBar->raise();
 }
 
 void Vistrel::onPaneDoubleClicked(PicturePane *p)
 {
-    m_grid.toggleZoom(p->index(), paneArea(), height());
+    m_grid.toggleZoom(p->index(), paneArea(), contentsRect().height());
     if (m_statusBar != nullptr)
         m_statusBar->raise();
 }
@@ -194,6 +199,13 @@ void Vistrel::setActualSize(bool on)
         setupPanes(1);
     if (m_resolution >= 0 && m_resolution < static_cast<int>(kCameraWidths.size()))
         resizeToCameraWidth(kCameraWidths.at(static_cast<size_t>(m_resolution)));
+}
+
+void Vistrel::setResizable(bool on)
+{
+    m_resizable = on;
+    m_sizingBorder->setOn(on);
+    layoutPanes();
 }
 
 void Vistrel::setStatusBarVisible(bool on)
@@ -249,7 +261,7 @@ void Vistrel::onHoverRested()
     const QPoint now = mapFromGlobal(QCursor::pos());
     const bool cursorKnown = rect().contains(now);
     const QPoint at = cursorKnown ? now : m_hoverPos;
-    if (at.y() < height() - m_statusBar->barHeight())
+    if (at.y() <= contentsRect().bottom() - m_statusBar->barHeight())
         return;
     m_statusBar->raise();
     m_statusBar->show();

@@ -26,6 +26,7 @@ namespace tavlin
 {
 
 class PicturePane;
+class SizingBorder;
 class VistrelRecording;
 class VistrelUi;
 
@@ -64,6 +65,10 @@ public:
     // "Actual size" of the View menu: one pane, the control sized to the camera's resolution.
     void setActualSize(bool on);
     bool actualSize() const { return m_actualSize; }
+    // "Resizable" of the View menu: a sizing border around the content that the user drags
+    // to resize the control. Kept across re-creations of the window.
+    void setResizable(bool on);
+    bool resizable() const { return m_resizable; }
     // "StatusBar" of the View menu: the bar's own visible flag.
     void setStatusBarVisible(bool on);
     bool statusBarVisible() const { return m_statusBarVisible; }
@@ -315,6 +320,7 @@ private:
     bool m_actualSize = false;
     bool m_statusBarVisible = false;
     bool m_resizable = false;
+    SizingBorder *m_sizingBorder = nullptr; // a child widget
     QSize m_rememberedSize;
     QTimer m_hoverTimer;
     QPoint m_hoverPos;

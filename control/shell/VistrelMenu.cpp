@@ -200,18 +200,9 @@ void VistrelMenu::setChecks(const Checks &checks)
         } else if (id == kActualSize) {
             check(checks.actualSize);
         } else if (id == kResizable) {
-            check(m_resizable);
+            check(checks.resizable);
             item->setEnabled(!checks.actualSize);
         }
-    }
-}
-
-void VistrelMenu::setResizable(bool on)
-{
-    m_resizable = on;
-    if (QAction *item = action(kResizable)) {
-        item->setCheckable(true);
-        item->setChecked(on);
     }
 }
 

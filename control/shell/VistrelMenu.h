@@ -51,6 +51,7 @@ public:
         bool actualSize = false;
         int resolutionIndex = -1;
         int qualityIndex = -1;
+        bool resizable = false; // the control has its sizing border
     };
 
     explicit VistrelMenu(QObject *parent = nullptr);
@@ -68,9 +69,6 @@ public:
     void setUserLevel(int level, const QString &loginAnswer);
     void setRecordText(const QString &text);
     void setChecks(const Checks &checks);
-    // "Resizable" shows whether the control window has a sizing border.
-    void setResizable(bool on);
-    bool resizable() const { return m_resizable; }
 
     // The host's removal request; false for a menu number it does not know.
     bool delMenu(int menu, int submenu);
@@ -103,7 +101,6 @@ private:
     uint16_t m_topFlags = 0;
     std::array<uint8_t, 4> m_subFlags{}; // index 1 View, 2 Splits, 3 Rotate
     int m_level = 0;
-    bool m_resizable = false;
     bool m_actualSize = false;
 };
 

@@ -26,7 +26,8 @@ void VistrelUi::refreshChecks()
     m_control.get_Rotate(&rotate);
     StreamSession &session = m_control.session();
     m_menu.setChecks({m_control.paneCount(), rotate, m_control.statusBarVisible(),
-                      m_control.actualSize(), session.ResolutionIndex(), session.QualityIndex()});
+                      m_control.actualSize(), session.ResolutionIndex(), session.QualityIndex(),
+                      m_control.resizable()});
 }
 
 void VistrelUi::showContextMenu(PicturePane *pane, QPoint globalPos)
@@ -86,7 +87,9 @@ void VistrelUi::execute(int id)
     } else if (id == VistrelMenu::kActualSize) {
         m_control.setActualSize(!m_control.actualSize());
     } else if (id == VistrelMenu::kResizable) {
-        m_menu.setResizable(!m_menu.resizable());
+        // Greyed in actual-size mode, where the camera picture fixes the size.
+        if (!m_control.actualSize())
+            m_control.setResizable(!m_control.resizable());
     } else if (id == VistrelMenu::kRecord) {
         recordCommand();
     } else if (id == VistrelMenu::kSaveAs) {

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The control's own menus and dialogs, driven without showing anything modal.
+# The control's own menus and dialogs; a timer answers the modal ones.
 varnex_add_test(NAME shell_menu_tests
     SOURCES
         TestMain.cpp
@@ -7,4 +7,5 @@ varnex_add_test(NAME shell_menu_tests
         RecordDialogTest.cpp
         SavePictureDialogTest.cpp
         VistrelUiTest.cpp
-    LIBS tavlin_shell Qt6::Test)
+        VistrelMenuCommandsTest.cpp
+    LIBS tavlin_shell vxsim Qt6::Test)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace tavlin
 {
@@ -21,7 +22,11 @@ std::unique_ptr<QMessageBox> AboutBox::Create(QWidget *owner)
 void AboutBox::Show(QWidget *fallback)
 {
     QWidget *owner = QApplication::activeWindow();
-    Create(owner != nullptr ? owner : fallback)->exec();
+    // Watched, not owned: the box goes away with its owner if the host destroys that window
+    // while the box is up.
+    const QPointer<QMessageBox> box = Create(owner != nullptr ? owner : fallback).release();
+    box->exec();
+    delete box.data();
 }
 
 } // namespace tavlin

@@ -2,6 +2,7 @@
 #include "RecordDialog.h"
 
 #include "CaptureRecorder.h"
+#include "ModalDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -53,7 +55,13 @@ RecordDialog::RecordDialog(CaptureRecorder &recorder, QWidget *parent, SaveFileF
       m_saveFile(saveFile ? std::move(saveFile) : SaveFileFn(&RecordDialog::StandardSaveFile)),
       m_warn(warn ? std::move(warn)
                   : WarnFn([](QWidget *owner, const QString &caption, const QString &text) {
-                        QMessageBox::warning(owner, caption, text);
+                        // Shown without a nested event loop of its own: the checks that
+                        // follow a refusal then never run on a dialog that went away with
+                        // its control while the box was up.
+                        auto *box = new QMessageBox(QMessageBox::Warning, caption, text,
+                                                    QMessageBox::Ok, owner);
+                        box->setAttribute(Qt::WA_DeleteOnClose);
+                        box->open();
                     }))
 {
     setWindowTitle(QStringLiteral("Image Recording"));
@@ -257,8 +265,9 @@ std::pair<QString, QString> RecordDialog::SplitSaveName(const QString &fileName)
 
 void RecordDialog::chooseSaveName(bool avi)
 {
+    const QPointer<RecordDialog> self(this);
     const QString chosen = m_saveFile(this, avi ? kAviSave : kJpegSave);
-    if (chosen.isEmpty())
+    if (self.isNull() || chosen.isEmpty())
         return;
     const auto [folder, prefix] = SplitSaveName(chosen);
     const int pathId = avi ? 221 : 210;
@@ -271,15 +280,15 @@ void RecordDialog::chooseSaveName(bool avi)
 
 QString RecordDialog::StandardSaveFile(QWidget *parent, const SaveRequest &request)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setNameFilter(request.filter);
-    dialog.selectFile(request.defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ModalDialog<QFileDialog> dialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    dialog->setNameFilter(request.filter);
+    dialog->selectFile(request.defaultName);
+    if (dialog.exec() != QDialog::Accepted || !dialog.alive() || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 void RecordDialog::refuse(int id, const QString &caption, const QString &text, int current)

@@ -6,7 +6,7 @@
 namespace tavlin
 {
 
-int SavePictureDialog::Run(QWidget *parent, const QByteArray &picture,
+int SavePictureDialog::Run(QWidget *parent, QByteArray picture,
                            const RecordDialog::SaveFileFn &saveFile)
 {
     const QString name = saveFile ? saveFile(parent, RecordDialog::kJpegSave)

@@ -2,6 +2,7 @@
 #include "VistrelUi.h"
 
 #include "AboutBox.h"
+#include "ModalDialog.h"
 #include "PicturePane.h"
 #include "RecordDialog.h"
 #include "SavePictureDialog.h"
@@ -9,6 +10,8 @@
 #include "Vistrel.h"
 #include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
+
+#include <QPointer>
 
 namespace tavlin
 {
@@ -70,6 +73,9 @@ void VistrelUi::onPaneClicked(int pane, QPoint globalPos)
 
 void VistrelUi::execute(int id)
 {
+    // The dialogs below run a nested event loop in which the host may destroy the control, and
+    // this object with it.
+    const QPointer<Vistrel> alive(&m_control);
     const bool admin = m_control.userLevel() == 2;
     if (id >= VistrelMenu::kSplitFirst && id <= VistrelMenu::kSplitLast) {
         m_control.selectSplits(id - VistrelMenu::kSplitFirst + 1);
@@ -97,6 +103,8 @@ void VistrelUi::execute(int id)
     } else if (id == VistrelMenu::kAbout) {
         AboutBox::Show(&m_control);
     }
+    if (alive.isNull())
+        return;
     refreshChecks();
 }
 
@@ -108,7 +116,7 @@ void VistrelUi::recordCommand()
         return;
     }
     // The dialog starts the kinds it was told to when it ends with "Start".
-    tavlin::RecordDialog dialog(recorder, &m_control);
+    ModalDialog<tavlin::RecordDialog> dialog(recorder, &m_control);
     dialog.exec();
 }
 

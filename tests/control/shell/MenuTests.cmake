@@ -8,4 +8,5 @@ varnex_add_test(NAME shell_menu_tests
         SavePictureDialogTest.cpp
         VistrelUiTest.cpp
         VistrelMenuCommandsTest.cpp
+        VistrelDialogLifetimeTest.cpp
     LIBS tavlin_shell vxsim Qt6::Test)

@@ -174,8 +174,9 @@ std::optional<Result> run(const std::string &path, const std::string &query, Cam
         return result;
     if (auto result = NetworkServices::run(path, params, config, caller))
         return result;
+    // Any signed-in user may read the log: the viewer control offers it to ordinary users.
     if (path == "/GetLog.cgi")
-        return caller.administrator ? Result{200, config.log.answer()} : refused(401);
+        return Result{200, config.log.answer()};
     const auto setter = setters().find(path);
     if (setter == setters().end())
         return std::nullopt;

@@ -298,8 +298,8 @@ TEST_F(SimServices, log_lists_what_happened_newest_last)
     ASSERT_EQ(send("/ChangeBrightness.cgi?Brightness=7").status, 200);
     ASSERT_EQ(send("/DelUser.cgi?User=bob").status, 200);
 
-    EXPECT_EQ(asGuest("/GetLog.cgi").status, 401);
     const std::string log = send("/GetLog.cgi").body;
+    EXPECT_EQ(asGuest("/GetLog.cgi").body, log); // ordinary users read it too
     const char *const kExpected[] = {
         " admin set mail\n",         " admin added user bob\n",
         " admin connected PPPoE\n",  " guest sent mail to ops@example: door open\n",

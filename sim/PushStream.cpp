@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "PushStream.h"
+
+#include "ConnectionIo.h"
+#include "HttpExchange.h"
+#include "SimCameraImpl.h"
+#include "StatusBlock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace vxsim
+{
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+} // namespace
+
+void PushStream::run()
+{
+    const std::string boundary = std::string(kBoundary);
+    if (!m_io.sendAll(HttpExchange::responseHead(
+            200, "multipart/x-mixed-replace;boundary=" + boundary.substr(2), -1,
+            "Pragma: no-cache\r\n")))
+        return;
+    uint64_t sent = 0;
+    auto next = Clock::now();
+    for (uint64_t index = 0;; ++index) {
+        const auto [faults, rate] = m_camera.read(
+            [](const CameraConfig &c) { return std::make_pair(c.faults, c.frameRate); });
+        const CameraState state = m_camera.snapshot();
+        if (faults.closeAfterPictures >= 0 &&
+            sent >= static_cast<uint64_t>(faults.closeAfterPictures))
+            return;
+
+        std::string out;
+        if (faults.statusEvery > 0 && index % static_cast<uint64_t>(faults.statusEvery) == 0) {
+            out += boundary + "\r\n" + std::string(StatusBlock::kMarker) +
+                   StatusBlock::build(state, m_administrator) + "\r\n";
+        }
+        // A closed camera still reports its state, but sends no pictures.
+        if (state.open && !appendPicture(out, faults, sent, rate))
+            return;
+        if (!out.empty() && !m_io.sendAll(out))
+            return;
+        if (state.open) {
+            ++sent;
+            m_camera.countPicture();
+        }
+
+        next += std::chrono::microseconds(1000000 / std::max(rate, 1));
+        const auto now = Clock::now();
+        if (next < now)
+            next = now; // a slow client gets fewer pictures, not a burst
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        if (m_io.waitOn(static_cast<int>(waitMs)) != ConnectionIo::Wait::Timeout)
+            return;
+    }
+}
+
+bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t sent, int rate)
+{
+    const auto interval = std::chrono::microseconds(1000000 / std::max(rate, 1));
+    const uint64_t sequence =
+        static_cast<uint64_t>((Clock::now() - m_camera.startTime()) / interval);
+    const auto [key, caption] = m_camera.read([sequence](const CameraConfig &c) {
+        return std::make_pair(PictureCache::keyFor(c, sequence), c.name);
+    });
+    const auto jpeg = m_camera.pictures().picture(key, caption);
+    const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());
+    out += std::string(kBoundary) +
+           "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes.size()) +
+           "\r\n\r\n";
+    if (faults.endlessPicture) {
+        // The end-of-image marker never comes: the start of the picture, then filler.
+        if (!m_io.sendAll(out) || !m_io.sendAll(bytes.substr(0, bytes.size() / 2)))
+            return false;
+        const std::string filler(16384, '\x55');
+        while (m_io.waitOn(0) == ConnectionIo::Wait::Timeout && m_io.sendAll(filler)) {
+        }
+        return false;
+    }
+    if (faults.dropMidPictureAfter >= 0 &&
+        sent >= static_cast<uint64_t>(faults.dropMidPictureAfter)) {
+        if (m_io.sendAll(out))
+            m_io.sendAll(bytes.substr(0, bytes.size() / 2));
+        return false;
+    }
+    out += bytes;
+    out += "\r\n";
+    return true;
+}
+
+} // namespace vxsim

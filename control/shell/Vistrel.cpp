@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The Vistrel widget: its life cycle and window, the panes and their layout, the status bar
+// shown on hover, the display steps of a picture, event sinks and saved state, and the small
+// methods that start no camera command.
 #include "Vistrel.h"
 
 #include "SavePictureDialog.h"
@@ -23,8 +26,6 @@ namespace tavlin
 
 namespace
 {
-
-const QString kNotAdmin = QStringLiteral("You are not an administrator");
 
 // Control widths by resolution index for the actual-size view.
 constexpr std::array<int, 8> kCameraWidths = {176, 352, 320, 640, 128, 160, 704, 1280};
@@ -197,8 +198,7 @@ void Vistrel::setActualSize(bool on)
         return;
     if (windowExists() && paneCount() != 1)
         setupPanes(1);
-    if (m_resolution >= 0 && m_resolution < static_cast<int>(kCameraWidths.size()))
-        resizeToCameraWidth(kCameraWidths.at(static_cast<size_t>(m_resolution)));
+    resizeToResolution(m_resolution);
 }
 
 void Vistrel::setResizable(bool on)
@@ -216,10 +216,13 @@ void Vistrel::setStatusBarVisible(bool on)
     layoutPanes();
 }
 
-void Vistrel::resizeToCameraWidth(int cameraWidth)
+void Vistrel::resizeToResolution(int index)
 {
+    if (index < 0 || index >= static_cast<int>(kCameraWidths.size()))
+        return;
     // Index 6 is the larger picture unless the camera version says otherwise; the session
     // reports that through the resolution text, so the width follows the common case.
+    const int cameraWidth = kCameraWidths.at(static_cast<size_t>(index));
     resize(cameraWidth, cameraWidth * 3 / 4 + statusBarHeightInLayout());
     updateGeometry();
 }
@@ -393,230 +396,6 @@ VResult Vistrel::LoadState(const QByteArray &state)
     return VResult::ok();
 }
 
-// ---- properties -----------------------------------------------------------------------
-
-VResult Vistrel::adminOrError() const
-{
-    return isAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
-}
-
-void Vistrel::resetConnectionState()
-{
-    m_camName.clear();
-    m_open = -1;
-    m_resolution = -1;
-    m_quality = -1;
-    m_userCheck = -1;
-    m_frequency = -1;
-    m_clockOffsetSec.store(0);
-    m_serverAudio = 0;
-}
-
-VResult Vistrel::put_BackColor(uint32_t oleColor)
-{
-    bool allowed = true;
-    m_propertySinks.forEach(
-        [&](IVistrelPropertyNotifySink &s) { allowed = allowed && s.OnRequestEdit(-501); });
-    if (!allowed)
-        return VResult::sFalse();
-    m_backColor = oleColor;
-    m_propertySinks.forEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
-    update();
-    return VResult::ok();
-}
-
-VResult Vistrel::get_BackColor(uint32_t *oleColor)
-{
-    *oleColor = m_backColor;
-    return VResult::ok();
-}
-
-VResult Vistrel::get_CamWidth(int32_t *pixels)
-{
-    *pixels = width();
-    return VResult::ok();
-}
-
-VResult Vistrel::put_CamWidth(int32_t pixels)
-{
-    if (pixels <= 0 || m_actualSize)
-        return VResult::sFalse();
-    resize(pixels, pixels * 3 / 4 + statusBarHeightInLayout());
-    updateGeometry();
-    return VResult::ok();
-}
-
-VResult Vistrel::put_CamHeight(int32_t)
-{
-    return VResult::ok();
-}
-
-VResult Vistrel::get_URL(QString *url)
-{
-    *url = m_url;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_URL(const QString &url)
-{
-    if (url != m_url)
-        m_ui->menu().removeCapability(); // the next camera reports its own
-    m_url = url;
-    return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::get_Layout(int32_t *count)
-{
-    *count = paneCount();
-    return VResult::ok();
-}
-
-VResult Vistrel::put_Layout(int32_t gridSize)
-{
-    if (gridSize < 1 || gridSize > 4)
-        return VResult::sFalse();
-    if (windowExists())
-        setupPanes(gridSize * gridSize);
-    else
-        m_splits = gridSize * gridSize;
-    return VResult::ok();
-}
-
-#define VISTREL_GET(Name, member)                                                                  \
-    VResult Vistrel::get_##Name(int32_t *value)                                                    \
-    {                                                                                              \
-        *value = static_cast<int32_t>(member);                                                     \
-        return VResult::ok();                                                                      \
-    }
-#define VISTREL_GET_TEXT(Name, member)                                                             \
-    VResult Vistrel::get_##Name(QString *value)                                                    \
-    {                                                                                              \
-        *value = member;                                                                           \
-        return VResult::ok();                                                                      \
-    }
-#define VISTREL_PUT_TEXT(Name, member)                                                             \
-    VResult Vistrel::put_##Name(const QString &value)                                              \
-    {                                                                                              \
-        member = value;                                                                            \
-        return VResult::ok();                                                                      \
-    }
-
-VISTREL_GET(ShowIntervalTime, m_session->ShowIntervalTime())
-VISTREL_GET(ReconnectTryNum, m_session->ReconnectTryNum())
-VISTREL_GET(ReconnectTryTime, m_session->ReconnectTryTime())
-VISTREL_GET(Rotate, m_rotate)
-VISTREL_GET(Open, m_open)
-VISTREL_GET(Quality, m_quality)
-VISTREL_GET(Resolution, m_resolution)
-VISTREL_GET(Brightness, m_image[Brightness])
-VISTREL_GET(Contrast, m_image[Contrast])
-VISTREL_GET(Saturation, m_image[Saturation])
-VISTREL_GET(Hue, m_image[Hue])
-VISTREL_GET(Sharpness, m_image[Sharpness])
-VISTREL_GET(UserCheck, m_userCheck)
-VISTREL_GET(MotionDetect, m_motionDetect)
-VISTREL_GET_TEXT(CamName, m_camName)
-VISTREL_GET(ShowText, m_showText.load())
-VISTREL_GET(Frequency, m_frequency)
-VISTREL_GET(Audio, m_audio)
-VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
-VISTREL_GET(DateFormat, m_dateFormat)
-VISTREL_GET(TimeFormat, m_timeFormat)
-VISTREL_GET(ServerAudio, m_serverAudio)
-
-VResult Vistrel::put_ShowIntervalTime(int32_t ms)
-{
-    if (ms < 0)
-        return VResult::error(QStringLiteral("IntervalTime is greater than 0"));
-    m_session->SetShowIntervalTime(ms);
-    return VResult::ok();
-}
-
-VResult Vistrel::put_ReconnectTryNum(int32_t count)
-{
-    if (count < 0)
-        return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
-    m_session->SetReconnectTryNum(count);
-    m_cameraAudio->SetReconnectTryNum(count);
-    return VResult::ok();
-}
-
-VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
-{
-    if (seconds < 0)
-        return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
-    m_session->SetReconnectTryTime(seconds);
-    m_cameraAudio->SetReconnectTryTime(seconds);
-    return VResult::ok();
-}
-
-VResult Vistrel::put_Avi(int32_t on)
-{
-    m_avi = on;
-    const bool accepted = m_recording->recorder().SetAvi(on != 0).ok;
-    updateAudioRecording();
-    return accepted ? VResult::ok() : VResult::sFalse();
-}
-
-VResult Vistrel::put_ShowText(int32_t mode)
-{
-    if (mode >= -1 && mode <= 2) {
-        m_showText.store(mode);
-        m_clockOffsetSec.store(0);
-        return VResult::ok();
-    }
-    if (mode == 3 || mode == 4) {
-        GetTime();
-        m_showText.store(mode);
-        return VResult::ok();
-    }
-    return VResult::sFalse();
-}
-
-VResult Vistrel::put_AutoFrame(int32_t on)
-{
-    m_autoFrame = on;
-    m_recording->recorder().SetAutoFrame(on != 0);
-    updateAudioRecording();
-    return VResult::ok();
-}
-
-VResult Vistrel::get_FontColor(uint32_t *oleColor)
-{
-    *oleColor = m_fontColor;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_FontColor(uint32_t oleColor)
-{
-    m_fontColor = oleColor;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_StatusBarCtrl(int32_t mode)
-{
-    if (mode < 0 || mode > 2)
-        return VResult::sFalse();
-    m_statusBarCtrl = mode;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_DateFormat(int32_t format)
-{
-    if (format < 0 || format > 9)
-        return VResult::sFalse();
-    m_dateFormat = format;
-    return VResult::ok();
-}
-
-VResult Vistrel::put_TimeFormat(int32_t format)
-{
-    if (format < 0 || format > 3)
-        return VResult::sFalse();
-    m_timeFormat = format;
-    return VResult::ok();
-}
-
 // ---- methods --------------------------------------------------------------------------
 
 VResult Vistrel::GetMyself(QString *answer)
@@ -660,126 +439,6 @@ VResult Vistrel::SaveCurJpgDlg()
 {
     SavePictureDialog::Run(this, m_newestPicture);
     return VResult::ok();
-}
-
-// ---- SessionHost ----------------------------------------------------------------------
-
-void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
-{
-    if (m_statusBar != nullptr)
-        m_statusBar->setPaneText(paneNumber, QString::fromStdString(text));
-}
-
-void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats)
-{
-    showPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
-                           static_cast<qsizetype>(jpeg.size())),
-                stats.frameRateX100, stats.shownFrames);
-}
-
-void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
-{
-    m_ui->menu().setUserLevel(level, QString::fromStdString(loginAnswer));
-}
-
-void Vistrel::ConnectionReset()
-{
-    resetConnectionState();
-    takeAudioCookies();
-    if (m_commands)
-        m_commands->SetCameraName({});
-}
-
-void Vistrel::CameraVersionRead(const std::string &version)
-{
-    m_cameraVersion = QString::fromStdString(version);
-    fire([this](_IVistrelEvents &s) { return s.CamVer(m_cameraVersion); });
-}
-
-void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capability)
-{
-    m_ui->menu().setCapability(capability, m_session->IsVersion506());
-}
-
-void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
-{
-    m_open = open;
-    if (fireStatus)
-        fire([open](_IVistrelEvents &s) { return s.Status(open); });
-}
-
-void Vistrel::UserCheckReported(int32_t value)
-{
-    m_userCheck = value;
-    fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
-}
-
-void Vistrel::ResolutionChanged(int32_t index)
-{
-    m_resolution = index;
-    if (m_actualSize && index >= 0 && index < static_cast<int>(kCameraWidths.size()))
-        resizeToCameraWidth(kCameraWidths.at(static_cast<size_t>(index)));
-    fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
-}
-
-void Vistrel::QualityChanged(int32_t index)
-{
-    m_quality = index;
-    fire([index](_IVistrelEvents &s) { return s.Quality(index); });
-}
-
-void Vistrel::ImageTuningChanged(int32_t choice, int32_t value)
-{
-    if (choice >= 0 && choice < static_cast<int32_t>(m_image.size()))
-        m_image.at(static_cast<size_t>(choice)) = value;
-    fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
-}
-
-void Vistrel::MotionDetectSettingChanged(int32_t value)
-{
-    m_motionDetect = value;
-    fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
-}
-
-void Vistrel::MotionDetected()
-{
-    fire([](_IVistrelEvents &s) { return s.MotionDetect(); });
-}
-
-void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
-{
-    if (stopAudio) {
-        stopAudioThread(CameraAudio::kStopWait);
-        m_audio = 0;
-    }
-    m_serverAudio = serverAudio;
-    fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
-}
-
-void Vistrel::RotationChanged(int32_t mode)
-{
-    m_rotate = mode;
-}
-
-void Vistrel::FrequencyChanged(int32_t value)
-{
-    m_frequency = value;
-    fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
-}
-
-void Vistrel::ExStatusChanged(const std::string &text)
-{
-    m_exStatusText = QString::fromStdString(text);
-    fire([this](_IVistrelEvents &s) { return s.ExStatus(m_exStatusText); });
-}
-
-void Vistrel::WorkerPutShowText(int32_t value)
-{
-    // Runs on the stream worker: only the atomic store and the command start.
-    if (value == 3 || value == 4)
-        WorkerStartGetTime();
-    if (value >= -1 && value <= 4)
-        m_showText.store(value);
 }
 
 } // namespace tavlin

@@ -299,7 +299,9 @@ private:
     // Where the panes go: the control less the status bar while that is shown.
     QRect paneArea() const;
     int statusBarHeightInLayout() const;
-    void resizeToCameraWidth(int width);
+    // Actual size: the control as wide as the camera's picture at a resolution index; nothing
+    // for an index outside the table.
+    void resizeToResolution(int index);
     void onPaneDoubleClicked(PicturePane *pane);
     void onPaneMouseMoved(PicturePane *pane, QPoint pos);
     void onHoverRested();

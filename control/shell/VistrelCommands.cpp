@@ -9,6 +9,8 @@ namespace tavlin
 namespace
 {
 
+const QString kNotAdmin = QStringLiteral("You are not an administrator");
+
 // A text argument with a line break never reaches the camera: the put is refused.
 VResult StartResult(CommandStart start)
 {
@@ -33,6 +35,11 @@ PPPoESettings Pppoe(const QString &user, const QString &password, int32_t enable
 void Vistrel::createCommands()
 {
     m_commands = std::make_unique<CameraCommands>(*this, CommandLink::FromSession(*m_session));
+}
+
+VResult Vistrel::adminOrError() const
+{
+    return isAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
 }
 
 template <typename Start> VResult Vistrel::adminCommand(Start &&start)

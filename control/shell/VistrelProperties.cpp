@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The property table of the Vistrel control: the gets, and the puts the control answers itself
+// or hands to its session, recorder and display. The puts that change a camera setting are in
+// VistrelCommands.cpp, the audio and recording ones in VistrelAudio.cpp and VistrelRecording.cpp.
+#include "Vistrel.h"
+
+#include "VistrelRecording.h"
+#include "VistrelUi.h"
+
+namespace tavlin
+{
+
+VResult Vistrel::put_BackColor(uint32_t oleColor)
+{
+    bool allowed = true;
+    m_propertySinks.forEach(
+        [&](IVistrelPropertyNotifySink &s) { allowed = allowed && s.OnRequestEdit(-501); });
+    if (!allowed)
+        return VResult::sFalse();
+    m_backColor = oleColor;
+    m_propertySinks.forEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
+    update();
+    return VResult::ok();
+}
+
+VResult Vistrel::get_BackColor(uint32_t *oleColor)
+{
+    *oleColor = m_backColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::get_CamWidth(int32_t *pixels)
+{
+    *pixels = width();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CamWidth(int32_t pixels)
+{
+    if (pixels <= 0 || m_actualSize)
+        return VResult::sFalse();
+    resize(pixels, pixels * 3 / 4 + statusBarHeightInLayout());
+    updateGeometry();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CamHeight(int32_t)
+{
+    return VResult::ok();
+}
+
+VResult Vistrel::get_URL(QString *url)
+{
+    *url = m_url;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_URL(const QString &url)
+{
+    if (url != m_url)
+        m_ui->menu().removeCapability(); // the next camera reports its own
+    m_url = url;
+    return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::get_Layout(int32_t *count)
+{
+    *count = paneCount();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Layout(int32_t gridSize)
+{
+    if (gridSize < 1 || gridSize > 4)
+        return VResult::sFalse();
+    if (windowExists())
+        setupPanes(gridSize * gridSize);
+    else
+        m_splits = gridSize * gridSize;
+    return VResult::ok();
+}
+
+#define VISTREL_GET(Name, member)                                                                  \
+    VResult Vistrel::get_##Name(int32_t *value)                                                    \
+    {                                                                                              \
+        *value = static_cast<int32_t>(member);                                                     \
+        return VResult::ok();                                                                      \
+    }
+#define VISTREL_GET_TEXT(Name, member)                                                             \
+    VResult Vistrel::get_##Name(QString *value)                                                    \
+    {                                                                                              \
+        *value = member;                                                                           \
+        return VResult::ok();                                                                      \
+    }
+#define VISTREL_PUT_TEXT(Name, member)                                                             \
+    VResult Vistrel::put_##Name(const QString &value)                                              \
+    {                                                                                              \
+        member = value;                                                                            \
+        return VResult::ok();                                                                      \
+    }
+
+VISTREL_GET(ShowIntervalTime, m_session->ShowIntervalTime())
+VISTREL_GET(ReconnectTryNum, m_session->ReconnectTryNum())
+VISTREL_GET(ReconnectTryTime, m_session->ReconnectTryTime())
+VISTREL_GET(Rotate, m_rotate)
+VISTREL_GET(Open, m_open)
+VISTREL_GET(Quality, m_quality)
+VISTREL_GET(Resolution, m_resolution)
+VISTREL_GET(Brightness, m_image[Brightness])
+VISTREL_GET(Contrast, m_image[Contrast])
+VISTREL_GET(Saturation, m_image[Saturation])
+VISTREL_GET(Hue, m_image[Hue])
+VISTREL_GET(Sharpness, m_image[Sharpness])
+VISTREL_GET(UserCheck, m_userCheck)
+VISTREL_GET(MotionDetect, m_motionDetect)
+VISTREL_GET_TEXT(CamName, m_camName)
+VISTREL_GET(ShowText, m_showText.load())
+VISTREL_GET(Frequency, m_frequency)
+VISTREL_GET(Audio, m_audio)
+VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
+VISTREL_GET(DateFormat, m_dateFormat)
+VISTREL_GET(TimeFormat, m_timeFormat)
+VISTREL_GET(ServerAudio, m_serverAudio)
+
+VResult Vistrel::put_ShowIntervalTime(int32_t ms)
+{
+    if (ms < 0)
+        return VResult::error(QStringLiteral("IntervalTime is greater than 0"));
+    m_session->SetShowIntervalTime(ms);
+    return VResult::ok();
+}
+
+VResult Vistrel::put_ReconnectTryNum(int32_t count)
+{
+    if (count < 0)
+        return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
+    m_session->SetReconnectTryNum(count);
+    m_cameraAudio->SetReconnectTryNum(count);
+    return VResult::ok();
+}
+
+VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
+{
+    if (seconds < 0)
+        return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
+    m_session->SetReconnectTryTime(seconds);
+    m_cameraAudio->SetReconnectTryTime(seconds);
+    return VResult::ok();
+}
+
+VResult Vistrel::put_Avi(int32_t on)
+{
+    m_avi = on;
+    const bool accepted = m_recording->recorder().SetAvi(on != 0).ok;
+    updateAudioRecording();
+    return accepted ? VResult::ok() : VResult::sFalse();
+}
+
+VResult Vistrel::put_ShowText(int32_t mode)
+{
+    if (mode >= -1 && mode <= 2) {
+        m_showText.store(mode);
+        m_clockOffsetSec.store(0);
+        return VResult::ok();
+    }
+    if (mode == 3 || mode == 4) {
+        GetTime();
+        m_showText.store(mode);
+        return VResult::ok();
+    }
+    return VResult::sFalse();
+}
+
+VResult Vistrel::put_AutoFrame(int32_t on)
+{
+    m_autoFrame = on;
+    m_recording->recorder().SetAutoFrame(on != 0);
+    updateAudioRecording();
+    return VResult::ok();
+}
+
+VResult Vistrel::get_FontColor(uint32_t *oleColor)
+{
+    *oleColor = m_fontColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_FontColor(uint32_t oleColor)
+{
+    m_fontColor = oleColor;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_StatusBarCtrl(int32_t mode)
+{
+    if (mode < 0 || mode > 2)
+        return VResult::sFalse();
+    m_statusBarCtrl = mode;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_DateFormat(int32_t format)
+{
+    if (format < 0 || format > 9)
+        return VResult::sFalse();
+    m_dateFormat = format;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_TimeFormat(int32_t format)
+{
+    if (format < 0 || format > 3)
+        return VResult::sFalse();
+    m_timeFormat = format;
+    return VResult::ok();
+}
+
+} // namespace tavlin

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The stream session's reports reaching the control (SessionHost): status texts, pictures, the
+// user level, the camera's version and capability, the settings it reports, which become
+// properties and events, and the reset of that state between connections.
+#include "Vistrel.h"
+
+#include "VistrelUi.h"
+
+namespace tavlin
+{
+
+void Vistrel::resetConnectionState()
+{
+    m_camName.clear();
+    m_open = -1;
+    m_resolution = -1;
+    m_quality = -1;
+    m_userCheck = -1;
+    m_frequency = -1;
+    m_clockOffsetSec.store(0);
+    m_serverAudio = 0;
+}
+
+void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
+{
+    if (m_statusBar != nullptr)
+        m_statusBar->setPaneText(paneNumber, QString::fromStdString(text));
+}
+
+void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats)
+{
+    showPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
+                           static_cast<qsizetype>(jpeg.size())),
+                stats.frameRateX100, stats.shownFrames);
+}
+
+void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
+{
+    m_ui->menu().setUserLevel(level, QString::fromStdString(loginAnswer));
+}
+
+void Vistrel::ConnectionReset()
+{
+    resetConnectionState();
+    takeAudioCookies();
+    if (m_commands)
+        m_commands->SetCameraName({});
+}
+
+void Vistrel::CameraVersionRead(const std::string &version)
+{
+    m_cameraVersion = QString::fromStdString(version);
+    fire([this](_IVistrelEvents &s) { return s.CamVer(m_cameraVersion); });
+}
+
+void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capability)
+{
+    m_ui->menu().setCapability(capability, m_session->IsVersion506());
+}
+
+void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
+{
+    m_open = open;
+    if (fireStatus)
+        fire([open](_IVistrelEvents &s) { return s.Status(open); });
+}
+
+void Vistrel::UserCheckReported(int32_t value)
+{
+    m_userCheck = value;
+    fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
+}
+
+void Vistrel::ResolutionChanged(int32_t index)
+{
+    m_resolution = index;
+    if (m_actualSize)
+        resizeToResolution(index);
+    fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
+}
+
+void Vistrel::QualityChanged(int32_t index)
+{
+    m_quality = index;
+    fire([index](_IVistrelEvents &s) { return s.Quality(index); });
+}
+
+void Vistrel::ImageTuningChanged(int32_t choice, int32_t value)
+{
+    if (choice >= 0 && choice < static_cast<int32_t>(m_image.size()))
+        m_image.at(static_cast<size_t>(choice)) = value;
+    fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
+}
+
+void Vistrel::MotionDetectSettingChanged(int32_t value)
+{
+    m_motionDetect = value;
+    fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
+}
+
+void Vistrel::MotionDetected()
+{
+    fire([](_IVistrelEvents &s) { return s.MotionDetect(); });
+}
+
+void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
+{
+    if (stopAudio) {
+        stopAudioThread(CameraAudio::kStopWait);
+        m_audio = 0;
+    }
+    m_serverAudio = serverAudio;
+    fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
+}
+
+void Vistrel::RotationChanged(int32_t mode)
+{
+    m_rotate = mode;
+}
+
+void Vistrel::FrequencyChanged(int32_t value)
+{
+    m_frequency = value;
+    fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
+}
+
+void Vistrel::ExStatusChanged(const std::string &text)
+{
+    m_exStatusText = QString::fromStdString(text);
+    fire([this](_IVistrelEvents &s) { return s.ExStatus(m_exStatusText); });
+}
+
+void Vistrel::WorkerPutShowText(int32_t value)
+{
+    // Runs on the stream worker: only the atomic store and the command start.
+    if (value == 3 || value == 4)
+        WorkerStartGetTime();
+    if (value >= -1 && value <= 4)
+        m_showText.store(value);
+}
+
+} // namespace tavlin

@@ -7,6 +7,8 @@
 #include "VistrelRecording.h"
 #include "VistrelUi.h"
 
+#include <algorithm>
+
 namespace tavlin
 {
 
@@ -39,7 +41,9 @@ VResult Vistrel::put_CamWidth(int32_t pixels)
 {
     if (pixels <= 0 || m_actualSize)
         return VResult::sFalse();
-    resize(pixels, pixels * 3 / 4 + statusBarHeightInLayout());
+    // Widened: a host may put any width, and Qt caps a widget's size at QWIDGETSIZE_MAX.
+    const qint64 height = qint64{pixels} * 3 / 4 + statusBarHeightInLayout();
+    resize(pixels, static_cast<int>(std::min<qint64>(height, QWIDGETSIZE_MAX)));
     updateGeometry();
     return VResult::ok();
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using tavlin::PicturePane;
@@ -298,6 +299,10 @@ TEST_F(VistrelDisplay, cam_width_sizes_the_control_at_four_to_three)
     control->put_CamWidth(320);
     EXPECT_EQ(control->size(), QSize(320, 240 + control->statusBar()->barHeight()));
     EXPECT_EQ(control->put_CamWidth(0), VResult::sFalse());
+    control->setStatusBarVisible(false);
+    control->hide(); // no backing store for the largest size a widget can have
+    EXPECT_TRUE(control->put_CamWidth(std::numeric_limits<int32_t>::max()).isOk());
+    EXPECT_EQ(control->size(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     control->setActualSize(true);
     EXPECT_EQ(control->put_CamWidth(500), VResult::sFalse());
     EXPECT_EQ(control->put_CamHeight(77), VResult::ok());

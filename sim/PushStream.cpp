@@ -29,7 +29,11 @@ void PushStream::run()
     auto next = Clock::now();
     for (uint64_t index = 0;; ++index) {
         const auto [faults, rate] = m_camera.read(
-            [](const CameraConfig &c) { return std::make_pair(c.faults, c.frameRate); });
+            // Bounded as setFrameRate() bounds it: a configuration handed to the constructor
+            // is not, and the picture interval must stay at least a microsecond.
+            [](const CameraConfig &c) {
+                return std::make_pair(c.faults, std::clamp(c.frameRate, 1, 1000));
+            });
         const CameraState state = m_camera.snapshot();
         if (faults.closeAfterPictures >= 0 &&
             sent >= static_cast<uint64_t>(faults.closeAfterPictures))
@@ -50,7 +54,7 @@ void PushStream::run()
             m_camera.countPicture();
         }
 
-        next += std::chrono::microseconds(1000000 / std::max(rate, 1));
+        next += std::chrono::microseconds(1000000 / rate);
         const auto now = Clock::now();
         if (next < now)
             next = now; // a slow client gets fewer pictures, not a burst
@@ -63,7 +67,7 @@ void PushStream::run()
 
 bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t sent, int rate)
 {
-    const auto interval = std::chrono::microseconds(1000000 / std::max(rate, 1));
+    const auto interval = std::chrono::microseconds(1000000 / rate);
     const uint64_t sequence =
         static_cast<uint64_t>((Clock::now() - m_camera.startTime()) / interval);
     const auto [key, caption] = m_camera.read([sequence](const CameraConfig &c) {

@@ -36,7 +36,11 @@ TEST_F(VistrelCommands, query_answers_arrive_as_events)
     connectAs(2);
     EXPECT_EQ(control->GetAllUser(), VResult::ok());
     EXPECT_EQ(control->GetLog(), VResult::ok());
-    EXPECT_TRUE(pumpUntil([&] { return sinkB.named("GetLog") == QStringList{"GetLog boot\n"}; }));
+    // The two commands run on threads of their own: either answer may come first.
+    EXPECT_TRUE(pumpUntil([&] {
+        return sinkB.named("GetLog") == QStringList{"GetLog boot\n"} &&
+               !sinkA.named("GetAllUser").isEmpty();
+    }));
     EXPECT_EQ(sinkA.named("GetAllUser"), QStringList{"GetAllUser admin\nviewer\n"});
 }
 

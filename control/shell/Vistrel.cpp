@@ -4,20 +4,15 @@
 // methods that start no camera command.
 #include "Vistrel.h"
 
-#include "SavePictureDialog.h"
-#include "VistrelUi.h"
-
 #include "DateTimeText.h"
 #include "OleColor.h"
 #include "PicturePane.h"
-#include "ShellLog.h"
+#include "SavePictureDialog.h"
 #include "SizingBorder.h"
 #include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
+#include "VistrelUi.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 

@@ -17,7 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void BM_RenderPicture(benchmark::State &state)
 {

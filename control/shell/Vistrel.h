@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CameraCommands.h"
 #include "CameraAudio.h"
+#include "CameraCommands.h"
 #include "IVistrel.h"
 #include "JpegDecoder.h"
 #include "PaneGrid.h"

@@ -78,8 +78,14 @@ TEST_P(VistrelDialogLifetime, control_destroyed_while_its_dialog_is_up)
     EXPECT_TRUE(control.isNull());
 }
 
-bool isRecordDialog(QWidget &w) { return qobject_cast<RecordDialog *>(&w) != nullptr; }
-bool isFileDialog(QWidget &w) { return qobject_cast<QFileDialog *>(&w) != nullptr; }
+bool isRecordDialog(QWidget &w)
+{
+    return qobject_cast<RecordDialog *>(&w) != nullptr;
+}
+bool isFileDialog(QWidget &w)
+{
+    return qobject_cast<QFileDialog *>(&w) != nullptr;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VistrelDialogLifetime,
@@ -88,23 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
         LifetimeCase{"record_menu_item",
                      [](Vistrel &c) { c.ui().menu().action(VistrelMenu::kRecord)->trigger(); },
                      isRecordDialog},
-        LifetimeCase{"save_as_inside_the_record_dialog", [](Vistrel &c) { c.RecordDialog(); },
-                     [](QWidget &w) {
-                         if (auto *record = qobject_cast<RecordDialog *>(&w)) {
-                             if (record->property("asked").toBool())
-                                 return false;
-                             record->setProperty("asked", true);
-                             // Opens the file dialog in a loop nested in the record dialog's.
-                             QTimer::singleShot(0, record, [record] {
-                                 // "Save as JPEG" enables its group's "SaveAs".
-                                 record->findChild<QCheckBox *>(QStringLiteral("306"))
-                                     ->setChecked(true);
-                                 buttonNamed(*record, QStringLiteral("SaveAs"))->click();
-                             });
-                             return false;
-                         }
-                         return isFileDialog(w);
-                     }},
+        LifetimeCase{
+            "save_as_inside_the_record_dialog", [](Vistrel &c) { c.RecordDialog(); },
+            [](QWidget &w) {
+                if (auto *record = qobject_cast<RecordDialog *>(&w)) {
+                    if (record->property("asked").toBool())
+                        return false;
+                    record->setProperty("asked", true);
+                    // Opens the file dialog in a loop nested in the record dialog's.
+                    QTimer::singleShot(0, record, [record] {
+                        // "Save as JPEG" enables its group's "SaveAs".
+                        record->findChild<QCheckBox *>(QStringLiteral("306"))->setChecked(true);
+                        buttonNamed(*record, QStringLiteral("SaveAs"))->click();
+                    });
+                    return false;
+                }
+                return isFileDialog(w);
+            }},
         LifetimeCase{"save_picture_dialog", [](Vistrel &c) { c.SaveCurJpgDlg(); }, isFileDialog},
         LifetimeCase{"about_box",
                      [](Vistrel &c) { c.ui().menu().action(VistrelMenu::kAbout)->trigger(); },

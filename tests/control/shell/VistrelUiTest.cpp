@@ -120,8 +120,7 @@ protected:
         sendMouse(border, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         sendMouse(border, QEvent::MouseMove, start + delta / 2, Qt::NoButton, Qt::LeftButton);
         sendMouse(border, QEvent::MouseMove, start + delta, Qt::NoButton, Qt::LeftButton);
-        sendMouse(border, QEvent::MouseButtonRelease, start + delta, Qt::LeftButton,
-                  Qt::NoButton);
+        sendMouse(border, QEvent::MouseButtonRelease, start + delta, Qt::LeftButton, Qt::NoButton);
     }
 
     QWidget host;
@@ -184,8 +183,7 @@ struct DragCase {
     QRect expected; // the control's geometry in its container afterwards
 };
 
-class VistrelResizableDrag : public VistrelResizable,
-                             public ::testing::WithParamInterface<DragCase>
+class VistrelResizableDrag : public VistrelResizable, public ::testing::WithParamInterface<DragCase>
 {
 };
 
@@ -211,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"top_left_corner_moves_the_origin", {1, 1}, {-10, 30}, QRect(10, 50, 330, 210)},
         DragCase{"right_edge_only_widens", {319, 120}, {100, 100}, QRect(20, 20, 420, 240)},
         DragCase{"stops_at_the_container_edge", {318, 238}, {2000, 2000}, QRect(20, 20, 780, 580)},
-        DragCase{"stops_at_the_minimum_size", {318, 238}, {-1000, -1000},
+        DragCase{"stops_at_the_minimum_size",
+                 {318, 238},
+                 {-1000, -1000},
                  QRect(QPoint(20, 20), kMinimum)}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -269,8 +269,8 @@ TEST_P(VistrelPaneClick, opens_the_menu_of_the_clicked_pane)
         VistrelStatusBar::paneRects(bar->width(), bar->height()).at(size_t(c.pane));
     sendMouse(bar, QEvent::MouseButtonPress, bar->mapToGlobal(paneRect.center()), Qt::LeftButton,
               Qt::LeftButton);
-    sendMouse(bar, QEvent::MouseButtonRelease, bar->mapToGlobal(paneRect.center()),
-              Qt::LeftButton, Qt::NoButton);
+    sendMouse(bar, QEvent::MouseButtonRelease, bar->mapToGlobal(paneRect.center()), Qt::LeftButton,
+              Qt::NoButton);
 
     VistrelMenu &menu = control.ui().menu();
     for (auto pane : {VistrelMenu::Pane::Resolution, VistrelMenu::Pane::Quality,

@@ -6,19 +6,13 @@
 namespace tavlin
 {
 
-namespace
-{
-
-// Panes per side for `count` panes (1, 4, 9 or 16).
-int sideOf(int count)
+int PaneGrid::sideOf(int count)
 {
     int n = 1;
     while (n * n < count)
         ++n;
     return n;
 }
-
-} // namespace
 
 PicturePane *PaneGrid::pane(int index) const
 {

@@ -28,6 +28,8 @@ public:
     PicturePane *pane(int index) const;
     const std::vector<PicturePane *> &panes() const { return m_panes; }
     int zoomedPane() const { return m_zoomPane; }
+    // Panes per side of a grid of `count` panes (1, 4, 9 or 16).
+    static int sideOf(int count);
 
     // Destroys the panes and creates `count` new ones, none zoomed; they are laid out by the
     // next layout().

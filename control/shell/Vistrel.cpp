@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace tavlin
 {
 
@@ -137,10 +139,8 @@ void Vistrel::setupPanes(int count)
     }
     m_splits = count;
     if (m_statusBar != nullptr) {
-        int n = 1;
-        while (n * n < count)
-            ++n;
-        m_statusBar->setPaneText(VistrelStatusBar::LayoutPane, QStringLiteral("%1 X %1").arg(n));
+        m_statusBar->setPaneText(VistrelStatusBar::LayoutPane,
+                                 QStringLiteral("%1 X %1").arg(PaneGrid::sideOf(count)));
         m_statusBar->raise();
     }
     layoutPanes();
@@ -217,8 +217,14 @@ void Vistrel::resizeToResolution(int index)
         return;
     // Index 6 is the larger picture unless the camera version says otherwise; the session
     // reports that through the resolution text, so the width follows the common case.
-    const int cameraWidth = kCameraWidths.at(static_cast<size_t>(index));
-    resize(cameraWidth, cameraWidth * 3 / 4 + statusBarHeightInLayout());
+    resizeToWidth(kCameraWidths.at(static_cast<size_t>(index)));
+}
+
+void Vistrel::resizeToWidth(int width)
+{
+    // Widened: a host may put any width, and Qt caps a widget's size at QWIDGETSIZE_MAX.
+    const qint64 height = qint64{width} * 3 / 4 + statusBarHeightInLayout();
+    resize(width, static_cast<int>(std::min<qint64>(height, QWIDGETSIZE_MAX)));
     updateGeometry();
 }
 
@@ -286,9 +292,12 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         previous->setTextColor(Qt::black);
     }
     current->setOrientation(m_rotate);
-    const QString when = FormatDateTime(
-        QDateTime::currentDateTime().addSecs(m_clockOffsetSec.load()), m_dateFormat, m_timeFormat);
     current->setTextColor(OleColorToQColor(m_fontColor));
+    // The clock is formatted only for the texts that show it: this runs for every picture.
+    const auto when = [this] {
+        return FormatDateTime(QDateTime::currentDateTime().addSecs(m_clockOffsetSec.load()),
+                              m_dateFormat, m_timeFormat);
+    };
     switch (m_showText.load()) {
     case -1:
         current->setOverlayText({});
@@ -298,10 +307,10 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         break;
     case 2:
     case 4:
-        current->setOverlayText(when);
+        current->setOverlayText(when());
         break;
     default:
-        current->setOverlayText(m_camName + QLatin1String("  ") + when);
+        current->setOverlayText(m_camName + QLatin1String("  ") + when());
         break;
     }
     ++m_picturesReceived;

@@ -276,6 +276,9 @@ private:
     enum ImageValue { Sharpness = 0, Hue = 1, Saturation = 2, Contrast = 3, Brightness = 4 };
 
     template <typename F> void fire(F &&f) { m_sinks.forEach(std::forward<F>(f)); }
+    // Fires a query answer's event with the answer text.
+    void fireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
+                    const std::string &text);
     bool isAdmin() const { return m_session->UserLevel() == 2; }
     VResult adminOrError() const;
     // Checks for the administrator, then starts the command.
@@ -302,6 +305,8 @@ private:
     // Actual size: the control as wide as the camera's picture at a resolution index; nothing
     // for an index outside the table.
     void resizeToResolution(int index);
+    // The control `width` pixels wide at 4:3, plus the status bar while it is shown.
+    void resizeToWidth(int width);
     void onPaneDoubleClicked(PicturePane *pane);
     void onPaneMouseMoved(PicturePane *pane, QPoint pos);
     void onHoverRested();

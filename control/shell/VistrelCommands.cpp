@@ -342,54 +342,53 @@ void Vistrel::WorkerStartCameraNameQuery()
 
 // ---- CommandHost: answers become events -----------------------------------------------
 
+void Vistrel::fireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
+                         const std::string &text)
+{
+    const QString answer = QString::fromStdString(text);
+    fire([&](_IVistrelEvents &s) { return (s.*answerEvent)(answer); });
+}
+
 void Vistrel::UsersAnswered(int32_t, const std::string &text)
 {
-    const QString users = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetAllUser(users); });
+    fireAnswer(&_IVistrelEvents::GetAllUser, text);
 }
 
 void Vistrel::MailAnswered(const std::string &text)
 {
-    const QString mail = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetMail(mail); });
+    fireAnswer(&_IVistrelEvents::GetMail, text);
 }
 
 void Vistrel::PPPoEAnswered(const std::string &text)
 {
-    const QString pppoe = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetPPPoE(pppoe); });
+    fireAnswer(&_IVistrelEvents::GetPPPoE, text);
 }
 
 void Vistrel::ModemAnswered(const std::string &text)
 {
-    const QString modem = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetModem(modem); });
+    fireAnswer(&_IVistrelEvents::GetModem, text);
 }
 
 void Vistrel::FtpAnswered(const std::string &text)
 {
-    const QString ftp = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetFtp(ftp); });
+    fireAnswer(&_IVistrelEvents::GetFtp, text);
 }
 
 void Vistrel::LogAnswered(const std::string &text)
 {
-    const QString log = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetLog(log); });
+    fireAnswer(&_IVistrelEvents::GetLog, text);
 }
 
 void Vistrel::IpAnswered(const std::string &text)
 {
-    const QString ip = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetIP(ip); });
+    fireAnswer(&_IVistrelEvents::GetIP, text);
 }
 
 void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clockOffsetSeconds)
 {
     if (clockOffsetSeconds)
         m_clockOffsetSec.store(*clockOffsetSeconds);
-    const QString time = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return s.GetTime(time); });
+    fireAnswer(&_IVistrelEvents::GetTime, text);
 }
 
 void Vistrel::CameraNameAnswered(const std::string &name)

@@ -7,8 +7,6 @@
 #include "VistrelRecording.h"
 #include "VistrelUi.h"
 
-#include <algorithm>
-
 namespace tavlin
 {
 
@@ -41,10 +39,7 @@ VResult Vistrel::put_CamWidth(int32_t pixels)
 {
     if (pixels <= 0 || m_actualSize)
         return VResult::sFalse();
-    // Widened: a host may put any width, and Qt caps a widget's size at QWIDGETSIZE_MAX.
-    const qint64 height = qint64{pixels} * 3 / 4 + statusBarHeightInLayout();
-    resize(pixels, static_cast<int>(std::min<qint64>(height, QWIDGETSIZE_MAX)));
-    updateGeometry();
+    resizeToWidth(pixels);
     return VResult::ok();
 }
 

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// A date and time as the system's general date format writes it: the locale's short date and
+// its time with seconds.
+namespace GeneralDate
+{
+
+QString toText(const QDateTime &value);
+
+} // namespace GeneralDate

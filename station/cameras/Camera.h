@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Schedule;
+class Viewer;
+
+// One of the sixteen camera records (index 0 to 15, shown as number 1 to 16). Created by the
+// registry (CameraNS) and kept for the life of the process; it drives its camera through the
+// viewer of the same index. GUI thread only.
+class Camera
+{
+public:
+    explicit Camera(qint16 uid);
+    ~Camera();
+    Camera(const Camera &) = delete;
+    Camera &operator=(const Camera &) = delete;
+
+    qint16 UID() const { return m_uid; }
+    qint16 Num() const { return qint16(m_uid + 1); }
+
+    // IP and Port: a new value is ignored while the camera is connected.
+    const QString &IP() const { return m_ip; }
+    void setIP(const QString &ip);
+    qint32 Port() const { return m_port; }
+    void setPort(qint32 port);
+    const QString &LoginID() const { return m_loginId; }
+    void setLoginID(const QString &loginId) { m_loginId = loginId; }
+    const QString &Password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+    // The folders: an empty value is ignored; any other first has its folders created.
+    const QString &VideoPath() const { return m_videoPath; }
+    void setVideoPath(const QString &path);
+    const QString &SnapshotPath() const { return m_snapshotPath; }
+    void setSnapshotPath(const QString &path);
+    // Frame rate written into AVI files; 0 leaves the control's own.
+    qint16 VideoFrameRate() const { return m_videoFrameRate; }
+    void setVideoFrameRate(qint16 rate) { m_videoFrameRate = rate; }
+    qint32 VideoNumFrame() const { return m_videoNumFrame; }
+    void setVideoNumFrame(qint32 count) { m_videoNumFrame = count; }
+    bool MotionDetection() const { return m_motionDetection; }
+    void setMotionDetection(bool on) { m_motionDetection = on; }
+    // A motion event starts a recording; true for every camera and never stored.
+    bool MotionDetectedRec() const { return m_motionDetectedRec; }
+    void setMotionDetectedRec(bool on) { m_motionDetectedRec = on; }
+    bool isAutoRec() const { return m_autoRec; }
+    bool setAutoRec(bool on);
+    // Bit 0 set by a motion event; cleared when the recording stops or a snapshot is taken.
+    qint32 triggerFlags() const { return m_triggerFlags; }
+
+    Schedule *getSchedule() const { return m_schedule.get(); }
+    std::shared_ptr<Schedule> scheduleHandle() const { return m_schedule; }
+    // None, or the schedule the camera has, changes nothing; another is stored and told its
+    // camera.
+    void setSchedule(const std::shared_ptr<Schedule> &schedule);
+
+    Viewer *getViewer() const { return m_viewer; }
+    // Stores the viewer and hands it the camera's settings (also for the same viewer again).
+    void setViewer(Viewer *viewer);
+
+    // Persistence (CameraDAO); an empty file name means the configuration file.
+    bool load(const QString &fileName);
+    bool save(const QString &fileName);
+
+    // Connection.
+    bool isConnected() const;
+    // kind 0: with login and password; kind 1: host and port only (the camera's own pages).
+    QString getURL(int kind) const;
+    // Without parameters: connects with the camera's own settings. With host, port, login and
+    // password: takes them (disconnecting first) unless they give the same URL as now.
+    bool connect(const QStringList &parameters = {});
+    bool disconnect();
+
+    // Recording.
+    bool isRecording() const;
+    bool startRec();
+    bool stopRec();
+    bool snapshot();
+    bool reactMotionDetected();
+    bool startScheduledRec();
+    bool stopScheduledRec();
+    // Delete the camera's single oldest recording (whatever the count): only a file whose name
+    // is one of this camera's recordings and that no control holds open.
+    bool deleteAncientVideos(int count);
+    bool deleteAncientSnapshots(int count);
+
+private:
+    void resetTriggerPrefixes();
+
+    qint16 m_uid;
+    QString m_ip;
+    qint32 m_port = 0;
+    QString m_loginId;
+    QString m_password;
+    QString m_videoPath;
+    QString m_snapshotPath;
+    qint16 m_videoFrameRate = 0;
+    qint32 m_videoNumFrame = 600;
+    bool m_motionDetection = true;
+    bool m_motionDetectedRec = true;
+    bool m_autoRec = false;
+    qint32 m_triggerFlags = 0;
+    std::shared_ptr<Schedule> m_schedule;
+    Viewer *m_viewer = nullptr;
+};

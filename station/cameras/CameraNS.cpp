@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "CameraNS.h"
+
+#include "AviHeaderReader.h"
+#include "Camera.h"
+#include "CameraDAO.h"
+#include "CameraEvents.h"
+#include "CameraSection.h"
+#include "Viewer.h"
+#include "ViewerNS.h"
+
+#include <memory>
+
+namespace
+{
+
+std::array<std::unique_ptr<Camera>, CameraNS::kCameraCount> &cameraSlots()
+{
+    static std::array<std::unique_ptr<Camera>, CameraNS::kCameraCount> s;
+    return s;
+}
+
+} // namespace
+
+namespace CameraNS
+{
+
+int count()
+{
+    return kCameraCount;
+}
+
+Camera *getCamera(int index)
+{
+    if (index < 0 || index >= kCameraCount)
+        return nullptr;
+    if (!cameraSlots()[std::size_t(index)])
+        return CameraDAO::createAndLoad(index, QString());
+    return cameraSlots()[std::size_t(index)].get();
+}
+
+Camera *existingCamera(int index)
+{
+    if (index < 0 || index >= kCameraCount)
+        return nullptr;
+    return cameraSlots()[std::size_t(index)].get();
+}
+
+Camera *createCamera(int index)
+{
+    if (index < 0 || index >= kCameraCount)
+        return nullptr;
+    std::unique_ptr<Camera> &slot = cameraSlots()[std::size_t(index)];
+    if (!slot)
+        slot = std::make_unique<Camera>(qint16(index));
+    return slot.get();
+}
+
+CameraSlots getAllCameras()
+{
+    CameraSlots all{};
+    for (int i = 0; i < kCameraCount; ++i)
+        all[std::size_t(i)] = cameraSlots()[std::size_t(i)].get();
+    return all;
+}
+
+void connectAll()
+{
+    for (int i = 0; i < kCameraCount; ++i) {
+        if (Camera *camera = getCamera(i))
+            camera->connect();
+    }
+}
+
+void disconnectAll()
+{
+    for (int i = 0; i < kCameraCount; ++i) {
+        if (Camera *camera = getCamera(i))
+            camera->disconnect();
+    }
+}
+
+void toggleRec(int viewerIndex)
+{
+    Viewer *viewer = ViewerNS::getViewer(viewerIndex);
+    Camera *camera = viewer != nullptr ? viewer->getCamera() : nullptr;
+    if (camera == nullptr)
+        return;
+    if (camera->isRecording())
+        camera->stopRec();
+    else
+        camera->startRec();
+    emit CameraEvents::instance().recordingChanged(viewerIndex);
+}
+
+QString defaultVideoPath(const Camera &camera)
+{
+    return CameraSection::defaultVideoPath(camera.Num());
+}
+
+QString defaultSnapshotPath(const Camera &camera)
+{
+    return CameraSection::defaultSnapshotPath(camera.Num());
+}
+
+qint32 getAviLength(const QString &aviFileName)
+{
+    if (aviFileName.isEmpty())
+        return 0;
+    return AviHeaderReader::lengthSeconds(aviFileName);
+}
+
+void clear()
+{
+    for (std::unique_ptr<Camera> &slot : cameraSlots()) {
+        if (slot && slot->getViewer() != nullptr)
+            slot->getViewer()->setCamera(nullptr);
+        slot.reset();
+    }
+}
+
+} // namespace CameraNS

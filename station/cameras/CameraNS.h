@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class Camera;
+
+// The sixteen camera slots, index 0 to 15. A camera, once created, lives for the whole process
+// at its index. GUI thread only.
+namespace CameraNS
+{
+
+constexpr int kCameraCount = 16;
+using CameraSlots = std::array<Camera *, kCameraCount>;
+
+int count();
+// Nullptr outside 0 to 15; an empty slot is first filled by CameraDAO::createAndLoad(index, "").
+Camera *getCamera(int index);
+// The camera in the slot, nullptr for an empty slot or an invalid index; creates nothing.
+Camera *existingCamera(int index);
+// Nullptr for a negative index; an empty slot gets a new camera whose UID is the index.
+Camera *createCamera(int index);
+CameraSlots getAllCameras();
+
+void connectAll();
+void disconnectAll();
+
+// The record toggle of a viewer: stops the camera's recording when it records, starts it
+// otherwise, then tells the windows (CameraEvents::recordingChanged).
+void toggleRec(int viewerIndex);
+
+// Under the program folder: "video/cam<Num>" and "snapshot/cam<Num>".
+QString defaultVideoPath(const Camera &camera);
+QString defaultSnapshotPath(const Camera &camera);
+
+// Whole seconds of an AVI recording (frames divided by frames per second, rounded); 0 for an
+// empty name or a file that is not one of ours.
+qint32 getAviLength(const QString &aviFileName);
+
+// Forgets every camera (tests).
+void clear();
+
+} // namespace CameraNS

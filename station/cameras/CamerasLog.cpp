@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "CamerasLog.h"
+
+Q_LOGGING_CATEGORY(lcCameras, "varnex.cameras")

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "AppConfigNS.h"
+#include "AppPaths.h"
+#include "Authority.h"
+#include "CameraNS.h"
+#include "FileSysUtil.h"
+#include "LangStrNS.h"
+#include "StationClock.h"
+#include "UserNS.h"
+#include "ViewerNS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A fresh station for every test: its own program folder, no cameras, no viewers, the system
+// clock and the real file-system query.
+class StationFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        AppPaths::setProgramFolder(m_dir.path());
+        resetStation();
+        QDir().mkpath(AppPaths::dataFolder());
+        QFile lang(AppPaths::langFile());
+        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+        lang.write("[Default]\n1S=Camera\n4S=Motion Detected\n23M=Low free disk space\n");
+        lang.close();
+        LangStrNS::setLangFile(AppPaths::langFile());
+    }
+
+    void TearDown() override
+    {
+        resetStation();
+        AppPaths::setProgramFolder({});
+    }
+
+    static void resetStation()
+    {
+        ViewerNS::clear();
+        CameraNS::clear();
+        AppConfigNS::terminate();
+        AppConfigNS::setRecordHooks({});
+        UserNS::clear();
+        Authority::resetCurrentUser();
+        StationClock::setSource({});
+        FileSysUtil::setSpaceQuery({});
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};

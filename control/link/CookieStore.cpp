@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CookieStore.h"
 
+#include "CameraUrl.h"
+
 #include <QStandardPaths>
 
 // Values are plain ASCII digits and URLs: no character conversion needed.
@@ -28,20 +30,7 @@ std::string CookieStore::DefaultFilePath()
 
 std::string CookieStore::CookieKey(std::string_view url)
 {
-    const size_t scheme = url.find("://");
-    const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const size_t pathStart = url.find('/', hostStart);
-    const std::string_view authority =
-        url.substr(hostStart, pathStart == std::string_view::npos ? std::string_view::npos
-                                                                  : pathStart - hostStart);
-    const size_t at = authority.rfind('@');
-    if (at == std::string_view::npos)
-        return std::string(url);
-    std::string key(url.substr(0, hostStart));
-    key += authority.substr(at + 1);
-    if (pathStart != std::string_view::npos)
-        key += url.substr(pathStart);
-    return key;
+    return urlWithoutUserPart(url);
 }
 
 std::optional<std::string> CookieStore::CookieText(std::string_view url) const

@@ -36,9 +36,12 @@ int32_t ReadToClose(HttpTransfer &transfer, const HttpAbortGate &gate, int32_t c
         size_t got = 0;
         const Outcome outcome = transfer.Read(body.data() + old, chunk, got);
         body.resize(old + got);
-        if (gate.IsAborted())
+        if (gate.IsAborted() || outcome == Outcome::Aborted)
             return Aborted;
-        if (outcome != Outcome::Ok || got == 0)
+        // Only the camera's close ends such a body; a broken or silent connection is a failure.
+        if (outcome != Outcome::Ok)
+            return BodyFailed;
+        if (got == 0)
             return Ok;
         if (body.size() > kMaxBodyBytes)
             return BodyFailed;
@@ -82,10 +85,17 @@ HttpRequestClient::~HttpRequestClient() = default;
 
 int32_t HttpRequestClient::Request(const std::string &url, std::vector<uint8_t> &body)
 {
+    return Request(url, body, 0);
+}
+
+int32_t HttpRequestClient::Request(const std::string &url, std::vector<uint8_t> &body, int totalMs)
+{
     if (!m_gate.Enter())
         return Busy;
+    HttpTransferSettings settings = kRequestSettings;
+    settings.totalTimeoutMs = totalMs;
     std::unique_ptr<HttpTransfer> transfer;
-    int32_t result = OpenHttpAnswer(url, kRequestSettings, m_url, m_gate, &m_sending, transfer);
+    int32_t result = OpenHttpAnswer(url, settings, m_url, m_gate, &m_sending, transfer);
     if (result == Ok) {
         if (!transfer) {
             result = NoRequest;

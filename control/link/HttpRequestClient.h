@@ -31,6 +31,9 @@ public:
     // credentials of the URL. `body` is emptied when the body is read and holds the answer body
     // on Ok. Time-outs per connection: 5000 ms to connect, 5000 ms without a received byte.
     int32_t Request(const std::string &url, std::vector<uint8_t> &body);
+    // The same, with one bound on the whole exchange (connection, headers and body): past
+    // `totalMs` the request ends with a failure whatever the camera still sends.
+    int32_t Request(const std::string &url, std::vector<uint8_t> &body, int totalMs);
 
     // Sets the abort flag only while a request runs and wakes it out of any wait; the request
     // ends with Aborted (or AbortedEarly) promptly. An abort never outlives its request.

@@ -149,6 +149,9 @@ HttpTransfer::Outcome HttpTransfer::Send()
     m_dest = nullptr;
     m_wanted = m_filled = 0;
     m_lastActivity = Clock::now();
+    // A resend after a 401 belongs to the same exchange: its bound keeps counting.
+    if (m_settings.totalTimeoutMs > 0 && m_deadline == Clock::time_point{})
+        m_deadline = m_lastActivity + std::chrono::milliseconds(m_settings.totalTimeoutMs);
     if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK)
         return Outcome::Failed;
     m_added = true;
@@ -254,10 +257,19 @@ template <typename Ready> HttpTransfer::Pumped HttpTransfer::Pump(Ready ready)
         const auto limit = std::chrono::milliseconds(m_connected ? m_settings.receiveTimeoutMs
                                                                  : m_settings.connectTimeoutMs +
                                                                        m_settings.receiveTimeoutMs);
-        const auto idle = Clock::now() - m_lastActivity;
+        const auto now = Clock::now();
+        const auto idle = now - m_lastActivity;
         if (idle >= limit)
             return Pumped::TimedOut;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle);
+        // A sender that drips a byte now and then keeps the receive time-out from ever running
+        // out; the exchange's own bound still does.
+        if (m_deadline != Clock::time_point{}) {
+            if (now >= m_deadline)
+                return Pumped::TimedOut;
+            left = std::min(
+                left, std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - now));
+        }
         // curl_multi_poll also returns at curl's own next deadline and on Wakeup.
         if (curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(left.count()) + 1, nullptr) !=
             CURLM_OK)

@@ -20,6 +20,7 @@ struct HttpTransferSettings {
     int connectTimeoutMs = 5000;
     int receiveTimeoutMs = 5000; // longest stretch without a received byte
     bool noCachePragma = false;  // the stream asks every cache on the way to reload
+    int totalTimeoutMs = 0;      // the whole exchange, headers and body; 0: no such bound
 };
 
 // One GET driven through libcurl's multi interface as a pull reader: Send returns once the
@@ -83,6 +84,7 @@ private:
     long m_statusCode = 0;
     std::string m_contentLength;
     std::chrono::steady_clock::time_point m_lastActivity;
+    std::chrono::steady_clock::time_point m_deadline; // of the whole exchange, when bounded
 
     // The reader's buffer during Read, and what curl handed over beyond it.
     uint8_t *m_dest = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "UrlParts.h"
 
+#include "CameraUrl.h"
+
 #include <string_view>
 
 namespace tavlin
@@ -126,25 +128,23 @@ bool SplitUrl(const std::string &url, UrlParts &parts)
     else
         return false;
 
-    const std::string_view rest = text.substr(schemeEnd + 3);
-    const size_t authorityEnd = rest.find_first_of("/?#");
-    const std::string_view authority = rest.substr(0, authorityEnd);
-    const std::string_view tail =
-        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-
-    // The last "@" ends the user part, so an "@" inside a password needs no escape.
-    const size_t at = authority.rfind('@');
-    std::string_view hostPort = authority;
+    const UrlAuthority authority = findUrlAuthority(text);
+    // A raw "/", "?" or "#" in the user part would send the request elsewhere.
+    if (authority.userPartCut)
+        return false;
+    const std::string_view tail = text.substr(authority.end);
+    std::string_view hostPort = text.substr(authority.begin, authority.end - authority.begin);
     parts.userName.clear();
     parts.password.clear();
-    if (at != std::string_view::npos) {
-        const std::string_view userInfo = authority.substr(0, at);
-        hostPort = authority.substr(at + 1);
-        const size_t colon = userInfo.find(':');
-        if (!DecodeEscapes(userInfo.substr(0, colon), parts.userName))
+    if (authority.hasUserPart()) {
+        hostPort = text.substr(authority.at + 1, authority.end - authority.at - 1);
+        const size_t nameEnd =
+            authority.colon == UrlAuthority::npos ? authority.at : authority.colon;
+        if (!DecodeEscapes(text.substr(authority.begin, nameEnd - authority.begin), parts.userName))
             return false;
-        if (colon != std::string_view::npos &&
-            !DecodeEscapes(userInfo.substr(colon + 1), parts.password))
+        if (authority.colon != UrlAuthority::npos &&
+            !DecodeEscapes(text.substr(authority.colon + 1, authority.at - authority.colon - 1),
+                           parts.password))
             return false;
     }
 

@@ -3,7 +3,7 @@
 // in order. Prints "result NAME S_OK|S_FALSE|error TEXT [VALUE]" per option and
 // "event NAME ARG ..." per event.
 
-#include "UrlRedaction.h"
+#include "CameraUrl.h"
 #include "ViewSink.h"
 #include "VistrelDispatch.h"
 #include "VistrelLoader.h"
@@ -39,7 +39,7 @@ void printResult(const QString &name, const tavlin::VResult &result, const QStri
 QString shown(const tavlin::VistrelMember &member, const QString &value)
 {
     if (QLatin1String(member.name) == QLatin1String("URL"))
-        return QString::fromStdString(tavlin::RedactUrl(value.toStdString()));
+        return tavlin::redactedUrl(value);
     return value;
 }
 

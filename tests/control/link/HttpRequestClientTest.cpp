@@ -365,5 +365,50 @@ TEST(HttpRequestClient, silent_camera_times_out_as_send_failed)
     EXPECT_GE(MsSince(start), 4900);
 }
 
+// A sender that drips a byte now and then never trips the receive time-out; the request's total
+// bound ends it all the same, and a body that ends without the camera's close is no answer.
+struct DripCase {
+    const char *name;
+    std::string headers; // sent at once; the body follows a byte every 100 ms
+};
+
+class HttpRequestDripTest : public testing::TestWithParam<DripCase>
+{
+};
+
+TEST_P(HttpRequestDripTest, total_bound_ends_a_drip_fed_answer_as_a_failure)
+{
+    const std::string headers = GetParam().headers;
+    TestHttpServer server([headers](const SeenRequest &, TestHttpServer::Connection &connection) {
+        connection.Send(headers);
+        connection.SendInPieces(std::string(300, 'x'), 1, 100);
+    });
+    HttpRequestClient client;
+    std::vector<uint8_t> body;
+    const auto start = Clock::now();
+    EXPECT_EQ(client.Request(server.Url("/GetStatus.cgi"), body, 700), BodyFailed);
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_GE(MsSince(start), 650);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, HttpRequestDripTest,
+                         testing::Values(DripCase{"with_length",
+                                                  "HTTP/1.0 200 OK\r\nContent-Length: 300\r\n\r\n"},
+                                         DripCase{"read_to_close", "HTTP/1.0 200 OK\r\n\r\n"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(HttpRequestClient, headers_that_never_end_fail_at_the_total_bound)
+{
+    TestHttpServer server([](const SeenRequest &, TestHttpServer::Connection &connection) {
+        connection.Send("HTTP/1.0 200 OK\r\n");
+        connection.SendInPieces(std::string(300, 'x'), 1, 100);
+    });
+    HttpRequestClient client;
+    std::vector<uint8_t> body;
+    const auto start = Clock::now();
+    EXPECT_NE(client.Request(server.Url("/GetStatus.cgi"), body, 700), Ok);
+    EXPECT_LT(MsSince(start), 5000);
+}
+
 } // namespace
 } // namespace tavlin

@@ -307,6 +307,18 @@ public:
     virtual VResult put_TimeFormat(int32_t format) = 0;                                      // 77
     virtual VResult get_ServerAudio(int32_t *on) = 0;                                        // 78
     virtual VResult put_ServerAudio(int32_t on) = 0;                                         // 78
+    // Members for hosts that run many controls. Each is off until the host asks for it.
+    // 1: a URL put returns at once (S_OK for a URL the control accepts) and the status probe
+    // runs on the control's worker, where a failed probe counts as a retry under
+    // ReconnectTryNum / ReconnectTryTime; the outcome shows in the status panes. 0 (default):
+    // the put waits for the probe (up to about 5 s) and answers S_FALSE when it fails.
+    virtual VResult get_ConnectInBackground(int32_t *on) = 0; // 79
+    virtual VResult put_ConnectInBackground(int32_t on) = 0;  // 79
+    // Asks the control to stop everything it runs (stop flags set, requests aborted) and
+    // returns at once without waiting. A host stopping many controls calls this on each, then
+    // destroys them: the destructions find their threads ended or ending. The control stays
+    // usable; a later URL put connects afresh.
+    virtual VResult RequestStop() = 0; // 81
 
 protected:
     IVistrel() = default;

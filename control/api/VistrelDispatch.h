@@ -266,6 +266,9 @@ inline const std::vector<VistrelMember> &vistrelMembers()
         m.push_back(intProperty("DateFormat", 76, &C::get_DateFormat, &C::put_DateFormat));
         m.push_back(intProperty("TimeFormat", 77, &C::get_TimeFormat, &C::put_TimeFormat));
         m.push_back(intProperty("ServerAudio", 78, &C::get_ServerAudio, &C::put_ServerAudio));
+        m.push_back(intProperty("ConnectInBackground", 79, &C::get_ConnectInBackground,
+                                &C::put_ConnectInBackground));
+        call0("RequestStop", 81, &C::RequestStop);
         return m;
     }();
     return members;

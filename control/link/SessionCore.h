@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ private:
 // URL has started a new run.
 struct WorkerRun {
     std::atomic<int32_t> stop{0};
+    // The run begins with the status probe instead of the URL put waiting for it.
+    bool probeFirst = false; // set before the worker starts
 
     void SetStream(std::shared_ptr<HttpStreamClient> stream);
     void AbortStream();
@@ -91,21 +94,26 @@ struct SessionCore {
     std::shared_ptr<GuiMailbox> mailbox;
     WakeSignal wake; // woken when a flag that WaitAbortable watches is set
 
-    // Posts a call of the GUI side; runs on the GUI thread unless the mailbox was closed.
-    template <typename F> void PostGui(F &&f)
+    // Posts a call of the GUI side on behalf of `run`; runs on the GUI thread unless the
+    // mailbox was closed, and only while `run` is still the session's current run: a report
+    // of a connection the host has since replaced never reaches the new one.
+    template <typename F> void PostGui(const std::shared_ptr<WorkerRun> &run, F &&f)
     {
-        StreamSession *gui = m_gui;
-        mailbox->Post([gui, f = std::forward<F>(f)]() mutable { f(*gui); });
+        mailbox->Post(ForRun(run, std::forward<F>(f)));
     }
 
     // Runs a call of the GUI side and waits for it, until the run stops or the mailbox closes.
+    // Dropped like a post when `run` is no longer current.
     template <typename F>
     GuiMailbox::SendResult SendGui(F &&f, const std::shared_ptr<WorkerRun> &run)
     {
-        StreamSession *gui = m_gui;
-        return mailbox->Send([gui, f = std::forward<F>(f)]() mutable { f(*gui); }, kSendWait,
+        return mailbox->Send(ForRun(run, std::forward<F>(f)), kSendWait,
                              [run] { return run->stop.load() == 1; });
     }
+
+    // The status probe: "/GetStatus.cgi" answered within kProbeTotalMs, headers and body.
+    bool ProbeCamera();
+    static constexpr int kProbeTotalMs = 5000;
 
     // A GUI thread that has not handled a sent call by then is stuck; the worker goes on.
     static constexpr std::chrono::milliseconds kSendWait{10000};
@@ -120,6 +128,16 @@ struct SessionCore {
     void DetachHost();
 
 private:
+    template <typename F> std::function<void()> ForRun(const std::shared_ptr<WorkerRun> &run, F &&f)
+    {
+        StreamSession *gui = m_gui;
+        return [gui, run, f = std::forward<F>(f)]() mutable {
+            if (IsCurrentRun(*gui, run.get()))
+                f(*gui);
+        };
+    }
+    static bool IsCurrentRun(const StreamSession &gui, const WorkerRun *run);
+
     std::mutex m_hostMutex;
     SessionHost *m_host;
     StreamSession *m_gui; // dereferenced only on the GUI thread, through the mailbox

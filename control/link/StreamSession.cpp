@@ -3,6 +3,7 @@
 
 #include "CameraAnswer.h"
 #include "CameraTables.h"
+#include "CameraUrl.h"
 #include "HttpResult.h"
 #include "SessionCore.h"
 #include "StreamWorker.h"
@@ -16,9 +17,8 @@ namespace tavlin
 namespace
 {
 
-constexpr std::chrono::milliseconds kProbeFirstWait{1000};
-constexpr std::chrono::milliseconds kProbeSendingWait{4000};
-constexpr std::chrono::milliseconds kProbeStep{1000};
+// The probe ends itself at its total bound; the margin covers a loaded machine's scheduling.
+constexpr std::chrono::milliseconds kProbeWait{SessionCore::kProbeTotalMs + 1000};
 constexpr const char *kCookieExpiry = "; expires = Sat, 01-Jan-2008 00:00:00 GMT";
 
 } // namespace
@@ -45,6 +45,20 @@ void WorkerRun::AbortStream()
 SessionCore::SessionCore(SessionHost *sessionHost, StreamSession *guiSide)
     : mailbox(GuiMailbox::Create()), m_host(sessionHost), m_gui(guiSide)
 {
+}
+
+bool SessionCore::ProbeCamera()
+{
+    HttpRequestClient &client = clients.At(RequestClientIndex::StatusProbe);
+    if (!client.IsBusy())
+        client.SetReadChunkSize(85);
+    std::vector<uint8_t> body;
+    return client.Request(baseUrl.Get() + "/GetStatus.cgi", body, kProbeTotalMs) == Ok;
+}
+
+bool SessionCore::IsCurrentRun(const StreamSession &gui, const WorkerRun *run)
+{
+    return gui.m_run.get() == run;
 }
 
 void SessionCore::DetachHost()
@@ -77,6 +91,13 @@ void StreamSession::StopThreads()
     };
     abortAll();
     m_threads.StopAll(ThreadList::kWait, abortAll);
+}
+
+void StreamSession::RequestStop()
+{
+    Stop();
+    m_core->clients.AbortAll();
+    m_run->AbortStream();
 }
 
 void StreamSession::Stop()
@@ -132,25 +153,17 @@ bool StreamSession::Probe()
     };
     auto state = std::make_shared<ProbeState>();
     const ThreadList::ThreadId id = m_probes.Start([core = m_core, state] {
-        HttpRequestClient &client = core->clients.At(RequestClientIndex::StatusProbe);
-        if (!client.IsBusy())
-            client.SetReadChunkSize(85);
-        std::vector<uint8_t> body;
-        if (client.Request(core->baseUrl.Get() + "/GetStatus.cgi", body) == Ok)
+        if (core->ProbeCamera())
             state->succeeded.store(true);
     });
     if (id == 0)
         return false;
-    HttpRequestClient &client = m_core->clients.At(RequestClientIndex::StatusProbe);
-    if (!m_probes.WaitFor(id, kProbeFirstWait) && client.IsSending() &&
-        !m_probes.WaitFor(id, kProbeSendingWait) && client.IsSending()) {
-        // The camera took the connection but does not answer: give up on it. The probe owns
-        // what it touches, so it may end whenever its request does.
-        client.Abort();
+    if (!m_probes.WaitFor(id, kProbeWait)) {
+        // The request keeps its own bound; this one only guards the window thread. The probe
+        // owns what it touches, so it may end whenever its request does.
+        m_core->clients.At(RequestClientIndex::StatusProbe).Abort();
         m_probes.Reap(id, std::chrono::milliseconds(0));
         return false;
-    }
-    while (!m_probes.WaitFor(id, kProbeStep)) {
     }
     m_probes.Reap(id);
     return state->succeeded.load();
@@ -180,7 +193,14 @@ int32_t StreamSession::SetUrl(const std::string &url)
     m_host.ConnectionReset();
     ShowText(6, "Connecting " + RedactUrl(url));
 
-    if (url.empty() || !Probe())
+    if (url.empty())
+        return 1;
+    if (const std::string refusal = urlRefusal(url); !refusal.empty()) {
+        ShowText(6, refusal);
+        return 1;
+    }
+    m_run->probeFirst = m_connectInBackground;
+    if (!m_connectInBackground && !Probe())
         return 1;
 
     const ThreadList::ThreadId id = m_threads.Start([core = m_core, run = m_run] {
@@ -191,9 +211,15 @@ int32_t StreamSession::SetUrl(const std::string &url)
     });
     if (id == 0)
         return 1;
-    if (m_audioWanted == 1)
+    if (m_audioWanted == 1 && !m_connectInBackground)
         m_host.StartAudio();
     return 0;
+}
+
+void StreamSession::OnProbeAnswered()
+{
+    if (m_audioWanted == 1)
+        m_host.StartAudio();
 }
 
 std::string StreamSession::Url() const

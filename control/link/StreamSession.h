@@ -48,12 +48,21 @@ public:
     int32_t SetUrl(const std::string &url);
     std::string Url() const;
 
+    // With it, SetUrl starts the worker at once and the worker probes the camera first: the
+    // put does not wait for the camera, and a failed probe counts as a retry. Off by default.
+    void SetConnectInBackground(bool on) { m_connectInBackground = on; }
+    bool ConnectInBackground() const { return m_connectInBackground; }
+
     // The control's window exists: frames are paced and shown, status texts shown.
     void SetWindowPresent(bool present);
     bool WindowPresent() const;
 
     // The control's window went away: ask the worker and the audio thread to end.
     void Stop();
+
+    // Asks everything the session runs to end (stop flags set, requests aborted) and returns at
+    // once; a later Shutdown then finds the threads ended or ending. SetUrl starts afresh.
+    void RequestStop();
 
     // Teardown: stop flags, abort every request, wait at most 3000 ms for the threads (then
     // abandon them), let go of the host and close the mailbox. Idempotent.
@@ -121,6 +130,7 @@ public:
 
 private:
     friend class StreamWorker;
+    friend struct SessionCore;
 
     // GUI-thread handlers of the worker's reports.
     void OnStatusText(int32_t pane, const std::string &text);
@@ -130,6 +140,7 @@ private:
     void OnStatusReport(const StatusReport &report);
     void OnFrameInfo(const FrameInfo &info);
     void OnFrame(const FrameStats &stats);
+    void OnProbeAnswered();
 
     void ShowText(int32_t pane, const std::string &text);
     void StopThreads();
@@ -143,6 +154,7 @@ private:
     ThreadList m_threads;
     ThreadList m_probes;
     bool m_shutDown = false;
+    bool m_connectInBackground = false;
 
     int32_t m_audioWanted = 0;
     int32_t m_audioFormat = 0;

@@ -6,7 +6,9 @@
 #include "HttpResult.h"
 #include "StreamSession.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace tavlin
@@ -37,6 +39,12 @@ bool IsValidFrame(const std::vector<uint8_t> &frame)
 
 } // namespace
 
+int32_t RetryWaitMs(int32_t seconds)
+{
+    constexpr int32_t kLongestS = INT32_MAX / 1000;
+    return std::clamp(seconds, 0, kLongestS) * 1000;
+}
+
 int64_t TickMs()
 {
     using namespace std::chrono;
@@ -51,8 +59,9 @@ StreamWorker::StreamWorker(std::shared_ptr<SessionCore> core, std::shared_ptr<Wo
 void StreamWorker::PostText(int32_t pane, std::string text)
 {
     m_core->statusText.Set(text);
-    m_core->PostGui(
-        [pane, text = std::move(text)](StreamSession &gui) { gui.OnStatusText(pane, text); });
+    m_core->PostGui(m_run, [pane, text = std::move(text)](StreamSession &gui) {
+        gui.OnStatusText(pane, text);
+    });
 }
 
 StreamWorker::Result StreamWorker::EndDisconnected(int32_t pane, Result result)
@@ -66,7 +75,7 @@ StreamWorker::Result StreamWorker::EndDisconnected(int32_t pane, Result result)
 bool StreamWorker::Retry()
 {
     ++m_retries;
-    const int32_t waitMs = m_core->reconnectTryTime.load() * 1000;
+    const int32_t waitMs = RetryWaitMs(m_core->reconnectTryTime.load());
     WaitAbortable(waitMs, m_run->stop, m_core->retryTimeChanged, kRetrySliceMs, &m_core->wake);
     m_core->retryTimeChanged.store(0);
     PostText(5, "Retry " + std::to_string(m_retries));
@@ -76,6 +85,25 @@ bool StreamWorker::Retry()
         return false;
     }
     return true;
+}
+
+bool StreamWorker::AwaitProbe(std::optional<Result> &end)
+{
+    for (;;) {
+        if (StopAsked()) {
+            end = EndDisconnected(6, Stopped);
+            return false;
+        }
+        if (m_core->ProbeCamera()) {
+            m_core->PostGui(m_run, [](StreamSession &gui) { gui.OnProbeAnswered(); });
+            m_retries = 0;
+            return true;
+        }
+        if (!StopAsked() && !Retry()) {
+            end = RetriesExhausted;
+            return false;
+        }
+    }
 }
 
 StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
@@ -89,7 +117,7 @@ StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
         std::string answer = AnswerText(body);
         const int32_t flag = IsAdministratorAnswer(answer) ? 0 : 1;
         m_core->loginAnswer.Set(std::move(answer));
-        m_core->PostGui([flag](StreamSession &gui) { gui.OnUserLevel(flag); });
+        m_core->PostGui(m_run, [flag](StreamSession &gui) { gui.OnUserLevel(flag); });
         if (m_record.Current().openState == 0) {
             // A closed camera sends no pictures: look again in a second. By then the GUI side
             // has taken the user level, so the log-in is not repeated.
@@ -199,7 +227,7 @@ void StreamWorker::HandleStatus(std::string_view text)
         case StatusReport::Kind::UserLevel:
         case StatusReport::Kind::ServerAudio:
         case StatusReport::Kind::Rotation:
-            m_core->PostGui([report](StreamSession &gui) { gui.OnStatusReport(report); });
+            m_core->PostGui(m_run, [report](StreamSession &gui) { gui.OnStatusReport(report); });
             break;
         case StatusReport::Kind::ClockChanged:
             m_core->WithHost([](SessionHost &host) { host.WorkerStartGetTime(); });
@@ -225,7 +253,7 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
         return false;
     }
     const FrameInfo info = m_record.CurrentFrameInfo();
-    m_core->PostGui([info](StreamSession &gui) { gui.OnFrameInfo(info); });
+    m_core->PostGui(m_run, [info](StreamSession &gui) { gui.OnFrameInfo(info); });
     SleepMs(10);
     const int64_t nowMs = TickMs();
     if (m_core->windowAbsent.load() == 0)
@@ -274,6 +302,8 @@ void StreamWorker::SendFrame()
 StreamWorker::Result StreamWorker::Run()
 {
     std::optional<Result> end;
+    if (m_run->probeFirst && !AwaitProbe(end))
+        return *end;
     Step step = Step::Top;
     while (!end) {
         if (step == Step::Top) {

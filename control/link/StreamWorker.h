@@ -29,6 +29,9 @@ private:
     bool StopAsked() const { return m_run->stop.load() == 1; }
     void PostText(int32_t pane, std::string text);
     Result EndDisconnected(int32_t pane, Result result);
+    // Probes until the camera answers; a failed probe counts as a retry. False with `end` set
+    // when the run ends instead.
+    bool AwaitProbe(std::optional<Result> &end);
     bool Retry(); // false when retries are exhausted
     Step LogIn(std::optional<Result> &end);
     void QueryVersionAndCapability();
@@ -48,6 +51,9 @@ private:
     int64_t m_lastShownMs = 0;
     int64_t m_rateWindowStartMs = 0;
 };
+
+// The pause before a retry: ReconnectTryTime seconds, clamped to what 32-bit milliseconds hold.
+int32_t RetryWaitMs(int32_t seconds);
 
 // Monotonic milliseconds, the worker's tick count.
 int64_t TickMs();

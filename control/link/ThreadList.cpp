@@ -2,6 +2,7 @@
 #include "ThreadList.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace tavlin
 {
@@ -22,7 +23,7 @@ ThreadList::ThreadId ThreadList::Start(std::function<void()> body)
     Record record;
     record.id = m_nextId++;
     record.done = std::make_shared<Done>();
-    record.thread = std::thread([done = record.done, body = std::move(body)]() mutable {
+    std::function<void()> run = [done = record.done, body = std::move(body)]() mutable {
         body();
         // Release what the body owns before saying we are done, so a reaper that frees the
         // control next never races with our captures.
@@ -32,7 +33,16 @@ ThreadList::ThreadId ThreadList::Start(std::function<void()> body)
             done->ended = true;
         }
         done->cv.notify_all();
-    });
+    };
+    // Out of threads (EAGAIN) is a failed start for the caller, which runs on the window
+    // thread: nothing may be thrown through it.
+    try {
+        record.thread = m_spawner ? m_spawner(std::move(run)) : std::thread(std::move(run));
+    } catch (const std::system_error &) {
+        return 0;
+    }
+    if (!record.thread.joinable())
+        return 0;
     const ThreadId id = record.id;
     m_records.push_back(std::move(record));
     return id;

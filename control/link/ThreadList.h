@@ -24,13 +24,18 @@ class ThreadList
 public:
     using ThreadId = uint64_t;
     static constexpr std::chrono::milliseconds kWait{3000};
+    // Creates the thread that runs a body; may throw as std::thread's constructor does.
+    using Spawner = std::function<std::thread(std::function<void()>)>;
 
     ThreadList() = default;
+    // Tests pass a spawner that fails like a system out of threads.
+    explicit ThreadList(Spawner spawner) : m_spawner(std::move(spawner)) {}
     ThreadList(const ThreadList &) = delete;
     ThreadList &operator=(const ThreadList &) = delete;
     ~ThreadList(); // StopAll(kWait)
 
-    // Starts `body` on a new thread. Returns its id, or 0 when the list is closed.
+    // Starts `body` on a new thread. Returns its id, or 0 when the list is closed or the system
+    // cannot create another thread (nothing is started then).
     ThreadId Start(std::function<void()> body);
 
     // Waits for the thread to end, at most `wait`. True when it ended (or is not listed).
@@ -69,6 +74,7 @@ private:
     bool Finish(Record &record, std::chrono::steady_clock::time_point deadline,
                 const std::function<void()> &nudge);
 
+    Spawner m_spawner;
     mutable std::mutex m_mutex;
     std::vector<Record> m_records;
     ThreadId m_nextId = 1;

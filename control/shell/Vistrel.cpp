@@ -433,6 +433,13 @@ VResult Vistrel::DelMenu(int32_t menu, int32_t submenu)
     return m_ui->menu().delMenu(menu, submenu) ? VResult::ok() : VResult::sFalse();
 }
 
+VResult Vistrel::RequestStop()
+{
+    m_cameraAudio->RequestStop();
+    m_session->RequestStop();
+    return VResult::ok();
+}
+
 VResult Vistrel::RecordDialog()
 {
     m_ui->recordCommand();

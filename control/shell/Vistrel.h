@@ -221,6 +221,9 @@ public:
     VResult put_TimeFormat(int32_t format) override;
     VResult get_ServerAudio(int32_t *on) override;
     VResult put_ServerAudio(int32_t on) override;
+    VResult get_ConnectInBackground(int32_t *on) override;
+    VResult put_ConnectInBackground(int32_t on) override;
+    VResult RequestStop() override;
 
     // ---- SessionHost --------------------------------------------------------------------
     void ShowStatusText(int32_t pane, const std::string &text) override;

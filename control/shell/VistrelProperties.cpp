@@ -120,6 +120,15 @@ VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
 VISTREL_GET(DateFormat, m_dateFormat)
 VISTREL_GET(TimeFormat, m_timeFormat)
 VISTREL_GET(ServerAudio, m_serverAudio)
+VISTREL_GET(ConnectInBackground, m_session->ConnectInBackground() ? 1 : 0)
+
+VResult Vistrel::put_ConnectInBackground(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_session->SetConnectInBackground(on == 1);
+    return VResult::ok();
+}
 
 VResult Vistrel::put_ShowIntervalTime(int32_t ms)
 {

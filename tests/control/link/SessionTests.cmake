@@ -8,6 +8,7 @@ varnex_add_test(NAME link_session_tests
         GuiMailboxTest.cpp
         StatusRecordTest.cpp
         StreamSessionTest.cpp
+        TestHttpServer.cpp
         ThreadListTest.cpp
         WaitAbortableTest.cpp
     LIBS tavlin_link vxsim

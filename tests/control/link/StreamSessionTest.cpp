@@ -2,6 +2,8 @@
 #include "StreamSession.h"
 #include "CookieStore.h"
 #include "QtPump.h"
+#include "StreamWorker.h"
+#include "TestHttpServer.h"
 
 #include "SimCamera.h"
 
@@ -532,6 +534,61 @@ TEST_F(StreamSessionTest, without_window_frames_are_not_shown_but_state_is_repor
     EXPECT_TRUE(host.texts.empty());
     EXPECT_GE(host.Find("open 1 fire"), 0);
     EXPECT_EQ(session->ShownFrames(), 0u);
+}
+
+// ---- the probe, connection runs -------------------------------------------------------------
+
+// A camera that answers the status probe's headers and then drips its body a byte at a time:
+// the URL put gives up at the probe's bound instead of waiting for the whole body.
+TEST(StreamSessionProbe, a_drip_fed_status_answer_fails_the_put_within_the_bound)
+{
+    qtpump::App();
+    test::TestHttpServer server([](const test::SeenRequest &, test::TestHttpServer::Connection &c) {
+        c.Send("HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n");
+        c.SendInPieces(std::string(400, 'x'), 1, 100); // 40 s in all
+    });
+    QTemporaryDir dir;
+    RecordingHost host;
+    StreamSession session(host,
+                          std::make_shared<CookieStore>(dir.path().toStdString() + "/cookies.ini"));
+    const auto start = Clock::now();
+    EXPECT_EQ(session.SetUrl(server.Url("", "admin:pw")), 1);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(tookMs, 7000);
+    EXPECT_GE(tookMs, 4500);
+}
+
+// Reports queued by the worker of the previous URL never reach the connection that replaced it.
+TEST_F(StreamSessionTest, reports_of_the_previous_connection_are_dropped)
+{
+    Start();
+    ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
+    ASSERT_TRUE(Pump([&] { return host.framesShown >= 2; }));
+    // The worker goes on without the GUI: its reports pile up in the mailbox.
+    std::this_thread::sleep_for(400ms);
+
+    test::TestHttpServer silent(
+        [](const test::SeenRequest &, test::TestHttpServer::Connection &c) { c.Stall(30000); });
+    session->SetConnectInBackground(true);
+    const size_t logAtPut = host.log.size();
+    const size_t textsAtPut = host.texts.size();
+    const int framesAtPut = host.framesShown;
+    ASSERT_EQ(session->SetUrl(silent.Url("", "admin:pw")), 0);
+    qtpump::PumpFor(500);
+
+    EXPECT_EQ(host.framesShown, framesAtPut);
+    EXPECT_EQ(host.log.size(), logAtPut);
+    for (size_t i = textsAtPut; i < host.texts.size(); ++i)
+        EXPECT_NE(host.texts[i].second, "Disconnect") << "pane " << host.texts[i].first;
+}
+
+TEST(StreamWorkerRetry, the_pause_before_a_retry_is_clamped_to_what_milliseconds_hold)
+{
+    EXPECT_EQ(RetryWaitMs(3), 3000);
+    EXPECT_EQ(RetryWaitMs(0), 0);
+    EXPECT_EQ(RetryWaitMs(INT32_MAX), INT32_MAX / 1000 * 1000);
+    EXPECT_EQ(RetryWaitMs(-5), 0);
 }
 
 } // namespace

@@ -82,3 +82,22 @@ TEST(ThreadList, a_thread_may_start_another_while_the_list_stops)
 }
 
 } // namespace
+
+namespace
+{
+
+// A system out of threads makes std::thread throw; the caller is a window-thread handler, so
+// the list answers a failed start instead, and its body never runs.
+TEST(ThreadList, a_thread_the_system_cannot_create_is_a_failed_start)
+{
+    ThreadList list([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    bool ran = false;
+    EXPECT_EQ(list.Start([&] { ran = true; }), 0u);
+    EXPECT_EQ(list.Size(), 0u);
+    EXPECT_EQ(list.StopAll(), 0u);
+    EXPECT_FALSE(ran);
+}
+
+} // namespace

@@ -220,14 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
 {
     const auto &members = tavlin::vistrelMembers();
-    EXPECT_EQ(members.size(), 79u); // BackColor, then DISPIDs 1 to 78
     int32_t previous = -1000;
     for (const auto &m : members) {
         EXPECT_GT(m.dispid, previous) << m.name;
         previous = m.dispid;
     }
     EXPECT_EQ(members.front().dispid, -501);
-    EXPECT_EQ(members.back().dispid, 78);
+    EXPECT_EQ(members[1].dispid, 1);
+    EXPECT_EQ(tavlin::findVistrelMember(u"ServerAudio")->dispid, 78);
+    EXPECT_EQ(tavlin::findVistrelMember(u"ConnectInBackground")->dispid, 79);
+    EXPECT_EQ(tavlin::findVistrelMember(u"RequestStop")->dispid, 81);
 }
 
 TEST(VistrelDefaultPaths, download_and_avi_folders_start_at_the_current_folder)

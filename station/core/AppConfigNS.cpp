@@ -8,6 +8,7 @@
 #include "CoreLog.h"
 #include "IniFile.h"
 #include "LangStrNS.h"
+#include "StationLock.h"
 #include "UserDAO.h"
 #include "UserNS.h"
 
@@ -22,11 +23,14 @@ namespace
 {
 
 const QString kApp = QStringLiteral("App");
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct StoreState {
     bool initialized = false;
     std::unique_ptr<AppConfig> config;
     ConfigHold hold;
+    StationLock stationLock;
+    AppConfigNS::StartRefusal refusal = AppConfigNS::StartRefusal::None;
     SecretBuffer key;
     AppConfigNS::RecordHooks hooks;
 };
@@ -48,15 +52,6 @@ bool isConfigFile(const QString &path)
            QFileInfo(AppPaths::configFile()).absoluteFilePath();
 }
 
-// The key is read (or made) at initialisation; this covers a store used before it.
-const SecretBuffer *storeKey()
-{
-    StoreState &s = state();
-    if (s.key.empty() && !ConfigCipher::loadOrCreateKey(AppPaths::storeKeyFile(), s.key))
-        return nullptr;
-    return &s.key;
-}
-
 bool readBytes(const QString &path, QByteArray &out)
 {
     QFile file(path);
@@ -75,6 +70,34 @@ bool isPlainText(const QByteArray &text)
            (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
         ++i;
     return text.mid(i, 5) == "[App]";
+}
+
+bool isBlank(const QByteArray &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// An encrypted configuration file was saved under the key there is: a new key would only make it
+// unreadable for good. A missing, blank or plain file needs no old key.
+bool mayCreateKey()
+{
+    QByteArray bytes;
+    const QString file = AppPaths::configFile();
+    if (!QFileInfo::exists(file))
+        return true;
+    return readBytes(file, bytes) && (isBlank(bytes) || isPlainText(bytes));
+}
+
+// The key is read (or made) at initialisation; this covers a store used before it.
+const SecretBuffer *storeKey()
+{
+    StoreState &s = state();
+    if (!s.key.empty())
+        return &s.key;
+    const QString keyFile = AppPaths::storeKeyFile();
+    const bool ok = mayCreateKey() ? ConfigCipher::loadOrCreateKey(keyFile, s.key)
+                                   : ConfigCipher::loadKey(keyFile, s.key);
+    return ok ? &s.key : nullptr;
 }
 
 // Either form of a configuration text into a document; false when it cannot be decrypted.
@@ -139,10 +162,26 @@ bool initialize()
     StoreState &s = state();
     if (s.initialized)
         return true;
+    s.refusal = StartRefusal::None;
     appConfig();
     const QString dataFolder = AppPaths::dataFolder();
     if (!QFileInfo::exists(dataFolder) && !QDir().mkdir(dataFolder))
         qCWarning(lcCore) << "cannot create the data folder" << dataFolder;
+    // Nothing is created or read before the lock is ours: another station may be saving.
+    if (!s.stationLock.take(AppPaths::stationLockFile())) {
+        s.refusal = StartRefusal::StationRunning;
+        return false;
+    }
+    // A configuration that cannot be read must stay as it is: no new key, no default accounts
+    // (admin/admin would log in), no save over it. The operator decides what to do with it.
+    s.key.wipe();
+    if (isUnreadable(QString())) {
+        qCCritical(lcCore) << "configuration cannot be read:" << AppPaths::configFile();
+        s.key.wipe();
+        s.stationLock.release();
+        s.refusal = StartRefusal::ConfigUnreadable;
+        return false;
+    }
     unlockConfigFile();
     lockConfigFile();
     LangStrNS::setLangFile(AppPaths::langFile());
@@ -161,10 +200,17 @@ bool isInitialized()
     return state().initialized;
 }
 
+StartRefusal startRefusal()
+{
+    return state().refusal;
+}
+
 void terminate()
 {
     StoreState &s = state();
     s.hold.release();
+    s.stationLock.release();
+    s.refusal = StartRefusal::None;
     s.key.wipe();
     s.config.reset();
     s.initialized = false;
@@ -211,7 +257,7 @@ bool loadConfig(const QString &fileName)
 
 bool saveConfig(const QString &fileName)
 {
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || (isConfigFile(fileName) && isUnreadable(fileName)))
         return false;
     unlockConfigFile();
     // Sections and keys of the target that the save does not write stay as they are.
@@ -219,8 +265,9 @@ bool saveConfig(const QString &fileName)
     bool result = !QFileInfo::exists(fileName) || document.loadFile(fileName);
     result = result && fillDocument(document);
     if (result) {
+        // A plain file holds the camera passwords in the clear: for its owner's eyes only.
         const SecretBuffer text = document.toData();
-        result = AtomicFileWriter::write(fileName, text.chars(), text.size());
+        result = AtomicFileWriter::write(fileName, text.chars(), text.size(), kOwnerOnly);
     }
     lockConfigFile();
     return result;
@@ -240,12 +287,12 @@ bool loadEncryptedConfig(const QString &fileName)
         SecretBuffer text;
         if (key != nullptr && ConfigCipher::decrypt(*key, bytes, text)) {
             result = document.loadData(text.chars(), text.size()) && loadFromDocument(document);
+        } else if (isBlank(bytes)) {
+            result = true; // nothing saved yet: the defaults stay
         } else {
-            // Corrupt, empty (the first start) or written under another key: nothing is loaded,
-            // the defaults stay, and that is no error to show.
-            if (!bytes.isEmpty())
-                qCWarning(lcCore) << "configuration not decrypted, defaults kept:" << path;
-            result = true;
+            // Corrupt or written under another key: nothing is loaded, and the caller says so
+            // rather than going on as if the file had been read.
+            qCWarning(lcCore) << "configuration not decrypted:" << path;
         }
     }
     lockConfigFile();
@@ -255,6 +302,10 @@ bool loadEncryptedConfig(const QString &fileName)
 bool saveEncryptedConfig(const QString &fileName)
 {
     const QString path = resolve(fileName);
+    // A configuration this station cannot read is the operator's to restore or move away; a
+    // save over it would lose it for good.
+    if (isConfigFile(path) && isUnreadable(path))
+        return false;
     unlockConfigFile();
     bool result = false;
     const SecretBuffer *key = storeKey();
@@ -366,6 +417,21 @@ void writeAppSection(const AppConfig &config, IniFile &document)
                      config.ContRec ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool isUnreadable(const QString &fileName)
+{
+    const QString path = resolve(fileName);
+    if (!QFileInfo::exists(path))
+        return false;
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return true;
+    if (isBlank(bytes) || isPlainText(bytes))
+        return false;
+    const SecretBuffer *key = storeKey();
+    SecretBuffer text;
+    return key == nullptr || !ConfigCipher::decrypt(*key, bytes, text);
+}
+
 bool readDocument(const QString &fileName, IniFile &document)
 {
     QByteArray bytes;
@@ -394,7 +460,7 @@ bool writeRecords(const QString &fileName, const std::function<void(IniFile &)> 
     write(document);
     const SecretBuffer text = document.toData();
     if (!encrypted)
-        return AtomicFileWriter::write(path, text.chars(), text.size());
+        return AtomicFileWriter::write(path, text.chars(), text.size(), kOwnerOnly);
     const SecretBuffer *key = storeKey();
     if (key == nullptr)
         return false;

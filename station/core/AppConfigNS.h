@@ -28,11 +28,24 @@ struct RecordHooks {
 };
 void setRecordHooks(RecordHooks hooks);
 
-// One-time start-up of the store: data folder, hold, language file, store key, the load of the
-// configuration file, the layouts. False when the configuration file could not be loaded; the
-// caller then shows message 6 (the station goes on with the defaults).
+// Why a start-up was refused; the station must then tell the operator and end.
+enum class StartRefusal {
+    None,
+    // Another station holds the station lock of this data folder (it may be saving).
+    StationRunning,
+    // The configuration file exists but cannot be read or decrypted: its key file is missing,
+    // foreign or damaged, or the file itself is damaged. Nothing was created or changed.
+    ConfigUnreadable,
+};
+
+// One-time start-up of the store: data folder, station lock, hold, language file, store key, the
+// load of the configuration file, the layouts. False when the start was refused (see
+// startRefusal(): the station must end) or when the configuration file could not be loaded (the
+// caller then shows message 6 and the station goes on with the defaults).
 bool initialize();
 bool isInitialized();
+// What refused the last initialize(); None when it went on.
+StartRefusal startRefusal();
 // Releases the hold for good and forgets the store's state (the main window closing; tests).
 void terminate();
 
@@ -61,6 +74,12 @@ void createLayouts();
 // before it keep their new values.
 bool readAppSection(const IniFile &document, AppConfig &config);
 void writeAppSection(const AppConfig &config, IniFile &document);
+
+// True when the file holds a configuration this station cannot read: it exists and is not blank,
+// yet it cannot be read, or it is encrypted and does not decrypt under the store key. A missing
+// or blank file holds nothing yet and is not unreadable. Record readers must then not fall back
+// to defaults (the default accounts above all).
+bool isUnreadable(const QString &fileName);
 
 // Seams for the record readers and writers (cameras, schedules, users).
 // Loads the whole file, decrypting it in memory when it counts as encrypted. False when the

@@ -45,6 +45,10 @@ QString storeKeyFile()
 {
     return dataFolder() + QStringLiteral("/store.key");
 }
+QString stationLockFile()
+{
+    return dataFolder() + QStringLiteral("/varnex.lock");
+}
 QString accessLogFile()
 {
     return programFolder() + QStringLiteral("/access.log");

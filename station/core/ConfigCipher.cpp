@@ -70,22 +70,29 @@ bool decrypt(const SecretBuffer &key, const QByteArray &base64, SecretBuffer &ou
     return true;
 }
 
-bool loadOrCreateKey(const QString &path, SecretBuffer &key)
+bool loadKey(const QString &path, SecretBuffer &key)
 {
     key.wipe();
     if (!ensureSodium())
         return false;
     QFile file(path);
-    if (file.exists()) {
-        SecretBuffer bytes(kKeyBytes);
-        if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(kKeyBytes) ||
-            file.read(reinterpret_cast<char *>(bytes.data()), kKeyBytes) != qint64(kKeyBytes)) {
-            qCWarning(lcCore) << "store key unreadable or damaged:" << path;
-            return false;
-        }
-        key = std::move(bytes);
-        return true;
+    SecretBuffer bytes(kKeyBytes);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(kKeyBytes) ||
+        file.read(reinterpret_cast<char *>(bytes.data()), kKeyBytes) != qint64(kKeyBytes)) {
+        qCWarning(lcCore) << "store key missing, unreadable or damaged:" << path;
+        return false;
     }
+    key = std::move(bytes);
+    return true;
+}
+
+bool loadOrCreateKey(const QString &path, SecretBuffer &key)
+{
+    key.wipe();
+    if (!ensureSodium())
+        return false;
+    if (QFileInfo::exists(path))
+        return loadKey(path, key);
     SecretBuffer fresh(kKeyBytes);
     randombytes_buf(fresh.data(), kKeyBytes);
     if (!AtomicFileWriter::write(path, fresh.chars(), fresh.size(),

@@ -21,6 +21,8 @@ QByteArray encrypt(const SecretBuffer &key, const char *plain, std::size_t sizeB
 // empty or not base64. out is then empty.
 bool decrypt(const SecretBuffer &key, const QByteArray &base64, SecretBuffer &out);
 
+// Reads an existing key file. False when it is missing, unreadable or of the wrong size.
+bool loadKey(const QString &path, SecretBuffer &key);
 // Reads the key file, or creates it with a fresh random key (owner read and write only) when it
 // does not exist. An existing file that is unreadable or of the wrong size is never replaced:
 // that would make the configuration it protects unreadable for good.

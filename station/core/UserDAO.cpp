@@ -52,7 +52,10 @@ void save(const User &user, IniFile &document)
 UserNS::UserPtr findUser(const QString &loginId, qint16 uid, const QString &fileName)
 {
     IniFile document;
-    AppConfigNS::readDocument(fileName, document);
+    // The default accounts stand in for sections a readable file lacks, never for a file that
+    // cannot be read: admin/admin would then open a station whose password was changed.
+    if (!AppConfigNS::readDocument(fileName, document) && AppConfigNS::isUnreadable(fileName))
+        return nullptr;
     return findUser(loginId, uid, document);
 }
 

@@ -20,6 +20,7 @@ bool load(User &user, const IniFile &document);
 bool save(const User &user, const QString &fileName);
 void save(const User &user, IniFile &document);
 
+// Null, with no default account, when the file holds a configuration that cannot be read.
 UserNS::UserPtr findUser(const QString &loginId, qint16 uid, const QString &fileName);
 UserNS::UserPtr findUser(QString loginId, qint16 uid, const IniFile &document);
 // Looks both accounts up in the file (read and decrypted once); users already registered are

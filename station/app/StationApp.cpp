@@ -4,6 +4,7 @@
 #include "AppConfigNS.h"
 #include "AppPaths.h"
 #include "LangStrNS.h"
+#include "LayoutNS.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,9 @@ bool StationApp::claimInstance()
 
 bool StationApp::openConfiguration()
 {
+    AppConfigNS::RecordHooks hooks;
+    LayoutNS::addStoreHooks(hooks);
+    AppConfigNS::setRecordHooks(std::move(hooks));
     if (AppConfigNS::initialize())
         return true;
     if (AppConfigNS::startRefusal() != AppConfigNS::StartRefusal::None) {

@@ -132,7 +132,9 @@ bool Camera::connect(const QStringList &parameters)
     emit CameraEvents::instance().audioChanged(m_uid);
     if (m_autoRec && isConnected() && !isRecording())
         CameraNS::toggleRec(m_uid);
-    return true;
+    // A camera the control could not reach is not connected; saying so lets callers (and the
+    // reconnect timer) know it still has to be tried.
+    return isConnected();
 }
 
 bool Camera::disconnect()

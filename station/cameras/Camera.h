@@ -71,7 +71,8 @@ public:
     // kind 0: with login and password; kind 1: host and port only (the camera's own pages).
     QString getURL(int kind) const;
     // Without parameters: connects with the camera's own settings. With host, port, login and
-    // password: takes them (disconnecting first) unless they give the same URL as now.
+    // password: takes them (disconnecting first) unless they give the same URL as now. True
+    // when the camera is connected afterwards.
     bool connect(const QStringList &parameters = {});
     bool disconnect();
 

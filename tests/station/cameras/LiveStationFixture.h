@@ -20,7 +20,8 @@
 #include <memory>
 
 inline constexpr char kCamAdmin[] = "admin";
-inline constexpr char kCamPassword[] = "p@ss:w/o?r#d%";
+inline constexpr char kCamPassword[] = "cam-pw";
+inline constexpr char kEscapedPassword[] = "p@ss:w/o?r#d%";
 
 // Runs the event loop until done holds or the time runs out.
 inline bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 15000)

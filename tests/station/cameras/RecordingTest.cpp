@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "AppEvent.h"
+#include "CameraEvents.h"
+#include "CameraFO.h"
+#include "LiveStationFixture.h"
+#include "ReconnectTimer.h"
+
+#include <QTcpServer>
+
+namespace
+{
+
+// Camera 5 (index 4) on a simulated camera, recording into the scratch folder.
+class RecordingTest : public LiveStationFixture
+{
+protected:
+    static constexpr int kIndex = 4;
+
+    void SetUp() override
+    {
+        LiveStationFixture::SetUp();
+        makeControls({kIndex});
+        m_sim = &startSim(kIndex);
+        m_camera = configureCamera(kIndex, m_sim->port());
+        m_camera->setVideoNumFrame(3); // a file every few pictures
+        m_camera->setMotionDetection(true);
+        m_camera->setViewer(m_camera->getViewer());
+    }
+
+    QStringList videos() const { return filesIn(m_camera->VideoPath(), QStringLiteral("*.avi")); }
+
+    // Waits for a finished AVI file whose name starts with prefix.
+    bool videoWithPrefix(const QString &prefix)
+    {
+        return pumpUntil([&] {
+            const QStringList files = videos();
+            return std::any_of(files.begin(), files.end(),
+                               [&](const QString &f) { return f.startsWith(prefix); });
+        });
+    }
+
+    void clearVideos()
+    {
+        for (const QString &file : videos())
+            QFile::remove(m_camera->VideoPath() + QLatin1Char('/') + file);
+    }
+
+    vxsim::SimCamera *m_sim = nullptr;
+    Camera *m_camera = nullptr;
+};
+
+TEST_F(RecordingTest, motion_starts_a_motion_recording_and_stop_resets_the_prefix)
+{
+    int motionEvents = 0;
+    QString eventText;
+    QObject context;
+    QObject::connect(&CameraEvents::instance(), &CameraEvents::motionDetected, &context,
+                     [&](int index, const std::shared_ptr<AppEvent> &event) {
+                         EXPECT_EQ(index, kIndex);
+                         ++motionEvents;
+                         eventText = event ? event->Desc() : QString();
+                     });
+    ASSERT_TRUE(m_camera->connect());
+    ASSERT_TRUE(pumpUntil([&] { return m_sim->picturesSent() >= 3; }));
+    m_sim->setMotionDetection(true);
+    // The control only remembers the first count it sees after detection is switched on.
+    ASSERT_TRUE(pumpUntil([&] {
+        m_sim->triggerMotion();
+        pumpUntil([] { return false; }, 200);
+        return motionEvents > 0;
+    }));
+    EXPECT_EQ(eventText, QStringLiteral("Camera 5 Motion Detected!"));
+    EXPECT_EQ(m_camera->triggerFlags(), 1);
+    EXPECT_TRUE(m_camera->isRecording());
+    ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!1_")));
+
+    ASSERT_TRUE(m_camera->stopRec());
+    EXPECT_FALSE(m_camera->isRecording());
+    EXPECT_EQ(m_camera->getViewer()->VideoFilePrefix(), QStringLiteral("r-5_!0_"));
+    EXPECT_EQ(m_camera->getViewer()->SnapshotFilePrefix(), QStringLiteral("s-5_!0_"));
+    clearVideos();
+    ASSERT_TRUE(m_camera->startRec());
+    ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
+    for (const QString &file : videos())
+        EXPECT_TRUE(file.startsWith(QStringLiteral("r-5_!0_"))) << file.toStdString();
+}
+
+TEST_F(RecordingTest, snapshot_during_a_motion_recording_resets_the_prefix)
+{
+    ASSERT_TRUE(m_camera->connect());
+    ASSERT_TRUE(m_camera->reactMotionDetected());
+    ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!1_")));
+
+    ASSERT_TRUE(m_camera->snapshot());
+    EXPECT_EQ(m_camera->triggerFlags(), 0);
+    EXPECT_TRUE(m_camera->isRecording());
+    clearVideos();
+    ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
+    EXPECT_TRUE(pumpUntil([&] {
+        return !filesIn(m_camera->SnapshotPath(), QStringLiteral("s-5_!*.jpg")).isEmpty();
+    }));
+}
+
+TEST_F(RecordingTest, auto_recording_starts_on_connect)
+{
+    m_camera->setAutoRec(true);
+    ASSERT_TRUE(m_camera->connect());
+    EXPECT_TRUE(m_camera->isRecording());
+    ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
+}
+
+TEST_F(RecordingTest, operations_on_a_camera_not_connected_change_nothing)
+{
+    EXPECT_FALSE(m_camera->startRec());
+    EXPECT_FALSE(m_camera->snapshot());
+    EXPECT_FALSE(m_camera->stopRec());
+    EXPECT_FALSE(m_camera->reactMotionDetected()); // not connected: no recording
+    EXPECT_EQ(m_camera->triggerFlags(), 1);        // but the flag and snapshot prefix are set
+    EXPECT_EQ(m_camera->getViewer()->SnapshotFilePrefix(), QStringLiteral("s-5_!1_"));
+    EXPECT_FALSE(m_camera->isRecording());
+}
+
+TEST_F(RecordingTest, connect_with_new_parameters_goes_through_a_disconnect)
+{
+    ASSERT_TRUE(m_camera->connect());
+    const QString url = m_camera->getURL(0);
+    const QString port = QString::number(m_sim->port());
+    // The same URL, or a port out of range, changes nothing.
+    EXPECT_FALSE(
+        m_camera->connect({QStringLiteral("127.0.0.1"), port, QString::fromLatin1(kCamAdmin),
+                           QString::fromLatin1(kCamPassword)}));
+    EXPECT_FALSE(m_camera->connect({QStringLiteral("127.0.0.1"), QStringLiteral("0")}));
+    EXPECT_FALSE(m_camera->connect({QStringLiteral("127.0.0.1"), QStringLiteral("65536")}));
+    EXPECT_EQ(m_camera->getURL(0), url);
+    // IP and Port do not change while connected.
+    m_camera->setPort(1);
+    EXPECT_EQ(m_camera->Port(), m_sim->port());
+
+    auto &other = startSim(1);
+    ASSERT_TRUE(
+        m_camera->connect({QStringLiteral("127.0.0.1"), QString::number(other.port()),
+                           QString::fromLatin1(kCamAdmin), QString::fromLatin1(kCamPassword)}));
+    EXPECT_EQ(m_camera->Port(), other.port());
+    EXPECT_TRUE(pumpUntil([&] { return other.picturesSent() >= 2; }));
+    EXPECT_EQ(m_camera->getURL(1), QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
+}
+
+TEST_F(RecordingTest, password_with_reserved_characters_reaches_the_control_escaped)
+{
+    m_camera->setPassword(QString::fromLatin1(kEscapedPassword));
+    m_camera->setViewer(m_camera->getViewer());
+    m_camera->connect();
+    QString url;
+    ASSERT_TRUE(m_camera->getViewer()->RealObject()->get_URL(&url).isOk());
+    const QString expected =
+        QStringLiteral("http://admin:p%40ss%3Aw%2Fo%3Fr%23d%25@127.0.0.1:%1").arg(m_sim->port());
+    EXPECT_TRUE(url.isEmpty() || url == expected) << url.toStdString();
+    EXPECT_EQ(m_camera->getURL(0), expected);
+}
+
+TEST_F(RecordingTest, camera_offline_at_start_is_connected_by_the_reconnect_timer)
+{
+    const uint16_t port = m_sim->port();
+    m_sim->stop();
+    ASSERT_FALSE(m_camera->connect());
+    EXPECT_FALSE(m_camera->isConnected());
+
+    ReconnectTimer timer;
+    timer.runPass(); // nobody logged in: nothing happens
+    ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    timer.runPass(); // the camera is still down
+    EXPECT_FALSE(m_camera->isConnected());
+
+    vxsim::SimCamera back(simConfig());
+    ASSERT_TRUE(back.start(port));
+    timer.runPass();
+    EXPECT_TRUE(m_camera->isConnected());
+    EXPECT_TRUE(pumpUntil([&] { return back.picturesSent() >= 3; }));
+
+    // After a disconnect the next pass connects again.
+    ASSERT_TRUE(m_camera->disconnect());
+    EXPECT_FALSE(m_camera->isConnected());
+    timer.runPass();
+    EXPECT_TRUE(m_camera->isConnected());
+}
+
+TEST_F(RecordingTest, set_motion_detect_event_changes_only_the_record)
+{
+    CameraEvents::instance().handleSetMotionDetect(kIndex, 0);
+    EXPECT_FALSE(m_camera->MotionDetection());
+    CameraEvents::instance().handleSetMotionDetect(kIndex, 1);
+    EXPECT_TRUE(m_camera->MotionDetection());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "StorageManager.h"
+#include "AppEvent.h"
+#include "CameraEvents.h"
+#include "LiveStationFixture.h"
+
+#include <QDateTime>
+
+#include <utime.h>
+
+namespace
+{
+
+// Cameras 1 and 2 record onto one drive that the injected file-system query reports as short of
+// space (or not); their folders hold their own recordings and files that are not theirs.
+class StorageManagerTest : public LiveStationFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveStationFixture::SetUp();
+        FileSysUtil::setSpaceQuery([this](const QString &folder) {
+            const bool onRecordingDrive = folder.startsWith(path("rec"));
+            return std::optional<FileSysUtil::DriveSpace>(
+                {onRecordingDrive ? QStringLiteral("/rec") : QStringLiteral("/"),
+                 onRecordingDrive ? m_freeBytes : 1ULL << 40, 1ULL << 40});
+        });
+        makeControls({0, 1});
+        for (int index : {0, 1}) {
+            Camera *camera = configureCamera(index, startSim(index).port());
+            camera->setVideoPath(path(QStringLiteral("rec/cam%1").arg(index + 1)));
+            camera->setVideoNumFrame(100000); // the control keeps one file open all along
+            camera->setViewer(camera->getViewer());
+            m_cams[index] = camera;
+        }
+        ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+        QObject::connect(&CameraEvents::instance(), &CameraEvents::storageAlarm, &m_context,
+                         [this](const std::shared_ptr<AppEvent> &event) {
+                             m_alarms << (event ? event->Desc() : QString());
+                         });
+    }
+
+    // A file in a camera's folder, written minutesAgo minutes ago.
+    void makeFile(int index, const QString &name, int minutesAgo)
+    {
+        const QString file = m_cams[index]->VideoPath() + QLatin1Char('/') + name;
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("recording");
+        out.close();
+        struct utimbuf times {
+        };
+        times.modtime = time_t(QDateTime::currentSecsSinceEpoch() - 60 * minutesAgo);
+        times.actime = times.modtime;
+        ASSERT_EQ(utime(QFile::encodeName(file).constData(), &times), 0);
+    }
+
+    QStringList remaining(int index) const
+    {
+        return filesIn(m_cams[index]->VideoPath(), QStringLiteral("*.avi"));
+    }
+
+    void startRecording()
+    {
+        for (int index : {0, 1}) {
+            ASSERT_TRUE(m_cams[index]->connect());
+            m_cams[index]->getViewer()->startRec();
+            ASSERT_TRUE(m_cams[index]->isRecording());
+        }
+    }
+
+    static constexpr quint64 kShort = 50ULL << 20; // below the 100 MB default
+    quint64 m_freeBytes = kShort;
+    Camera *m_cams[2] = {};
+    QStringList m_alarms;
+    QObject m_context;
+};
+
+TEST_F(StorageManagerTest, short_drive_loses_each_recording_cameras_oldest_own_file)
+{
+    makeFile(0, "holiday.avi", 500);                  // foreign: never deleted
+    makeFile(0, "r-2_!0__2026_1_1_0_0_0_0.avi", 400); // camera 2's, in camera 1's folder
+    makeFile(0, "r-1_!1__2026_1_1_1_0_0_0.avi", 300);
+    makeFile(0, "r-1_!0_End2026_1_1_2_0_0_0.avi", 200);
+    makeFile(0, "r-1_!0__2026_1_1_3_0_0_0.avi", 100);
+    makeFile(1, "r-2_!0__2026_1_1_1_0_0_0.avi", 300);
+    makeFile(1, "r-2_!0__2026_1_1_2_0_0_0.avi", 200);
+    startRecording();
+
+    StorageManager manager;
+    manager.runPass();
+    EXPECT_EQ(m_alarms, QStringList{"Low free disk space (/rec)"}); // one per drive
+    EXPECT_EQ(remaining(0),
+              (QStringList{"holiday.avi", "r-1_!0_End2026_1_1_2_0_0_0.avi",
+                           "r-1_!0__2026_1_1_3_0_0_0.avi", "r-2_!0__2026_1_1_0_0_0_0.avi"}));
+    EXPECT_EQ(remaining(1), QStringList{"r-2_!0__2026_1_1_2_0_0_0.avi"});
+
+    // The deletion runs on every pass, the alarm on every twelfth.
+    for (int pass = 2; pass <= 12; ++pass)
+        manager.runPass();
+    EXPECT_EQ(m_alarms.size(), 1);
+    EXPECT_EQ(remaining(0), (QStringList{"holiday.avi", "r-2_!0__2026_1_1_0_0_0_0.avi"}));
+    EXPECT_TRUE(remaining(1).isEmpty());
+    manager.runPass();
+    EXPECT_EQ(m_alarms.size(), 2);
+}
+
+TEST_F(StorageManagerTest, file_held_open_is_never_deleted)
+{
+    makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 300);
+    makeFile(0, "r-1_!0__2026_1_1_2_0_0_0.avi", 200);
+    startRecording();
+    QFile inProgress(m_cams[0]->VideoPath() + "/r-1_!0__2026_1_1_1_0_0_0.avi");
+    ASSERT_TRUE(inProgress.open(QIODevice::Append));
+
+    StorageManager manager;
+    manager.runPass();
+    EXPECT_EQ(remaining(0), QStringList{"r-1_!0__2026_1_1_1_0_0_0.avi"});
+}
+
+TEST_F(StorageManagerTest, without_continuous_recording_or_when_idle_only_the_alarm)
+{
+    makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 300);
+    makeFile(1, "r-2_!0__2026_1_1_1_0_0_0.avi", 300);
+    ASSERT_TRUE(m_cams[0]->connect());
+    m_cams[0]->getViewer()->startRec();
+    ASSERT_TRUE(m_cams[1]->connect()); // connected, not recording
+
+    AppConfigNS::appConfig().ContRec = false;
+    StorageManager manager;
+    manager.runPass();
+    EXPECT_EQ(m_alarms.size(), 1);
+    EXPECT_EQ(remaining(0).size(), 1);
+
+    AppConfigNS::appConfig().ContRec = true;
+    manager.runPass();
+    EXPECT_TRUE(remaining(0).isEmpty());
+    EXPECT_EQ(remaining(1).size(), 1);
+}
+
+TEST_F(StorageManagerTest, enough_space_or_nobody_logged_in_does_nothing)
+{
+    makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 300);
+    startRecording();
+    m_freeBytes = 1ULL << 30;
+    StorageManager manager;
+    manager.runPass();
+    m_freeBytes = kShort;
+    Authority::resetCurrentUser();
+    manager.runPass();
+    EXPECT_TRUE(m_alarms.isEmpty());
+    EXPECT_EQ(remaining(0).size(), 1);
+}
+
+TEST_F(StorageManagerTest, each_start_of_a_recording_on_a_short_drive_deletes_one_file)
+{
+    makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 300);
+    makeFile(0, "r-1_!0__2026_1_1_2_0_0_0.avi", 200);
+    makeFile(0, "r-1_!0__2026_1_1_3_0_0_0.avi", 100);
+    ASSERT_TRUE(m_cams[0]->connect());
+    ASSERT_TRUE(m_cams[0]->startRec());
+    EXPECT_EQ(remaining(0).size(), 2);
+    ASSERT_TRUE(m_cams[0]->stopRec());
+    ASSERT_TRUE(m_cams[0]->startRec());
+    EXPECT_EQ(remaining(0), QStringList{"r-1_!0__2026_1_1_3_0_0_0.avi"});
+}
+
+} // namespace

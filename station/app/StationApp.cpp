@@ -3,6 +3,7 @@
 
 #include "AppConfigNS.h"
 #include "AppPaths.h"
+#include "CameraDAO.h"
 #include "LangStrNS.h"
 #include "LayoutNS.h"
 
@@ -66,6 +67,7 @@ bool StationApp::openConfiguration()
 {
     AppConfigNS::RecordHooks hooks;
     LayoutNS::addStoreHooks(hooks);
+    CameraDAO::addStoreHooks(hooks);
     AppConfigNS::setRecordHooks(std::move(hooks));
     if (AppConfigNS::initialize())
         return true;

@@ -120,6 +120,9 @@ void Viewer::initialiseControl(IVistrel *control)
         widget->setProperty("Tag", QStringLiteral("0"));
     control->put_DownType(1);
     control->put_Audio(0);
+    // Sixteen cameras must not hold the window while each one's probe waits for an answer:
+    // the control probes on its own worker and keeps retrying a camera that is down.
+    control->put_ConnectInBackground(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";
@@ -295,7 +298,8 @@ bool Viewer::connect()
     const VResult put = control->put_URL(url);
     QString readBack;
     control->get_URL(&readBack);
-    // The control keeps a URL it could not reach; only one it took counts as connected.
+    // A control that refuses the URL (S_FALSE: malformed, or a camera that did not answer a
+    // control probing in the foreground) still reads it back; only a URL it took counts.
     m_connected = put.isOk() && !readBack.isEmpty();
     if (!m_connected && !readBack.isEmpty())
         control->put_URL(QString());
@@ -320,5 +324,6 @@ bool Viewer::disconnect()
 
 void Viewer::requestStop()
 {
-    // Filled in once the control offers a stop that does not wait.
+    if (IVistrel *control = RealObject())
+        control->RequestStop();
 }

@@ -145,21 +145,28 @@ TEST_F(RecordingTest, connect_with_new_parameters_goes_through_a_disconnect)
     EXPECT_EQ(m_camera->getURL(1), QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
 }
 
-TEST_F(RecordingTest, password_with_reserved_characters_reaches_the_control_escaped)
+TEST_F(RecordingTest, password_with_reserved_characters_signs_in_at_the_camera)
 {
+    m_sim->setUsers({kCamAdmin, kEscapedPassword}, {});
     m_camera->setPassword(QString::fromLatin1(kEscapedPassword));
     m_camera->setViewer(m_camera->getViewer());
-    m_camera->connect();
-    QString url;
-    ASSERT_TRUE(m_camera->getViewer()->RealObject()->get_URL(&url).isOk());
-    const QString expected =
-        QStringLiteral("http://admin:p%40ss%3Aw%2Fo%3Fr%23d%25@127.0.0.1:%1").arg(m_sim->port());
-    EXPECT_TRUE(url.isEmpty() || url == expected) << url.toStdString();
-    EXPECT_EQ(m_camera->getURL(0), expected);
+    EXPECT_EQ(
+        m_camera->getURL(0),
+        QStringLiteral("http://admin:p%40ss%3Aw%2Fo%3Fr%23d%25@127.0.0.1:%1").arg(m_sim->port()));
+    ASSERT_TRUE(m_camera->connect());
+    ASSERT_TRUE(pumpUntil([&] { return m_sim->picturesSent() >= 2; }));
+    bool signedIn = false;
+    for (const vxsim::RequestRecord &request : m_sim->requests()) {
+        if (request.path == "/GetData.cgi" && request.status == 200 && request.user == kCamAdmin)
+            signedIn = true;
+    }
+    EXPECT_TRUE(signedIn);
 }
 
-TEST_F(RecordingTest, camera_offline_at_start_is_connected_by_the_reconnect_timer)
+TEST_F(RecordingTest, camera_refused_at_start_is_connected_by_the_reconnect_timer)
 {
+    // A control that probes in the foreground answers S_FALSE for a camera that is down.
+    ASSERT_TRUE(m_camera->getViewer()->RealObject()->put_ConnectInBackground(0).isOk());
     const uint16_t port = m_sim->port();
     m_sim->stop();
     ASSERT_FALSE(m_camera->connect());
@@ -182,6 +189,18 @@ TEST_F(RecordingTest, camera_offline_at_start_is_connected_by_the_reconnect_time
     EXPECT_FALSE(m_camera->isConnected());
     timer.runPass();
     EXPECT_TRUE(m_camera->isConnected());
+}
+
+TEST_F(RecordingTest, camera_offline_at_start_comes_back_once_it_answers)
+{
+    const uint16_t port = m_sim->port();
+    m_sim->stop();
+    ASSERT_TRUE(m_camera->connect()); // the control probes on its worker and keeps trying
+    vxsim::SimCamera back(simConfig());
+    ASSERT_TRUE(back.start(port));
+    EXPECT_TRUE(pumpUntil([&] { return back.picturesSent() >= 3; }, 30000));
+    ASSERT_TRUE(m_camera->startRec());
+    EXPECT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
 }
 
 TEST_F(RecordingTest, set_motion_detect_event_changes_only_the_record)

@@ -54,6 +54,11 @@ QString accessLogFile()
     return programFolder() + QStringLiteral("/access.log");
 }
 
+QString imageFolder()
+{
+    return programFolder() + QStringLiteral("/image");
+}
+
 QString tempFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation);

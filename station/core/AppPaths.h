@@ -18,6 +18,7 @@ QString langFile();      // data folder + "/lang_str.ini"
 QString storeKeyFile();  // data folder + "/store.key": the per-installation configuration key
 QString stationLockFile(); // data folder + "/varnex.lock": held by the running station
 QString accessLogFile(); // program folder + "/access.log"
+QString imageFolder();   // program folder + "/image": the skin's pictures
 QString tempFolder();    // the user's temporary folder
 QString desktopFolder(); // the user's desktop folder
 

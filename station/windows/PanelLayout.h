@@ -52,8 +52,10 @@ public:
     // The panel area that holds the whole rectangle (areas tried in number order), or NoFrame.
     virtual qint16 getFrame(const TwipRect &designRect) const = 0;
 
-    // Applies layoutMainForm to a window: each child widget named by a key gets its rectangle
-    // (in pixels) and visibility, and is raised when asked. A key without a child is skipped, so
-    // one missing control does not stop the rest. Pictures are not touched (the skin's part).
+    // Applies layoutMainForm to a window: the window gets mainFormRect; each child widget named
+    // by a key gets the normal look of the skin (when it is a picture label), its rectangle (in
+    // pixels) and visibility, and is raised when asked; the version label shows "1.0.0". A key
+    // without a child is skipped, so one missing control does not stop the rest. The event list's
+    // visibility and the viewers' layout remain the window's to set afterwards.
     void applyMainForm(QWidget *mainForm, QSize screenTwips, int layoutMode) const;
 };

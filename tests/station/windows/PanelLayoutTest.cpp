@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "AppPaths.h"
 #include "DefaultPanelLayout.h"
+#include "ImageNS.h"
 #include "MainFormDesign.h"
 
 #include <QLabel>
@@ -166,6 +168,25 @@ TEST(DefaultPanelLayout, applying_twice_to_a_window_gives_the_same_widgets)
     EXPECT_TRUE(window->findChild<QWidget *>("NormalLayoutBtn")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->findChild<QWidget *>("RecToggle")->isVisibleTo(window.get()));
     EXPECT_EQ(window->children().last(), window->findChild<QWidget *>("NormalLayoutBtn"));
+}
+
+TEST(DefaultPanelLayout, applying_gives_pictures_their_normal_look_and_the_version_its_text)
+{
+    // The repository's own skin, as the built program has it beside itself.
+    AppPaths::setProgramFolder(QStringLiteral(VARNEX_TEST_DATA_DIR "/../.."));
+    ImageNS::clearPictureCache();
+    auto window = makePanelWindow();
+    auto *record = window->findChild<QLabel *>("RecToggle");
+    record->setPixmap(ImageNS::loadSkinPicture("btn_record_click.gif"));
+
+    DefaultPanelLayout().applyMainForm(window.get(), kScreen1024, 0);
+
+    EXPECT_EQ(record->pixmap().toImage(), ImageNS::loadSkinPicture("btn_record.gif").toImage());
+    EXPECT_FALSE(window->findChild<QLabel *>("HlBtns_4")->pixmap().isNull());
+    EXPECT_FALSE(window->findChild<QLabel *>("BgB1Img")->pixmap().isNull());
+    EXPECT_EQ(window->findChild<QLabel *>("VerLbl")->text(), QStringLiteral("1.0.0"));
+    ImageNS::clearPictureCache();
+    AppPaths::setProgramFolder({});
 }
 
 TEST(DefaultPanelLayout, a_missing_control_skips_only_itself)

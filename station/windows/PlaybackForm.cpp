@@ -1,0 +1,510 @@
+// SPDX-License-Identifier: MIT
+#include "PlaybackForm.h"
+
+#include "AppEventNS.h"
+#include "Authority.h"
+#include "BackgroundJob.h"
+#include "CalendarDates.h"
+#include "CalendarForm.h"
+#include "Camera.h"
+#include "CameraFO.h"
+#include "CameraNS.h"
+#include "DesktopOpener.h"
+#include "FileSysUtil.h"
+#include "GeneralDate.h"
+#include "LangStrNS.h"
+#include "RecordingDetails.h"
+#include "RecordingFileList.h"
+#include "RecordingSearch.h"
+#include "SearchResultModel.h"
+#include "StationDialogs.h"
+#include "TwipRect.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace
+{
+// Geometry in twips; controls of a tab are relative to the tab control.
+constexpr QSize kSizeTwips(9510, 6840);
+constexpr TwipRect kTabs{0, 0, 7935, 6780};
+constexpr TwipRect kCombo{8040, 0, 1455, 315};
+constexpr TwipRect kCloseBtn{8640, 6600, 855, 255};
+constexpr TwipRect kVideoLabels[] = {
+    {120, 480, 1695, 255}, {120, 720, 5655, 255}, {120, 960, 5655, 255}, {120, 1200, 1695, 255}};
+constexpr TwipRect kVideoList{120, 1560, 6735, 4965};
+constexpr TwipRect kVideoPlayBtn{6960, 1560, 855, 255};
+constexpr TwipRect kVideoDelBtn{6960, 1920, 855, 255};
+constexpr TwipRect kSnapshotLabels[] = {
+    {120, 480, 1695, 255}, {120, 720, 5655, 255}, {120, 960, 5655, 255}};
+constexpr TwipRect kSnapshotList{120, 1320, 6735, 5355};
+constexpr TwipRect kSnapshotShowBtn{6960, 1320, 855, 255};
+constexpr TwipRect kSnapshotDelBtn{6960, 1680, 855, 255};
+constexpr TwipRect kSearchLabels[] = {{120, 480, 975, 255}, {120, 840, 975, 255}};
+constexpr TwipRect kStartTimeBtn{1080, 450, 2295, 255};
+constexpr TwipRect kEndTimeBtn{1080, 810, 2295, 255};
+constexpr TwipRect kSearchBtn{5040, 840, 855, 255};
+constexpr TwipRect kSearchPlayBtn{6000, 840, 855, 255};
+constexpr TwipRect kSearchDelBtn{6960, 840, 855, 255};
+constexpr TwipRect kGrid{120, 1200, 7695, 5415};
+constexpr int kGridColumnTwips[] = {900, 0, 2400, 2400}; // column 1 takes the rest
+
+// Short texts and messages.
+constexpr qint16 kCameraText = 1;
+constexpr qint16 kAllCamerasText = 45;
+constexpr qint16 kSelectItemMessage = 8;
+constexpr qint16 kDeleteQuestion = 21;
+constexpr qint16 kVideoFolderMissing = 30;
+constexpr qint16 kSnapshotFolderMissing = 31;
+
+// The tab pages start below their tab bar; the design measures from the control's top.
+constexpr int kTabBarTwips = 300;
+
+QLabel *label(QWidget *parent, const TwipRect &rect, int tabBarShift = kTabBarTwips)
+{
+    auto *l = new QLabel(parent);
+    QRect r = rect.toPixels();
+    r.translate(0, -tabBarShift / TwipRect::kTwipsPerPixel);
+    l->setGeometry(r);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const TwipRect &rect,
+                    int tabBarShift = kTabBarTwips)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    QRect r = rect.toPixels();
+    r.translate(0, -tabBarShift / TwipRect::kTwipsPerPixel);
+    b->setGeometry(r);
+    return b;
+}
+
+void place(QWidget *widget, const TwipRect &rect)
+{
+    QRect r = rect.toPixels();
+    r.translate(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
+    widget->setGeometry(r);
+}
+
+struct CameraFolder {
+    qint16 num = 0;
+    QString folder;
+};
+} // namespace
+
+PlaybackForm::PlaybackForm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
+      m_startTime(CalendarDates::now()), m_endTime(m_startTime)
+{
+    setObjectName(QStringLiteral("PlaybackForm"));
+    setWindowTitle(QStringLiteral("Playback"));
+    setFixedSize(TwipRect::sizeToPixels(kSizeTwips.width(), kSizeTwips.height()));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setGeometry(kTabs.toPixels());
+    auto *videoTab = new QWidget;
+    auto *snapshotTab = new QWidget;
+    auto *searchTab = new QWidget;
+    m_tabs->addTab(videoTab, QStringLiteral("Video List"));
+    m_tabs->addTab(snapshotTab, QStringLiteral("Snapshot List"));
+    m_tabs->addTab(searchTab, QStringLiteral("Video Search"));
+    buildVideoTab(videoTab);
+    buildSnapshotTab(snapshotTab);
+    buildSearchTab(searchTab);
+
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("Combo1"));
+    m_combo->setGeometry(kCombo.toPixels());
+
+    m_closeBtn = ::button(this, "Command1", QStringLiteral("Close"), kCloseBtn, 0);
+    m_closeBtn->hide();
+    connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::hide);
+
+    applyCaptions();
+    setStartTime(m_startTime);
+    setEndTime(m_endTime);
+    m_tabs->setCurrentIndex(VideoListTab);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &PlaybackForm::onTabChanged);
+    connect(m_combo, &QComboBox::activated, this, &PlaybackForm::onCameraChosen);
+    changeCamera(0);
+}
+
+PlaybackForm::~PlaybackForm()
+{
+    m_searchJob->cancel();
+}
+
+void PlaybackForm::buildVideoTab(QWidget *tab)
+{
+    for (int i = 0; i < 4; ++i) {
+        m_vLbl[i] = label(tab, kVideoLabels[i]);
+        m_vLbl[i]->setObjectName(QStringLiteral("vLbl%1").arg(i + 1));
+    }
+    m_vLbl[0]->setText(QStringLiteral("Camera"));
+    m_vLbl[1]->setText(QStringLiteral("Alerts"));
+    m_vLbl[2]->setText(QStringLiteral("Start Time"));
+    m_vLbl[3]->setText(QStringLiteral("Length"));
+    m_videoList = new RecordingFileList(QStringLiteral("*.avi"), tab);
+    m_videoList->setObjectName(QStringLiteral("vFile1"));
+    place(m_videoList, kVideoList);
+    m_vPlayBtn = ::button(tab, "vBtn1", QStringLiteral("Play"), kVideoPlayBtn);
+    m_vDelBtn = ::button(tab, "vBtn2", QStringLiteral("Delete"), kVideoDelBtn);
+
+    connect(m_videoList, &RecordingFileList::selectedNameChanged, this,
+            &PlaybackForm::showVideoDetails);
+    connect(m_videoList, &RecordingFileList::fileActivated, this,
+            [](const QString &path) { playVideo(path); });
+    connect(m_vPlayBtn, &QPushButton::clicked, this, [this] {
+        if (m_videoList->selectedIndex() >= 0) {
+            playVideo(m_videoList->selectedPath());
+        }
+    });
+    connect(m_vDelBtn, &QPushButton::clicked, this, [this] { deleteListedFile(m_videoList); });
+}
+
+void PlaybackForm::buildSnapshotTab(QWidget *tab)
+{
+    for (int i = 0; i < 3; ++i) {
+        m_sLbl[i] = label(tab, kSnapshotLabels[i]);
+        m_sLbl[i]->setObjectName(QStringLiteral("sLbl%1").arg(i + 1));
+    }
+    m_sLbl[0]->setText(QStringLiteral("Camera"));
+    m_sLbl[1]->setText(QStringLiteral("Alerts"));
+    m_sLbl[2]->setText(QStringLiteral("Time"));
+    m_snapshotList = new RecordingFileList(QStringLiteral("*.jpg"), tab);
+    m_snapshotList->setObjectName(QStringLiteral("sFile1"));
+    place(m_snapshotList, kSnapshotList);
+    m_sShowBtn = ::button(tab, "sBtn1", QStringLiteral("Show"), kSnapshotShowBtn);
+    m_sDelBtn = ::button(tab, "sBtn2", QStringLiteral("Delete"), kSnapshotDelBtn);
+
+    const auto showSnapshot = [](const QString &path) {
+        if (!path.isEmpty()) {
+            DesktopOpener::open(QUrl::fromLocalFile(path));
+        }
+    };
+    connect(m_snapshotList, &RecordingFileList::selectedNameChanged, this,
+            &PlaybackForm::showSnapshotDetails);
+    connect(m_snapshotList, &RecordingFileList::fileActivated, this, showSnapshot);
+    connect(m_sShowBtn, &QPushButton::clicked, this,
+            [this, showSnapshot] { showSnapshot(m_snapshotList->selectedPath()); });
+    connect(m_sDelBtn, &QPushButton::clicked, this, [this] { deleteListedFile(m_snapshotList); });
+}
+
+void PlaybackForm::buildSearchTab(QWidget *tab)
+{
+    for (int i = 0; i < 2; ++i) {
+        m_vsLbl[i] = label(tab, kSearchLabels[i]);
+        m_vsLbl[i]->setObjectName(QStringLiteral("vsLbl%1").arg(i + 1));
+    }
+    m_vsLbl[0]->setText(QStringLiteral("Start Time"));
+    m_vsLbl[1]->setText(QStringLiteral("End Time"));
+    m_startTimeBtn = ::button(tab, "vsStartTimeBtn", QString(), kStartTimeBtn);
+    m_endTimeBtn = ::button(tab, "vsEndTimeBtn", QString(), kEndTimeBtn);
+    m_searchBtn = ::button(tab, "vsSearchBtn", QStringLiteral("Search"), kSearchBtn);
+    m_searchPlayBtn = ::button(tab, "vsPlayBtn", QStringLiteral("Play"), kSearchPlayBtn);
+    m_searchDelBtn = ::button(tab, "vsDelBtn", QStringLiteral("Delete"), kSearchDelBtn);
+
+    m_model = new SearchResultModel(this);
+    m_grid = new QTableView(tab);
+    m_grid->setObjectName(QStringLiteral("vsVideoList"));
+    place(m_grid, kGrid);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    // Rows of one height: the view then never measures the many thousand rows of a result.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    const int gridTwips = kGrid.width;
+    for (int column = 0; column < SearchResultModel::ColumnCount; ++column) {
+        const int twips =
+            column == SearchResultModel::PathColumn
+                ? gridTwips - kGridColumnTwips[0] - kGridColumnTwips[2] - kGridColumnTwips[3]
+                : kGridColumnTwips[column];
+        m_grid->setColumnWidth(column, twips / TwipRect::kTwipsPerPixel);
+    }
+    m_searchJob = new BackgroundJob(this);
+    connect(m_searchJob, &BackgroundJob::finished, this, &PlaybackForm::searchFinished);
+
+    connect(m_grid, &QTableView::clicked, this, &PlaybackForm::onGridClicked);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_grid->clearSelection();
+        m_model->sortByColumnText(column);
+        // The remembered row number would now name another recording.
+        m_selectedSearchRow = -1;
+    });
+    connect(m_startTimeBtn, &QPushButton::clicked, this, [this] { openCalendar(m_startTimeBtn); });
+    connect(m_endTimeBtn, &QPushButton::clicked, this, [this] { openCalendar(m_endTimeBtn); });
+    connect(m_searchBtn, &QPushButton::clicked, this, &PlaybackForm::search);
+    connect(m_searchPlayBtn, &QPushButton::clicked, this, &PlaybackForm::playSearchSelection);
+    connect(m_searchDelBtn, &QPushButton::clicked, this, &PlaybackForm::deleteSearchRow);
+}
+
+void PlaybackForm::applyCaptions()
+{
+    const int keep = m_combo->currentIndex();
+    m_combo->clear();
+    for (int i = 0; i < CameraNS::count(); ++i) {
+        m_combo->addItem(LangStrNS::getString(kCameraText) + QLatin1Char(' ') +
+                         QString::number(i + 1));
+    }
+    if (m_tabs->currentIndex() == VideoSearchTab) {
+        m_combo->addItem(LangStrNS::getString(kAllCamerasText));
+    }
+    m_combo->setCurrentIndex(keep >= 0 && keep < m_combo->count() ? keep : 0);
+    m_model->showFieldTitle();
+}
+
+QLabel *PlaybackForm::videoLabel(int index) const
+{
+    return index >= 0 && index < 4 ? m_vLbl[index] : nullptr;
+}
+
+QLabel *PlaybackForm::snapshotLabel(int index) const
+{
+    return index >= 0 && index < 3 ? m_sLbl[index] : nullptr;
+}
+
+QPushButton *PlaybackForm::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+bool PlaybackForm::isSearching() const
+{
+    return m_searchJob->isRunning();
+}
+
+void PlaybackForm::setStartTime(const QDateTime &value)
+{
+    m_startTime = value;
+    m_startTimeBtn->setText(GeneralDate::toText(value));
+    m_combo->setFocus();
+}
+
+void PlaybackForm::setEndTime(const QDateTime &value)
+{
+    m_endTime = value;
+    m_endTimeBtn->setText(GeneralDate::toText(value));
+    m_combo->setFocus();
+}
+
+bool PlaybackForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        m_videoList->refresh();
+        m_snapshotList->refresh();
+    }
+    return QWidget::event(event);
+}
+
+QString PlaybackForm::folderFor(int cuid, bool video)
+{
+    Camera *camera = CameraNS::getCamera(cuid);
+    if (camera == nullptr) {
+        return {};
+    }
+    const QString folder = video ? camera->VideoPath() : camera->SnapshotPath();
+    if (FileSysUtil::isValidDrive(folder)) {
+        return folder;
+    }
+    const qint16 message = video ? kVideoFolderMissing : kSnapshotFolderMissing;
+    AppEventNS::addEvent(LangStrNS::getMessage(message) + QStringLiteral(" (Camera: ") +
+                         QString::number(camera->Num()) + QLatin1Char(')'));
+    emit eventAdded();
+    return video ? CameraNS::defaultVideoPath(*camera) : CameraNS::defaultSnapshotPath(*camera);
+}
+
+void PlaybackForm::changeCamera(int cuid)
+{
+    const auto showIn = [](RecordingFileList *list, const QString &folder) {
+        // The first entry is selected, which shows its details, once the folder is read.
+        connect(
+            list, &RecordingFileList::listed, list,
+            [list] {
+                if (list->count() > 0) {
+                    list->selectIndex(0);
+                }
+            },
+            Qt::SingleShotConnection);
+        if (!folder.isEmpty() && folder != list->folder()) {
+            list->setFolder(folder);
+        } else {
+            list->refresh();
+        }
+    };
+    showIn(m_videoList, folderFor(cuid, true));
+    showIn(m_snapshotList, folderFor(cuid, false));
+}
+
+void PlaybackForm::onCameraChosen(int index)
+{
+    if (index >= 0 && index < CameraNS::count()) {
+        changeCamera(index);
+    }
+}
+
+void PlaybackForm::onTabChanged(int index)
+{
+    if (index == VideoSearchTab) {
+        if (m_combo->count() <= CameraNS::count()) {
+            m_combo->addItem(LangStrNS::getString(kAllCamerasText));
+        }
+        return;
+    }
+    bool removedSelection = false;
+    if (m_combo->count() > CameraNS::count()) {
+        removedSelection = m_combo->currentIndex() == m_combo->count() - 1;
+        m_combo->removeItem(m_combo->count() - 1);
+    }
+    if (removedSelection || m_combo->currentIndex() <= 0) {
+        m_combo->setCurrentIndex(0);
+        changeCamera(0);
+    }
+}
+
+void PlaybackForm::showVideoDetails(const QString &name)
+{
+    if (name.isEmpty()) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_vLbl[3]->setText(RecordingDetails::lengthText(
+        CameraNS::getAviLength(m_videoList->folder() + QLatin1Char('/') + name)));
+    if (const auto parsed = CameraFO::parseVideoFileName(name)) {
+        m_vLbl[0]->setText(RecordingDetails::cameraText(*parsed));
+        m_vLbl[1]->setText(RecordingDetails::alertsText(parsed->flags));
+        m_vLbl[2]->setText(RecordingDetails::timeText(*parsed));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void PlaybackForm::showSnapshotDetails(const QString &name)
+{
+    if (name.isEmpty()) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (const auto parsed = CameraFO::parseSnapshotFileName(name)) {
+        m_sLbl[0]->setText(RecordingDetails::cameraText(*parsed));
+        m_sLbl[1]->setText(RecordingDetails::alertsText(parsed->flags));
+        m_sLbl[2]->setText(RecordingDetails::timeText(*parsed));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void PlaybackForm::deleteListedFile(RecordingFileList *list)
+{
+    const UserNS::UserPtr user = Authority::currentUser();
+    if (!user || !user->Authority().canConfigure() || list->selectedIndex() < 0) {
+        return;
+    }
+    const QString path = list->selectedPath();
+    if (!StationDialogs::instance().askYesNo(this, kDeleteQuestion)) {
+        return;
+    }
+    QFile::remove(path);
+    list->refresh();
+}
+
+bool PlaybackForm::playVideo(const QString &path)
+{
+    return DesktopOpener::open(QUrl::fromLocalFile(path));
+}
+
+void PlaybackForm::search()
+{
+    const int index = m_combo->currentIndex();
+    std::vector<CameraFolder> cameras;
+    if (index >= 0 && index < CameraNS::count()) {
+        if (Camera *camera = CameraNS::getCamera(index)) {
+            cameras.push_back({camera->Num(), camera->VideoPath()});
+        }
+    } else if (index == CameraNS::count()) {
+        for (int i = 0; i < CameraNS::count(); ++i) {
+            if (Camera *camera = CameraNS::getCamera(i)) {
+                cameras.push_back({camera->Num(), camera->VideoPath()});
+            }
+        }
+    } else {
+        return;
+    }
+    m_model->clear();
+    const QDateTime start = m_startTime;
+    const QDateTime end = m_endTime;
+    SearchResultModel *model = m_model;
+    m_searchJob->start([cameras, start, end, model](BackgroundJob::Context &context) {
+        for (const CameraFolder &camera : cameras) {
+            if (context.cancelled()) {
+                return;
+            }
+            // A camera without a folder has no recordings (an empty folder must not become
+            // the root of the file system).
+            if (camera.folder.isEmpty()) {
+                continue;
+            }
+            std::vector<RecordingRow> rows = RecordingSearch::searchVideos(
+                camera.folder, camera.num, start, end, [&context] { return context.cancelled(); });
+            context.post(
+                [model, rows = std::move(rows)]() mutable { model->appendRows(std::move(rows)); });
+        }
+    });
+}
+
+void PlaybackForm::onGridClicked(const QModelIndex &index)
+{
+    if (!index.isValid()) {
+        return;
+    }
+    m_selectedSearchRow = index.row();
+    m_selectedSearchPath = m_model->text(index.row(), SearchResultModel::PathColumn);
+    m_grid->selectRow(index.row());
+}
+
+void PlaybackForm::playSearchSelection()
+{
+    if (m_selectedSearchRow < 0) {
+        StationDialogs::instance().showInfo(this, kSelectItemMessage);
+        return;
+    }
+    playVideo(m_selectedSearchPath);
+}
+
+void PlaybackForm::deleteSearchRow()
+{
+    if (m_selectedSearchRow < 0) {
+        StationDialogs::instance().showInfo(this, kSelectItemMessage);
+        return;
+    }
+    if (StationDialogs::instance().askYesNo(this, kDeleteQuestion)) {
+        // Only the row goes; the recording stays on disk.
+        m_model->removeRowAt(m_selectedSearchRow);
+    }
+}
+
+void PlaybackForm::openCalendar(QObject *requester)
+{
+    if (m_calendar == nullptr) {
+        m_calendar = new CalendarForm(this);
+        connect(m_calendar, &CalendarForm::picked, this,
+                [this](QObject *from, const QDateTime &value) {
+                    if (from == m_startTimeBtn) {
+                        setStartTime(value);
+                    } else {
+                        setEndTime(value);
+                    }
+                });
+    }
+    m_calendar->showDefault(requester);
+}

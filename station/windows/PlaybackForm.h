@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+class BackgroundJob;
+class CalendarForm;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class RecordingFileList;
+class SearchResultModel;
+
+// The window in which the operator finds and opens what the station has recorded: the AVI
+// recordings and the JPEG snapshots of one camera, and a search of the recordings of one or all
+// cameras by time. It reads recording files only by name and last-write time and never writes
+// one; folders are read on worker threads.
+class PlaybackForm : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Tab { VideoListTab = 0, SnapshotListTab = 1, VideoSearchTab = 2 };
+
+    explicit PlaybackForm(QWidget *parent = nullptr);
+    ~PlaybackForm() override;
+
+    QDateTime StartTime() const { return m_startTime; }
+    QDateTime EndTime() const { return m_endTime; }
+    // Also write the value into the caption of its time button.
+    void setStartTime(const QDateTime &value);
+    void setEndTime(const QDateTime &value);
+
+    // Writes every caption, the camera selector and the grid header.
+    void applyCaptions();
+    // Points the two file lists at the camera's folders.
+    void changeCamera(int cuid);
+    // Starts the search of the selected camera, or of every camera for the all-cameras item.
+    void search();
+    // Asks the desktop to open the file; true when the request could be made.
+    static bool playVideo(const QString &path);
+
+    // For the panel layout and the tests.
+    QTabWidget *tabs() const { return m_tabs; }
+    QComboBox *cameraSelector() const { return m_combo; }
+    RecordingFileList *videoList() const { return m_videoList; }
+    RecordingFileList *snapshotList() const { return m_snapshotList; }
+    QTableView *searchGrid() const { return m_grid; }
+    SearchResultModel *searchResult() const { return m_model; }
+    QLabel *videoLabel(int index) const;
+    QLabel *snapshotLabel(int index) const;
+    QPushButton *button(const QString &name) const;
+    CalendarForm *calendarForm() const { return m_calendar; }
+    bool isSearching() const;
+    QString selectedSearchPath() const { return m_selectedSearchPath; }
+    int selectedSearchRow() const { return m_selectedSearchRow; }
+
+signals:
+    // An event was added to the station's event list (a folder replaced by the default one).
+    void eventAdded();
+    void searchFinished();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void buildVideoTab(QWidget *tab);
+    void buildSnapshotTab(QWidget *tab);
+    void buildSearchTab(QWidget *tab);
+    void onTabChanged(int index);
+    void onCameraChosen(int index);
+    void showVideoDetails(const QString &name);
+    void showSnapshotDetails(const QString &name);
+    void deleteListedFile(RecordingFileList *list);
+    void playSearchSelection();
+    void deleteSearchRow();
+    void openCalendar(QObject *requester);
+    void onGridClicked(const QModelIndex &index);
+    QString folderFor(int cuid, bool video);
+
+    QDateTime m_startTime;
+    QDateTime m_endTime;
+    QString m_selectedSearchPath;
+    int m_selectedSearchRow = -1;
+
+    QTabWidget *m_tabs = nullptr;
+    QComboBox *m_combo = nullptr;
+    QPushButton *m_closeBtn = nullptr;
+    QLabel *m_vLbl[4] = {};
+    QLabel *m_sLbl[3] = {};
+    RecordingFileList *m_videoList = nullptr;
+    RecordingFileList *m_snapshotList = nullptr;
+    QPushButton *m_vPlayBtn = nullptr;
+    QPushButton *m_vDelBtn = nullptr;
+    QPushButton *m_sShowBtn = nullptr;
+    QPushButton *m_sDelBtn = nullptr;
+    QLabel *m_vsLbl[2] = {};
+    QPushButton *m_startTimeBtn = nullptr;
+    QPushButton *m_endTimeBtn = nullptr;
+    QPushButton *m_searchBtn = nullptr;
+    QPushButton *m_searchPlayBtn = nullptr;
+    QPushButton *m_searchDelBtn = nullptr;
+    QTableView *m_grid = nullptr;
+    SearchResultModel *m_model = nullptr;
+    BackgroundJob *m_searchJob = nullptr;
+    QPointer<CalendarForm> m_calendar;
+};

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include "PlaybackForm.h"
+#include "AppEventNS.h"
+#include "CalendarForm.h"
+#include "Camera.h"
+#include "DateTimeCtrl.h"
+#include "GeneralDate.h"
+#include "RecordingFileList.h"
+#include "RecordingFixtures.h"
+#include "SearchResultModel.h"
+#include "WindowsFixture.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace
+{
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(hour, minute));
+}
+
+QString recordingName(int camera, int flags, int hour, int minute)
+{
+    return QStringLiteral("r-%1_!%2__2026_03_01_%3_%4_00_000.avi")
+        .arg(camera)
+        .arg(flags)
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+class PlaybackFormTest : public WindowsFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowsFixture::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            Camera *camera = CameraNS::getCamera(i);
+            ASSERT_NE(camera, nullptr);
+            camera->setVideoPath(path(QStringLiteral("video%1").arg(i + 1)));
+            camera->setSnapshotPath(path(QStringLiteral("snap%1").arg(i + 1)));
+        }
+        // Camera 1 has a recording at 10:00 and a motion recording at 10:30; camera 2 one at
+        // 10:15.
+        addRecording(0, recordingName(1, 0, 10, 0), 30, at(10, 0));
+        addRecording(0, recordingName(1, 1, 10, 30), 60, at(10, 30));
+        addRecording(1, recordingName(2, 0, 10, 15), 10, at(10, 15));
+        ASSERT_TRUE(RecordingFixtures::writeFile(CameraNS::getCamera(0)->SnapshotPath() +
+                                                     "/s-1_!0__2026_03_01_10_05_00_000.jpg",
+                                                 "jpeg", at(10, 5)));
+    }
+
+    void addRecording(int index, const QString &name, int seconds, const QDateTime &lastWrite)
+    {
+        ASSERT_TRUE(RecordingFixtures::writeRecording(
+            CameraNS::getCamera(index)->VideoPath() + "/" + name, seconds, lastWrite));
+    }
+
+    // A window whose lists have been read.
+    std::unique_ptr<PlaybackForm> openForm()
+    {
+        auto form = std::make_unique<PlaybackForm>();
+        EXPECT_TRUE(waitUntil(
+            [&] { return !form->videoList()->isListing() && !form->snapshotList()->isListing(); }));
+        return form;
+    }
+
+    void searchAll(PlaybackForm &form)
+    {
+        form.tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+        form.setStartTime(at(9, 0));
+        form.setEndTime(at(12, 0));
+        form.cameraSelector()->setCurrentIndex(CameraNS::count());
+        form.button("vsSearchBtn")->click();
+        ASSERT_TRUE(waitUntil([&] { return !form.isSearching(); }));
+    }
+
+    void clickRow(PlaybackForm &form, int row)
+    {
+        QTableView *grid = form.searchGrid();
+        grid->clicked(grid->model()->index(row, 1));
+    }
+};
+
+TEST_F(PlaybackFormTest, opening_lists_the_first_camera_and_shows_the_first_recording)
+{
+    auto form = openForm();
+    EXPECT_EQ(form->videoList()->count(), 2);
+    EXPECT_EQ(form->videoList()->selectedName(), recordingName(1, 0, 10, 0));
+    EXPECT_EQ(form->videoLabel(0)->text(), "Camera: 1");
+    EXPECT_EQ(form->videoLabel(1)->text(), "Alerts: None");
+    EXPECT_EQ(form->videoLabel(2)->text(), "Start Time: 2026-03-01  10:00:00.000");
+    EXPECT_EQ(form->videoLabel(3)->text(), "Length: 30");
+    EXPECT_EQ(form->snapshotLabel(2)->text(), "Start Time: 2026-03-01  10:05:00.000");
+
+    form->cameraSelector()->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return !form->videoList()->isListing(); }));
+    EXPECT_EQ(form->videoList()->selectedName(), recordingName(2, 0, 10, 15));
+}
+
+TEST_F(PlaybackFormTest, all_cameras_search_lists_each_camera_newest_first_in_camera_order)
+{
+    auto form = openForm();
+    searchAll(*form);
+    SearchResultModel *model = form->searchResult();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->text(0, 0), "1");
+    EXPECT_TRUE(model->text(0, 1).endsWith(recordingName(1, 1, 10, 30)));
+    EXPECT_TRUE(model->text(1, 1).endsWith(recordingName(1, 0, 10, 0)));
+    EXPECT_EQ(model->text(2, 0), "2");
+    // The motion recording is red; the start is the last write less the length.
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 128, 128));
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 255));
+    EXPECT_NE(model->text(0, 2), model->text(0, 3));
+
+    // A start after the end gives the header only.
+    form->setStartTime(at(12, 0));
+    form->setEndTime(at(9, 0));
+    form->button("vsSearchBtn")->click();
+    ASSERT_TRUE(waitUntil([&] { return !form->isSearching(); }));
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "File");
+}
+
+TEST_F(PlaybackFormTest, header_click_sorts_rows_by_text)
+{
+    auto form = openForm();
+    searchAll(*form);
+    form->searchGrid()->horizontalHeader()->sectionClicked(1);
+    SearchResultModel *model = form->searchResult();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(model->text(0, 1).endsWith(recordingName(1, 0, 10, 0)));
+    EXPECT_TRUE(model->text(1, 1).endsWith(recordingName(1, 1, 10, 30)));
+    EXPECT_TRUE(model->text(2, 1).endsWith(recordingName(2, 0, 10, 15)));
+}
+
+TEST_F(PlaybackFormTest, search_play_and_row_removal)
+{
+    auto form = openForm();
+    searchAll(*form);
+
+    form->button("vsPlayBtn")->click();
+    form->button("vsDelBtn")->click();
+    EXPECT_EQ(m_asked.infos, (std::vector<qint16>{8, 8}));
+    EXPECT_TRUE(m_opened.empty());
+
+    clickRow(*form, 0);
+    const QString selected = form->selectedSearchPath();
+    form->button("vsPlayBtn")->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(selected));
+
+    m_answers.yes = false;
+    form->button("vsDelBtn")->click();
+    EXPECT_EQ(form->searchResult()->rowCount(), 3);
+    m_answers.yes = true;
+    form->button("vsDelBtn")->click();
+    EXPECT_EQ(form->searchResult()->rowCount(), 2);
+    EXPECT_TRUE(QFile::exists(selected)); // only the row goes
+    EXPECT_EQ(m_asked.questions, (std::vector<qint16>{21, 21}));
+}
+
+TEST_F(PlaybackFormTest, list_delete_needs_an_administrator_and_a_yes)
+{
+    auto form = openForm();
+    const QString first = form->videoList()->selectedPath();
+    ASSERT_FALSE(first.isEmpty());
+
+    ASSERT_TRUE(Authority::login(QStringLiteral("guest"), QStringLiteral("guest")));
+    form->button("vBtn2")->click();
+    EXPECT_TRUE(m_asked.questions.empty());
+    EXPECT_TRUE(QFile::exists(first));
+
+    ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    m_answers.yes = false;
+    form->button("vBtn2")->click();
+    EXPECT_TRUE(QFile::exists(first));
+    m_answers.yes = true;
+    form->button("vBtn2")->click();
+    EXPECT_FALSE(QFile::exists(first));
+    ASSERT_TRUE(waitUntil([&] { return form->videoList()->count() == 1; }));
+}
+
+TEST_F(PlaybackFormTest, play_and_show_hand_the_file_to_the_desktop)
+{
+    auto form = openForm();
+    form->button("vBtn1")->click();
+    form->button("sBtn1")->click();
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(form->videoList()->selectedPath()));
+    EXPECT_EQ(m_opened[1], QUrl::fromLocalFile(form->snapshotList()->selectedPath()));
+}
+
+TEST_F(PlaybackFormTest, the_all_cameras_item_exists_only_on_the_search_tab)
+{
+    auto form = openForm();
+    QComboBox *selector = form->cameraSelector();
+    EXPECT_EQ(selector->count(), CameraNS::count());
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+    ASSERT_EQ(selector->count(), CameraNS::count() + 1);
+    EXPECT_EQ(selector->itemText(CameraNS::count()), "All Cameras");
+    selector->setCurrentIndex(CameraNS::count());
+
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoListTab);
+    EXPECT_EQ(selector->count(), CameraNS::count());
+    EXPECT_EQ(selector->currentIndex(), 0);
+}
+
+TEST_F(PlaybackFormTest, picker_opened_from_the_end_button_sets_only_the_end)
+{
+    auto form = openForm();
+    const QDateTime start = form->StartTime();
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+    form->button("vsEndTimeBtn")->click();
+    ASSERT_NE(form->calendarForm(), nullptr);
+    form->calendarForm()->calendar()->setDateValue(at(18, 45));
+    form->calendarForm()->okButton()->click();
+    EXPECT_EQ(form->EndTime(), at(18, 45));
+    EXPECT_EQ(form->StartTime(), start);
+    EXPECT_EQ(form->button("vsEndTimeBtn")->text(), GeneralDate::toText(at(18, 45)));
+}
+
+TEST_F(PlaybackFormTest, a_missing_video_folder_falls_back_and_reports_an_event)
+{
+    // A folder below a plain file can never exist.
+    ASSERT_TRUE(RecordingFixtures::writeFile(path("plain"), "x", at(9, 0)));
+    CameraNS::getCamera(0)->setVideoPath(path("plain/video"));
+    auto form = openForm();
+    EXPECT_EQ(form->videoList()->folder(), CameraNS::defaultVideoPath(*CameraNS::getCamera(0)));
+    ASSERT_NE(AppEventNS::getLastEvent(), nullptr);
+    EXPECT_TRUE(AppEventNS::getLastEvent()->Desc().endsWith("(Camera: 1)"));
+}
+
+} // namespace

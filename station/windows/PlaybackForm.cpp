@@ -19,6 +19,7 @@
 #include "SearchResultModel.h"
 #include "StationDialogs.h"
 #include "TwipRect.h"
+#include "ViewerAreaPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,6 +131,7 @@ PlaybackForm::PlaybackForm(QWidget *parent)
     connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::hide);
 
     applyCaptions();
+    ViewerAreaPlacement::place(this);
     setStartTime(m_startTime);
     setEndTime(m_endTime);
     m_tabs->setCurrentIndex(VideoListTab);

@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -60,6 +61,30 @@ public:
         }
         return ok ? text : QString();
     }
+    void showWaiting(QWidget *parent, qint16 messageNumber) override
+    {
+        if (!m_waiting) {
+            m_waiting = std::make_unique<QLabel>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+            m_waiting->setAlignment(Qt::AlignCenter);
+            m_waiting->setStyleSheet(QStringLiteral("background: #C0C0FF; padding: 8px;"));
+        }
+        m_waiting->setText(LangStrNS::getMessage(messageNumber));
+        m_waiting->adjustSize();
+        if (parent != nullptr) {
+            m_waiting->move(parent->geometry().center() - m_waiting->rect().center());
+        }
+        m_waiting->show();
+        m_waiting->repaint();
+    }
+    void hideWaiting() override
+    {
+        if (m_waiting) {
+            m_waiting->hide();
+        }
+    }
+
+private:
+    std::unique_ptr<QLabel> m_waiting;
 };
 
 std::unique_ptr<StationDialogs> &current()

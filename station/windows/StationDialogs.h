@@ -34,6 +34,11 @@ public:
     virtual QString askText(QWidget *parent, const QString &prompt, const QString &title,
                             bool hidden, bool *canceled) = 0;
 
+    // The one-line waiting message while the station is busy (a message of the language file),
+    // shown modeless until hideWaiting.
+    virtual void showWaiting(QWidget *parent, qint16 messageNumber) = 0;
+    virtual void hideWaiting() = 0;
+
     static StationDialogs &instance();
     // Tests: replaces the dialogs; null restores the real ones.
     static void setInstance(std::unique_ptr<StationDialogs> dialogs);

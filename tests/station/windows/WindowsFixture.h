@@ -25,6 +25,17 @@
 #include <functional>
 #include <vector>
 
+// Failures print texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline QString shippedLangFile()
+{
+    return QStringLiteral(VARNEX_TEST_DATA_DIR "/../../etc/lang_str.ini");
+}
+
 // Answers the station's questions in place of the operator and records what was asked.
 class ScriptedDialogs : public StationDialogs
 {
@@ -35,6 +46,8 @@ public:
         std::vector<qint16> questions;
         std::vector<QString> texts;
         std::vector<QString> prompts;
+        std::vector<qint16> waiting;
+        int waitingShown = 0; // shown and not yet hidden
     };
     struct Answers {
         bool yes = true;
@@ -82,6 +95,18 @@ public:
         return answer.value_or(QString());
     }
 
+    void showWaiting(QWidget *, qint16 number) override
+    {
+        m_log.waiting.push_back(number);
+        ++m_log.waitingShown;
+    }
+    void hideWaiting() override
+    {
+        if (m_log.waitingShown > 0) {
+            --m_log.waitingShown;
+        }
+    }
+
 private:
     Log &m_log;
     Answers &m_answers;
@@ -97,6 +122,10 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         AppPaths::setProgramFolder(m_dir.path());
         resetStation();
+        // The station reads its texts from its data folder.
+        QDir().mkpath(AppPaths::dataFolder());
+        ASSERT_TRUE(QFile::copy(shippedLangFile(), AppPaths::langFile()));
+        LangStrNS::setLangFile(AppPaths::langFile());
         PasswordHash::useMinimumCostForTests(true);
         StationDialogs::setInstance(std::make_unique<ScriptedDialogs>(m_asked, m_answers));
         DesktopOpener::setHandler([this](const QUrl &url) {
@@ -111,6 +140,7 @@ protected:
         StationDialogs::setInstance(nullptr);
         DesktopOpener::setHandler({});
         AppPaths::setProgramFolder({});
+        LangStrNS::setLangFile(shippedLangFile());
     }
 
     static void resetStation()

@@ -1,0 +1,476 @@
+// SPDX-License-Identifier: MIT
+#include "AppCfgForm.h"
+
+#include "AppConfigNS.h"
+#include "AppPaths.h"
+#include "Authority.h"
+#include "Camera.h"
+#include "CameraNS.h"
+#include "CameraSettingsTab.h"
+#include "LangStrNS.h"
+#include "ScheduleTab.h"
+#include "StationDialogs.h"
+#include "TwipRect.h"
+#include "UserNS.h"
+#include "ViewerAreaPlacement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace
+{
+constexpr QSize kSizeTwips(8895, 6000);
+constexpr TwipRect kTabs{0, 0, 6240, 6000};
+constexpr TwipRect kCamFrame{6360, 120, 2415, 5175};
+constexpr TwipRect kCamList{6480, 360, 2160, 4740};
+constexpr TwipRect kOkBtn{6360, 5640, 1080, 240};
+constexpr TwipRect kApplyBtn{7680, 5640, 1080, 240};
+constexpr int kTabBarTwips = 300;
+
+// Tab 0.
+constexpr TwipRect kLayoutLabel{240, 540, 2655, 240};
+constexpr TwipRect kLayoutCombo{3000, 480, 2655, 315};
+constexpr TwipRect kAppLabels[] = {
+    {240, 855, 2655, 255}, {240, 1155, 2655, 255}, {240, 1470, 2655, 255}};
+constexpr TwipRect kAppFields[] = {
+    {3000, 810, 2655, 285}, {3000, 1110, 2655, 285}, {3000, 1410, 2655, 285}};
+constexpr int kAppFieldLengths[] = {2, 6, 3};
+constexpr qint16 kAppLabelTexts[] = {60, 61, 62};
+constexpr TwipRect kContRecChk{240, 1725, 1935, 375};
+constexpr TwipRect kFilesFrame{120, 5325, 6015, 615};
+constexpr TwipRect kImportBtn{2760, 5565, 1575, 255};
+constexpr TwipRect kExportBtn{4440, 5565, 1575, 255};
+// Tab 3.
+constexpr TwipRect kUserList{120, 480, 1800, 315};
+constexpr TwipRect kChangePwdBtn{2040, 510, 1500, 255};
+
+constexpr const char *kLayoutItems[] = {"16", "13", "9", "6", "4", "1"};
+
+// Short texts.
+constexpr qint16 kCameraText = 1;
+constexpr qint16 kTabTexts[] = {49, 1, 50, 51};
+constexpr qint16 kImportText = 14;
+constexpr qint16 kExportText = 15;
+constexpr qint16 kFilesText = 16;
+constexpr qint16 kLayoutText = 17;
+constexpr qint16 kSelectText = 18;
+constexpr qint16 kContRecText = 27;
+constexpr qint16 kChangePwdText = 52;
+// Messages.
+constexpr qint16 kImportFailed = 6;
+constexpr qint16 kWrongPassword = 9;
+constexpr qint16 kSaveFailed = 10;
+constexpr qint16 kOwnPasswordPrompt = 11;
+constexpr qint16 kNewPasswordPrompt = 12;
+constexpr qint16 kNewPasswordAgainPrompt = 13;
+constexpr qint16 kPasswordsDiffer = 14;
+constexpr qint16 kPasswordChanged = 15;
+constexpr qint16 kNotAdministrator = 16;
+constexpr qint16 kStoredOnOk = 18;
+constexpr qint16 kApplying = 24;
+constexpr qint16 kFieldMessages[] = {26, 27, 28};
+constexpr qint16 kSelectCameraMessage = 32;
+
+const QString kConfigFilter = QStringLiteral("Config (*.ini)");
+
+QRect inTab(const TwipRect &rect)
+{
+    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
+}
+
+// A whole number of 0 or more that fits the setting.
+bool nonNegative(const QString &text, qint64 max, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > max) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+} // namespace
+
+AppCfgForm::AppCfgForm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("AppCfgForm"));
+    setWindowTitle(QStringLiteral("Application Configuration"));
+    setFixedSize(TwipRect::sizeToPixels(kSizeTwips.width(), kSizeTwips.height()));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setGeometry(kTabs.toPixels());
+    m_cameraTab = new CameraSettingsTab;
+    m_scheduleTab = new ScheduleTab;
+    m_tabs->addTab(buildApplicationTab(), QString());
+    m_tabs->addTab(m_cameraTab, QString());
+    m_tabs->addTab(m_scheduleTab, QString());
+    m_tabs->addTab(buildUserTab(), QString());
+
+    m_camFrame = new QGroupBox(QStringLiteral("Camera List"), this);
+    m_camFrame->setObjectName(QStringLiteral("Frame1"));
+    m_camFrame->setGeometry(kCamFrame.toPixels());
+    m_camList = new QListWidget(this);
+    m_camList->setObjectName(QStringLiteral("fCamList"));
+    m_camList->setGeometry(kCamList.toPixels());
+    m_okBtn = new QPushButton(QStringLiteral("OK"), this);
+    m_okBtn->setObjectName(QStringLiteral("fBtn1"));
+    m_okBtn->setGeometry(kOkBtn.toPixels());
+    m_applyBtn = new QPushButton(QStringLiteral("Apply"), this);
+    m_applyBtn->setObjectName(QStringLiteral("fBtn2"));
+    m_applyBtn->setGeometry(kApplyBtn.toPixels());
+
+    connect(m_okBtn, &QPushButton::clicked, this, &AppCfgForm::ok);
+    connect(m_applyBtn, &QPushButton::clicked, this, &AppCfgForm::apply);
+    connect(m_camList, &QListWidget::currentRowChanged, this, &AppCfgForm::onCameraChosen);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &AppCfgForm::onTabChanged);
+    connect(m_cameraTab->restoreButton(), &QPushButton::clicked, this, &AppCfgForm::restore);
+    connect(m_cameraTab->reconnectButton(), &QPushButton::clicked, this, &AppCfgForm::reconnect);
+    connect(m_cameraTab, &CameraSettingsTab::saveRequested, this, [this] {
+        if (m_selectedCamera != nullptr && m_cameraTab->applyCamera(*m_selectedCamera, true)) {
+            m_selectedCamera->save(QString());
+        }
+    });
+
+    applyLayout();
+    m_tabs->setCurrentIndex(ApplicationTab);
+    onTabChanged(ApplicationTab);
+}
+
+QWidget *AppCfgForm::buildApplicationTab()
+{
+    auto *tab = new QWidget;
+    m_appLabels[3] = new QLabel(tab);
+    m_appLabels[3]->setObjectName(QStringLiteral("aLbl3"));
+    m_appLabels[3]->setGeometry(inTab(kLayoutLabel));
+    m_layoutCombo = new QComboBox(tab);
+    m_layoutCombo->setObjectName(QStringLiteral("appCombo1"));
+    m_layoutCombo->setGeometry(inTab(kLayoutCombo));
+    // The layout takes effect at the next start.
+    connect(m_layoutCombo, &QComboBox::activated, this, [this](int index) {
+        AppConfigNS::appConfig().InitViewerLayoutType =
+            static_cast<qint16>(m_layoutCombo->itemText(index).toInt());
+    });
+    for (int i = 0; i < 3; ++i) {
+        m_appLabels[i] = new QLabel(tab);
+        m_appLabels[i]->setObjectName(QStringLiteral("aLbl%1").arg(i));
+        m_appLabels[i]->setGeometry(inTab(kAppLabels[i]));
+        m_appFields[i] = new QLineEdit(tab);
+        m_appFields[i]->setObjectName(QStringLiteral("aFld%1").arg(i));
+        m_appFields[i]->setGeometry(inTab(kAppFields[i]));
+        m_appFields[i]->setMaxLength(kAppFieldLengths[i]);
+    }
+    m_contRec = new QCheckBox(tab);
+    m_contRec->setObjectName(QStringLiteral("aContRecChk"));
+    m_contRec->setGeometry(inTab(kContRecChk));
+    m_filesFrame = new QGroupBox(tab);
+    m_filesFrame->setObjectName(QStringLiteral("appFrame"));
+    m_filesFrame->setGeometry(inTab(kFilesFrame));
+    m_importBtn = new QPushButton(tab);
+    m_importBtn->setObjectName(QStringLiteral("appImpCfgBtn"));
+    m_importBtn->setGeometry(inTab(kImportBtn));
+    m_exportBtn = new QPushButton(tab);
+    m_exportBtn->setObjectName(QStringLiteral("appExpCfgBtn"));
+    m_exportBtn->setGeometry(inTab(kExportBtn));
+    connect(m_importBtn, &QPushButton::clicked, this, &AppCfgForm::importConfig);
+    connect(m_exportBtn, &QPushButton::clicked, this, &AppCfgForm::exportConfig);
+    return tab;
+}
+
+QWidget *AppCfgForm::buildUserTab()
+{
+    auto *tab = new QWidget;
+    m_userList = new QComboBox(tab);
+    m_userList->setObjectName(QStringLiteral("uUserList"));
+    m_userList->setGeometry(inTab(kUserList));
+    m_changePwdBtn = new QPushButton(tab);
+    m_changePwdBtn->setObjectName(QStringLiteral("uChgPwdBtn"));
+    m_changePwdBtn->setGeometry(inTab(kChangePwdBtn));
+    connect(m_changePwdBtn, &QPushButton::clicked, this, &AppCfgForm::changePassword);
+    return tab;
+}
+
+void AppCfgForm::applyLayout()
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        m_tabs->setTabText(i, LangStrNS::getString(kTabTexts[i]));
+    }
+    m_appLabels[3]->setText(LangStrNS::getString(kLayoutText));
+    for (int i = 0; i < 3; ++i) {
+        m_appLabels[i]->setText(LangStrNS::getString(kAppLabelTexts[i]));
+    }
+    m_contRec->setText(LangStrNS::getString(kContRecText));
+    m_filesFrame->setTitle(LangStrNS::getString(kFilesText));
+    m_importBtn->setText(LangStrNS::getString(kImportText));
+    m_exportBtn->setText(LangStrNS::getString(kExportText));
+    m_changePwdBtn->setText(LangStrNS::getString(kChangePwdText));
+    m_cameraTab->applyCaptions();
+    m_scheduleTab->applyCaptions();
+
+    m_layoutCombo->clear();
+    for (const char *item : kLayoutItems) {
+        m_layoutCombo->addItem(QLatin1String(item));
+    }
+    m_layoutCombo->setPlaceholderText(LangStrNS::getString(kSelectText));
+    refreshCamList();
+    loadApplicationFields();
+    ViewerAreaPlacement::place(this);
+}
+
+void AppCfgForm::loadApplicationFields()
+{
+    const AppConfig &config = AppConfigNS::appConfig();
+    m_layoutCombo->setCurrentIndex(
+        m_layoutCombo->findText(QString::number(config.InitViewerLayoutType)));
+    m_appFields[0]->setText(QString::number(config.FreeSpaceAlertPercent));
+    m_appFields[1]->setText(QString::number(config.FreeSpaceAlertSize));
+    m_appFields[2]->setText(QString::number(config.MaxNumEvent));
+    m_contRec->setChecked(config.ContRec);
+}
+
+void AppCfgForm::refreshCamList()
+{
+    const int keep = m_camList->currentRow();
+    const QSignalBlocker blocker(m_camList);
+    m_camList->clear();
+    for (int n = 1; n <= CameraNS::count(); ++n) {
+        m_camList->addItem(LangStrNS::getString(kCameraText) + QLatin1Char(' ') +
+                           QString::number(n));
+    }
+    if (keep >= 0 && keep < m_camList->count()) {
+        m_camList->setCurrentRow(keep);
+    }
+}
+
+void AppCfgForm::updateUserList()
+{
+    m_userList->clear();
+    for (const UserNS::UserPtr &user : UserNS::getUsers()) {
+        m_userList->addItem(user->LoginID());
+    }
+    if (m_userList->count() > 0) {
+        m_userList->setCurrentIndex(0);
+    }
+}
+
+QLineEdit *AppCfgForm::appField(int index) const
+{
+    return index >= 0 && index < 3 ? m_appFields[index] : nullptr;
+}
+
+QPushButton *AppCfgForm::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+bool AppCfgForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        updateUserList();
+    }
+    return QWidget::event(event);
+}
+
+void AppCfgForm::onTabChanged(int index)
+{
+    if (index == ApplicationTab) {
+        m_camList->setEnabled(false);
+        m_layoutCombo->setCurrentIndex(m_layoutCombo->findText(
+            QString::number(AppConfigNS::appConfig().InitViewerLayoutType)));
+        return;
+    }
+    m_camList->setEnabled(index == CameraTab || index == SchedulingTab);
+    if (m_selectedCamera == nullptr && m_camList->count() > 0) {
+        m_camList->setCurrentRow(0); // chooses the camera, which shows it
+        return;
+    }
+    if (m_selectedCamera != nullptr) {
+        if (index == SchedulingTab) {
+            m_scheduleTab->refreshScheduleList();
+        }
+        m_cameraTab->showCamera(*m_selectedCamera);
+    }
+}
+
+void AppCfgForm::onCameraChosen(int row)
+{
+    if (row < 0 || row >= CameraNS::count()) {
+        return;
+    }
+    m_selectedCamera = CameraNS::getCamera(row);
+    if (m_selectedCamera == nullptr) {
+        return;
+    }
+    m_cameraTab->showCamera(*m_selectedCamera);
+    m_scheduleTab->setCamera(m_selectedCamera);
+    m_scheduleTab->refreshScheduleList();
+}
+
+bool AppCfgForm::applySelectedCamera()
+{
+    if (m_selectedCamera == nullptr) {
+        return true;
+    }
+    return m_cameraTab->applyCamera(*m_selectedCamera, m_tabs->currentIndex() == CameraTab);
+}
+
+bool AppCfgForm::storeApplicationFields()
+{
+    AppConfig &config = AppConfigNS::appConfig();
+    qint64 value = 0;
+    if (!nonNegative(m_appFields[0]->text(), std::numeric_limits<qint16>::max(), &value)) {
+        m_appFields[0]->setText(QString::number(config.FreeSpaceAlertPercent));
+        StationDialogs::instance().showInfo(this, kFieldMessages[0]);
+        return false;
+    }
+    config.FreeSpaceAlertPercent = static_cast<qint16>(value);
+    if (!nonNegative(m_appFields[1]->text(), std::numeric_limits<qint32>::max(), &value)) {
+        m_appFields[1]->setText(QString::number(config.FreeSpaceAlertSize));
+        StationDialogs::instance().showInfo(this, kFieldMessages[1]);
+        return false;
+    }
+    config.FreeSpaceAlertSize = static_cast<qint32>(value);
+    config.ContRec = m_contRec->isChecked();
+    if (!nonNegative(m_appFields[2]->text(), std::numeric_limits<qint16>::max(), &value)) {
+        m_appFields[2]->setText(QString::number(config.MaxNumEvent));
+        StationDialogs::instance().showInfo(this, kFieldMessages[2]);
+        return false;
+    }
+    config.MaxNumEvent = static_cast<qint16>(value);
+    return true;
+}
+
+void AppCfgForm::ok()
+{
+    StationDialogs &dialogs = StationDialogs::instance();
+    dialogs.showWaiting(this, kApplying);
+    if (!applySelectedCamera()) {
+        show();
+        dialogs.hideWaiting();
+        return;
+    }
+    if (!storeApplicationFields()) {
+        dialogs.hideWaiting();
+        return;
+    }
+    if (!AppConfigNS::exportConfig(QString(), true)) {
+        dialogs.showError(this, kSaveFailed);
+    }
+    hide();
+    dialogs.hideWaiting();
+    QApplication::processEvents();
+}
+
+void AppCfgForm::apply()
+{
+    StationDialogs &dialogs = StationDialogs::instance();
+    dialogs.showWaiting(this, kApplying);
+    applySelectedCamera();
+    dialogs.hideWaiting();
+    QApplication::processEvents();
+}
+
+void AppCfgForm::importConfig()
+{
+    StationDialogs &dialogs = StationDialogs::instance();
+    const QString file = dialogs.openFileName(this, AppPaths::desktopFolder(), kConfigFilter);
+    if (file.isEmpty()) {
+        return;
+    }
+    CameraNS::disconnectAll();
+    if (!AppConfigNS::importConfig(file)) {
+        dialogs.showError(this, kImportFailed);
+    }
+    applyLayout();
+    // The cameras come back whatever the import made of them.
+    CameraNS::connectAll();
+}
+
+void AppCfgForm::exportConfig()
+{
+    StationDialogs &dialogs = StationDialogs::instance();
+    const QString file = dialogs.saveFileName(
+        this, AppPaths::desktopFolder() + QStringLiteral("/config.ini"), kConfigFilter);
+    if (file.isEmpty()) {
+        return;
+    }
+    if (!AppConfigNS::exportConfig(file, false)) {
+        dialogs.showError(this, kSaveFailed);
+    }
+}
+
+void AppCfgForm::reconnect()
+{
+    if (m_selectedCamera == nullptr) {
+        return;
+    }
+    m_selectedCamera->disconnect();
+    m_selectedCamera->connect();
+}
+
+void AppCfgForm::restore()
+{
+    if (m_selectedCamera == nullptr) {
+        StationDialogs::instance().showInfo(this, kSelectCameraMessage);
+        return;
+    }
+    m_cameraTab->showCamera(*m_selectedCamera);
+}
+
+void AppCfgForm::changePassword()
+{
+    const QString target = m_userList->currentText();
+    if (m_userList->count() == 0 || m_userList->currentIndex() < 0 || target.isEmpty()) {
+        return;
+    }
+    StationDialogs &dialogs = StationDialogs::instance();
+    if (Authority::checkMayChangePasswords() != Authority::PasswordChange::Allowed) {
+        dialogs.showError(this, kNotAdministrator);
+        return;
+    }
+    const QString title = LangStrNS::getString(kChangePwdText);
+    bool canceled = false;
+    const QString own =
+        dialogs.askText(this, LangStrNS::getMessage(kOwnPasswordPrompt), title, true, &canceled);
+    if (canceled) {
+        return;
+    }
+    if (Authority::checkOwnPassword(own) != Authority::PasswordChange::Allowed) {
+        dialogs.showError(this, kWrongPassword);
+        return;
+    }
+    // The new password is typed hidden as well: no password is shown on screen.
+    const QString first =
+        dialogs.askText(this, LangStrNS::getMessage(kNewPasswordPrompt), title, true, &canceled);
+    if (canceled) {
+        return;
+    }
+    const QString second = dialogs.askText(this, LangStrNS::getMessage(kNewPasswordAgainPrompt),
+                                           title, true, &canceled);
+    if (canceled) {
+        return;
+    }
+    switch (Authority::changePassword(target, first, second)) {
+    case Authority::PasswordChange::Mismatch:
+        dialogs.showError(this, kPasswordsDiffer);
+        break;
+    case Authority::PasswordChange::Changed:
+        dialogs.showText(this, LangStrNS::getMessage(kPasswordChanged) + QStringLiteral("\r\n") +
+                                   LangStrNS::getMessage(kStoredOnOk) + QStringLiteral("\r\n"));
+        break;
+    case Authority::PasswordChange::NotAdministrator:
+        dialogs.showError(this, kNotAdministrator);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class Camera;
+class CameraSettingsTab;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class ScheduleTab;
+
+// Where an administrator edits the station: the application settings, the sixteen cameras,
+// each camera's schedule and the users' passwords. It edits the live configuration objects;
+// only OK writes the configuration file. Import and export move the whole configuration
+// through a plain INI file the operator picks.
+class AppCfgForm : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Tab { ApplicationTab = 0, CameraTab = 1, SchedulingTab = 2, UserTab = 3 };
+
+    explicit AppCfgForm(QWidget *parent = nullptr);
+
+    // Writes every caption and list, and loads the application fields from the settings.
+    void applyLayout();
+    void refreshCamList();
+    void updateUserList();
+
+    // The buttons' work, also reachable without a click.
+    void ok();
+    void apply();
+    void importConfig();
+    void exportConfig();
+    void reconnect();
+    void restore();
+    void changePassword();
+
+    Camera *selectedCamera() const { return m_selectedCamera; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QListWidget *cameraList() const { return m_camList; }
+    CameraSettingsTab *cameraTab() const { return m_cameraTab; }
+    ScheduleTab *scheduleTab() const { return m_scheduleTab; }
+    QComboBox *layoutCombo() const { return m_layoutCombo; }
+    QLineEdit *appField(int index) const;
+    QCheckBox *contRecCheck() const { return m_contRec; }
+    QComboBox *userList() const { return m_userList; }
+    QPushButton *button(const QString &name) const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QWidget *buildApplicationTab();
+    QWidget *buildUserTab();
+    void loadApplicationFields();
+    void onTabChanged(int index);
+    void onCameraChosen(int row);
+    bool applySelectedCamera();
+    bool storeApplicationFields();
+
+    Camera *m_selectedCamera = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QGroupBox *m_camFrame = nullptr;
+    QListWidget *m_camList = nullptr;
+    QPushButton *m_okBtn = nullptr;
+    QPushButton *m_applyBtn = nullptr;
+    CameraSettingsTab *m_cameraTab = nullptr;
+    ScheduleTab *m_scheduleTab = nullptr;
+    QComboBox *m_layoutCombo = nullptr;
+    QLabel *m_appLabels[4] = {};
+    QLineEdit *m_appFields[3] = {};
+    QCheckBox *m_contRec = nullptr;
+    QGroupBox *m_filesFrame = nullptr;
+    QPushButton *m_importBtn = nullptr;
+    QPushButton *m_exportBtn = nullptr;
+    QComboBox *m_userList = nullptr;
+    QPushButton *m_changePwdBtn = nullptr;
+};

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "CameraSettingsTab.h"
+
+#include "Camera.h"
+#include "LangStrNS.h"
+#include "StationDialogs.h"
+#include "TwipRect.h"
+#include "Viewer.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+// The design measures a tab's controls from the top of the tab control, bar included.
+constexpr int kTabBarTwips = 300;
+
+QRect inTab(const TwipRect &rect)
+{
+    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
+}
+
+struct FieldSpec {
+    const char *field;
+    const char *label;
+    qint16 labelText;
+    int top;
+    int maxLength; // 0: none
+};
+// Fields stand at left 3000, 2820 wide; their labels at left 240, 45 twips lower.
+constexpr FieldSpec kFields[] = {
+    {"camTxt1", "camLbl1", 8, 495, 0},   {"camTxt2", "camLbl2", 9, 795, 5},
+    {"camTxt6", "camLbl6", 10, 1095, 0}, {"camTxt4", "camLbl4", 11, 1395, 0},
+    {"camTxt3", "camLbl3", 46, 1695, 0}, {"camTxt8", "camLbl8", 47, 1995, 2},
+    {"camTxt5", "camLbl5", 48, 2295, 5}, {"camTxt7", "camLbl7", 59, 2595, 0},
+};
+constexpr int kFieldLeft = 3000;
+constexpr int kFieldWidth = 2820;
+constexpr int kFieldHeight = 285;
+constexpr int kLabelLeft = 240;
+constexpr int kLabelWidth = 2655;
+constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
+constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
+constexpr TwipRect kAutoRecChk{240, 3060, 2580, 255};
+constexpr TwipRect kMotionChk{240, 3300, 2580, 195};
+constexpr TwipRect kReconnectBtn{5040, 5280, 1095, 255};
+constexpr TwipRect kRestoreBtn{5040, 5640, 1095, 240};
+constexpr TwipRect kSaveBtn{120, 5640, 1095, 240};
+
+constexpr qint16 kAutoRecText = 28;
+constexpr qint16 kMotionText = 89;
+constexpr qint16 kReconnectText = 53;
+constexpr qint16 kFolderTitle = 41;
+constexpr qint16 kFolderMissing = 7;
+constexpr qint16 kFolderIsRoot = 20;
+constexpr qint16 kPortRange = 39;
+constexpr qint16 kFrameRateRange = 40;
+constexpr qint16 kFrameCountRange = 41;
+
+// A whole number in [low, high]; blanks around it allowed.
+bool numberIn(const QString &text, qint64 low, qint64 high, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < low || v > high) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool isExistingFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Double clicks on a folder field open the folder chooser.
+class DoubleClickFilter : public QObject
+{
+public:
+    DoubleClickFilter(QObject *parent, std::function<void()> action)
+        : QObject(parent), m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
+{
+    QLineEdit **fields[] = {&m_ip,        &m_port,      &m_login,      &m_password,
+                            &m_videoPath, &m_frameRate, &m_frameCount, &m_snapshotPath};
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        const FieldSpec &spec = kFields[i];
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(spec.field));
+        edit->setGeometry(inTab({kFieldLeft, spec.top, kFieldWidth, kFieldHeight}));
+        if (spec.maxLength > 0) {
+            edit->setMaxLength(spec.maxLength);
+        }
+        *fields[i] = edit;
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(spec.label));
+        label->setGeometry(inTab({kLabelLeft, spec.top + 45, kLabelWidth, 255}));
+        m_labels.emplace_back(label, spec.labelText);
+    }
+    m_port->setText(QStringLiteral("80"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *videoBrowse = new QPushButton(QStringLiteral("..."), this);
+    videoBrowse->setObjectName(QStringLiteral("camBtn3"));
+    videoBrowse->setGeometry(inTab(kVideoBrowseBtn));
+    auto *snapshotBrowse = new QPushButton(QStringLiteral("..."), this);
+    snapshotBrowse->setObjectName(QStringLiteral("camBtn4"));
+    snapshotBrowse->setGeometry(inTab(kSnapshotBrowseBtn));
+    connect(videoBrowse, &QPushButton::clicked, this, &CameraSettingsTab::chooseVideoFolder);
+    connect(snapshotBrowse, &QPushButton::clicked, this, &CameraSettingsTab::chooseSnapshotFolder);
+    m_videoPath->installEventFilter(new DoubleClickFilter(this, [this] { chooseVideoFolder(); }));
+    m_snapshotPath->installEventFilter(
+        new DoubleClickFilter(this, [this] { chooseSnapshotFolder(); }));
+
+    m_autoRec = new QCheckBox(this);
+    m_autoRec->setObjectName(QStringLiteral("camChk1"));
+    m_autoRec->setGeometry(inTab(kAutoRecChk));
+    m_motion = new QCheckBox(this);
+    m_motion->setObjectName(QStringLiteral("camChk2"));
+    m_motion->setGeometry(inTab(kMotionChk));
+
+    m_reconnectBtn = new QPushButton(this);
+    m_reconnectBtn->setObjectName(QStringLiteral("cReconnBtn"));
+    m_reconnectBtn->setGeometry(inTab(kReconnectBtn));
+    m_restoreBtn = new QPushButton(QStringLiteral("Restore"), this);
+    m_restoreBtn->setObjectName(QStringLiteral("camBtn1"));
+    m_restoreBtn->setGeometry(inTab(kRestoreBtn));
+    m_saveBtn = new QPushButton(QStringLiteral("Save"), this);
+    m_saveBtn->setObjectName(QStringLiteral("camBtn2"));
+    m_saveBtn->setGeometry(inTab(kSaveBtn));
+    m_saveBtn->hide();
+    connect(m_saveBtn, &QPushButton::clicked, this, &CameraSettingsTab::saveRequested);
+    applyCaptions();
+}
+
+void CameraSettingsTab::applyCaptions()
+{
+    for (const auto &[label, number] : m_labels) {
+        label->setText(LangStrNS::getString(number));
+    }
+    m_autoRec->setText(LangStrNS::getString(kAutoRecText));
+    m_motion->setText(LangStrNS::getString(kMotionText));
+    m_reconnectBtn->setText(LangStrNS::getString(kReconnectText));
+}
+
+QLineEdit *CameraSettingsTab::field(const QString &name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+void CameraSettingsTab::showCamera(const Camera &camera)
+{
+    m_ip->setText(camera.IP());
+    m_port->setText(QString::number(camera.Port()));
+    m_login->setText(camera.LoginID());
+    m_password->setText(camera.Password());
+    m_videoPath->setText(camera.VideoPath());
+    m_frameRate->setText(QString::number(camera.VideoFrameRate()));
+    m_frameCount->setText(QString::number(camera.VideoNumFrame()));
+    m_snapshotPath->setText(camera.SnapshotPath());
+    m_autoRec->setChecked(camera.isAutoRec());
+    m_motion->setChecked(camera.MotionDetection());
+}
+
+bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message, bool shown)
+{
+    field->setText(restored);
+    if (shown) {
+        StationDialogs::instance().showInfo(this, message);
+    }
+    return false;
+}
+
+bool CameraSettingsTab::applyCamera(Camera &camera, bool folderMessagesShown)
+{
+    if (!isExistingFolder(m_videoPath->text())) {
+        return fail(m_videoPath, camera.VideoPath(), kFolderMissing, folderMessagesShown);
+    }
+    if (!isExistingFolder(m_snapshotPath->text())) {
+        return fail(m_snapshotPath, camera.SnapshotPath(), kFolderMissing, folderMessagesShown);
+    }
+    qint64 port = 0;
+    if (!numberIn(m_port->text(), 0, 65535, &port)) {
+        return fail(m_port, QString::number(camera.Port()), kPortRange, true);
+    }
+    camera.connect({m_ip->text(), QString::number(port), m_login->text(), m_password->text()});
+    camera.setVideoPath(m_videoPath->text());
+
+    qint64 frameRate = 0;
+    if (!numberIn(m_frameRate->text(), 0, 30, &frameRate)) {
+        return fail(m_frameRate, QString::number(camera.VideoFrameRate()), kFrameRateRange, true);
+    }
+    camera.setVideoFrameRate(static_cast<qint16>(frameRate));
+
+    qint64 frameCount = 0;
+    if (!numberIn(m_frameCount->text(), 0, 99999, &frameCount)) {
+        return fail(m_frameCount, QString::number(camera.VideoNumFrame()), kFrameCountRange, true);
+    }
+    camera.setVideoNumFrame(static_cast<qint32>(frameCount));
+    camera.setSnapshotPath(m_snapshotPath->text());
+
+    if (m_autoRec->checkState() != Qt::PartiallyChecked) {
+        camera.setAutoRec(m_autoRec->isChecked());
+    }
+    if (m_motion->checkState() != Qt::PartiallyChecked) {
+        camera.setMotionDetection(m_motion->isChecked());
+    }
+    // Handing the camera its own viewer again pushes the new settings into the control.
+    camera.setViewer(camera.getViewer());
+    return true;
+}
+
+void CameraSettingsTab::chooseVideoFolder()
+{
+    const QString folder = StationDialogs::instance().chooseFolder(
+        this, LangStrNS::getString(kFolderTitle), QString());
+    if (!folder.isEmpty()) {
+        m_videoPath->setText(folder);
+    }
+}
+
+void CameraSettingsTab::chooseSnapshotFolder()
+{
+    const QString folder = StationDialogs::instance().chooseFolder(
+        this, LangStrNS::getString(kFolderTitle), QString());
+    // A drive root (or nothing) is no place for snapshots.
+    if (folder.size() < 4) {
+        StationDialogs::instance().showInfo(this, kFolderIsRoot);
+        return;
+    }
+    m_snapshotPath->setText(folder);
+}

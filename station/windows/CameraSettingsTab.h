@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class Camera;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The camera tab of the configuration window: the settings of one camera, shown and applied
+// field by field.
+class CameraSettingsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CameraSettingsTab(QWidget *parent = nullptr);
+
+    void applyCaptions();
+    // Writes the camera's settings into the fields.
+    void showCamera(const Camera &camera);
+    // Checks the fields and hands them to the camera in order; a failing field is restored from
+    // the camera, its message shown, and what was applied before it stays. messagesShown tells
+    // whether the folder messages are shown (only while this tab is).
+    bool applyCamera(Camera &camera, bool folderMessagesShown);
+
+    QLineEdit *field(const QString &name) const;
+    QCheckBox *autoRecording() const { return m_autoRec; }
+    QCheckBox *motionDetection() const { return m_motion; }
+    QPushButton *reconnectButton() const { return m_reconnectBtn; }
+    QPushButton *restoreButton() const { return m_restoreBtn; }
+
+signals:
+    void saveRequested();
+
+private:
+    void chooseVideoFolder();
+    void chooseSnapshotFolder();
+    bool fail(QLineEdit *field, const QString &restored, qint16 message, bool shown);
+
+    QLineEdit *m_ip = nullptr;
+    QLineEdit *m_port = nullptr;
+    QLineEdit *m_login = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_videoPath = nullptr;
+    QLineEdit *m_frameRate = nullptr;
+    QLineEdit *m_frameCount = nullptr;
+    QLineEdit *m_snapshotPath = nullptr;
+    QCheckBox *m_autoRec = nullptr;
+    QCheckBox *m_motion = nullptr;
+    QPushButton *m_reconnectBtn = nullptr;
+    QPushButton *m_restoreBtn = nullptr;
+    QPushButton *m_saveBtn = nullptr;
+    std::vector<std::pair<QLabel *, qint16>> m_labels;
+};

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+#include "ScheduleTab.h"
+
+#include "Camera.h"
+#include "LangStrNS.h"
+#include "Schedule.h"
+#include "ScheduleFields.h"
+#include "ScheduleItem.h"
+#include "ScheduleItemNS.h"
+#include "ScheduleItemText.h"
+#include "StationDialogs.h"
+#include "TwipRect.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace
+{
+constexpr int kTabBarTwips = 300;
+
+QRect inTab(const TwipRect &rect)
+{
+    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
+}
+
+struct FieldSpec {
+    const char *field;
+    const char *label;
+    qint16 labelText;
+    TwipRect labelRect;
+    TwipRect fieldRect;
+    int maxLength;
+};
+constexpr FieldSpec kFields[] = {
+    {"schTxt2", "schLbl2", 83, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
+    {"schTxt1", "schLbl1", 84, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
+    {"schTxt4", "schLbl4", 85, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
+    {"schTxt3", "schLbl3", 86, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
+    {"schTxt5", "schLbl6", 55, {3240, 1185, 1095, 240}, {4320, 1140, 615, 285}, 8},
+};
+constexpr TwipRect kWeekdayLabel{240, 1185, 855, 240};
+constexpr TwipRect kWeekdayCombo{1320, 1140, 1575, 315};
+constexpr TwipRect kHintLabel{240, 1500, 975, 255};
+constexpr TwipRect kAddBtn{3240, 1620, 1095, 240};
+constexpr TwipRect kModifyBtn{4440, 1620, 1095, 240};
+constexpr TwipRect kFrame{120, 1860, 5895, 3975};
+constexpr TwipRect kList{240, 2160, 4455, 3570};
+constexpr TwipRect kRemoveBtn{4800, 2160, 1095, 240};
+
+constexpr qint16 kWeekdayText = 87;
+constexpr qint16 kHintText = 63;
+constexpr qint16 kAddText = 29;
+constexpr qint16 kModifyText = 30;
+constexpr qint16 kRemoveText = 31;
+constexpr qint16 kFrameText = 57;
+constexpr qint16 kSelectText = 18;
+constexpr qint16 kEveryDayText = 56;
+constexpr qint16 kSelectLineMessage = 8;
+constexpr qint16 kSelectCameraMessage = 32;
+constexpr qint16 kSelectWeekdayMessage = 38;
+} // namespace
+
+ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
+{
+    QLineEdit **fields[] = {&m_hour, &m_minute, &m_month, &m_day, &m_duration};
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        const FieldSpec &spec = kFields[i];
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(spec.label));
+        label->setGeometry(inTab(spec.labelRect));
+        m_captions.emplace_back(label, spec.labelText);
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(spec.field));
+        edit->setGeometry(inTab(spec.fieldRect));
+        edit->setMaxLength(spec.maxLength);
+        *fields[i] = edit;
+    }
+    m_duration->setText(QStringLiteral("10"));
+
+    auto *weekdayLabel = new QLabel(this);
+    weekdayLabel->setObjectName(QStringLiteral("schLbl5"));
+    weekdayLabel->setGeometry(inTab(kWeekdayLabel));
+    m_captions.emplace_back(weekdayLabel, kWeekdayText);
+    m_weekday = new QComboBox(this);
+    m_weekday->setObjectName(QStringLiteral("schCombo1"));
+    m_weekday->setGeometry(inTab(kWeekdayCombo));
+
+    auto *hint = new QLabel(this);
+    hint->setObjectName(QStringLiteral("schLbl7"));
+    hint->setGeometry(inTab(kHintLabel));
+    hint->setStyleSheet(QStringLiteral("color: blue; font: 9pt \"Arial\";"));
+    hint->hide();
+    m_captions.emplace_back(hint, kHintText);
+
+    const auto makeButton = [this](const char *name, qint16 text, const TwipRect &rect) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(inTab(rect));
+        m_captions.emplace_back(b, text);
+        return b;
+    };
+    auto *frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("schFrame1"));
+    frame->setGeometry(inTab(kFrame));
+    m_captions.emplace_back(frame, kFrameText);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("schList1"));
+    m_list->setGeometry(inTab(kList));
+    connect(makeButton("schBtn1", kAddText, kAddBtn), &QPushButton::clicked, this,
+            &ScheduleTab::addItem);
+    connect(makeButton("schBtn2", kModifyText, kModifyBtn), &QPushButton::clicked, this,
+            &ScheduleTab::modifyItem);
+    connect(makeButton("schBtn3", kRemoveText, kRemoveBtn), &QPushButton::clicked, this,
+            &ScheduleTab::removeItem);
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { loadLine(m_list->row(item)); });
+    applyCaptions();
+}
+
+void ScheduleTab::applyCaptions()
+{
+    for (const auto &[widget, number] : m_captions) {
+        const QString text = LangStrNS::getString(number);
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            label->setText(text);
+        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            button->setText(text);
+        } else if (auto *frame = qobject_cast<QGroupBox *>(widget)) {
+            frame->setTitle(text);
+        }
+    }
+    const int keep = m_weekday->currentIndex();
+    m_weekday->clear();
+    m_weekday->addItem(LangStrNS::getString(kEveryDayText));
+    for (int day = 1; day <= 7; ++day) {
+        m_weekday->addItem(ScheduleItemText::weekdayName(day, false));
+    }
+    m_weekday->setPlaceholderText(LangStrNS::getString(kSelectText));
+    m_weekday->setCurrentIndex(keep);
+}
+
+QLineEdit *ScheduleTab::field(const QString &name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+QPushButton *ScheduleTab::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+void ScheduleTab::setCamera(Camera *camera)
+{
+    m_camera = camera;
+}
+
+void ScheduleTab::refreshScheduleList()
+{
+    const int keep = m_list->currentRow();
+    m_list->clear();
+    if (m_camera == nullptr || m_camera->getSchedule() == nullptr) {
+        return;
+    }
+    for (const Schedule::ItemPtr &item : m_camera->getSchedule()->getItems()) {
+        m_list->addItem(ScheduleItemText::getScheduleItemText(*item));
+    }
+    if (keep >= 0 && keep < m_list->count()) {
+        m_list->setCurrentRow(keep);
+    }
+}
+
+ScheduleFields ScheduleTab::fields() const
+{
+    ScheduleFields f;
+    f.hour = m_hour->text();
+    f.minute = m_minute->text();
+    f.month = m_month->text();
+    f.day = m_day->text();
+    f.duration = m_duration->text();
+    f.weekdayIndex = m_weekday->currentIndex();
+    return f;
+}
+
+void ScheduleTab::showFields(const ScheduleFields &f)
+{
+    m_hour->setText(f.hour);
+    m_minute->setText(f.minute);
+    m_month->setText(f.month);
+    m_day->setText(f.day);
+    m_duration->setText(f.duration);
+    m_weekday->setCurrentIndex(f.weekdayIndex);
+}
+
+bool ScheduleTab::applyScheduleItem(ScheduleItem &item)
+{
+    ScheduleFields f = fields();
+    const qint16 message = f.applyTo(item);
+    if (message != 0) {
+        StationDialogs::instance().showInfo(this, message);
+        return false;
+    }
+    m_day->setText(f.day);
+    return true;
+}
+
+bool ScheduleTab::needsCamera()
+{
+    if (m_camera == nullptr || m_camera->getSchedule() == nullptr) {
+        StationDialogs::instance().showInfo(this, kSelectCameraMessage);
+        return true;
+    }
+    return false;
+}
+
+void ScheduleTab::addItem()
+{
+    if (needsCamera()) {
+        return;
+    }
+    const qint16 message = fields().check();
+    if (message != 0) {
+        StationDialogs::instance().showInfo(this, message);
+        return;
+    }
+    const std::shared_ptr<ScheduleItem> item = ScheduleItemNS::createItem(m_camera->getSchedule());
+    if (item && applyScheduleItem(*item)) {
+        m_list->addItem(ScheduleItemText::getScheduleItemText(*item));
+    }
+}
+
+void ScheduleTab::modifyItem()
+{
+    if (needsCamera() || m_list->count() == 0) {
+        return;
+    }
+    const int row = m_list->currentRow();
+    if (row < 0) {
+        StationDialogs::instance().showInfo(this, kSelectLineMessage);
+        return;
+    }
+    if (m_weekday->currentIndex() < 0) {
+        StationDialogs::instance().showInfo(this, kSelectWeekdayMessage);
+        return;
+    }
+    const auto &items = m_camera->getSchedule()->getItems();
+    if (row >= static_cast<int>(items.size())) {
+        return;
+    }
+    ScheduleItem &item = *items[static_cast<std::size_t>(row)];
+    if (applyScheduleItem(item)) {
+        m_list->item(row)->setText(ScheduleItemText::getScheduleItemText(item));
+    }
+}
+
+void ScheduleTab::removeItem()
+{
+    if (needsCamera() || m_list->count() == 0) {
+        return;
+    }
+    const int row = m_list->currentRow();
+    if (row < 0) {
+        StationDialogs::instance().showInfo(this, kSelectLineMessage);
+        return;
+    }
+    m_camera->getSchedule()->rmvItem(row + 1);
+    delete m_list->takeItem(row);
+}
+
+void ScheduleTab::loadLine(int row)
+{
+    if (m_camera == nullptr || m_camera->getSchedule() == nullptr) {
+        return;
+    }
+    const auto &items = m_camera->getSchedule()->getItems();
+    if (row >= 0 && row < static_cast<int>(items.size())) {
+        showFields(ScheduleFields::fromItem(*items[static_cast<std::size_t>(row)]));
+    }
+}

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+#include "AppCfgForm.h"
+#include "Camera.h"
+#include "CameraSettingsTab.h"
+#include "Schedule.h"
+#include "ScheduleTab.h"
+#include "WindowsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+class AppCfgFormTest : public WindowsFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowsFixture::SetUp();
+        ASSERT_TRUE(AppConfigNS::initialize());
+        for (int i = 0; i < CameraNS::count(); ++i) {
+            ASSERT_NE(CameraNS::getCamera(i), nullptr);
+        }
+        Camera *camera = CameraNS::getCamera(0);
+        QDir().mkpath(path("video1"));
+        QDir().mkpath(path("snap1"));
+        camera->setVideoPath(path("video1"));
+        camera->setSnapshotPath(path("snap1"));
+        camera->setIP(QStringLiteral("127.0.0.1"));
+        camera->setPort(8080);
+    }
+
+    static QByteArray readAll(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    void chooseCamera(AppCfgForm &form, int row)
+    {
+        form.tabs()->setCurrentIndex(AppCfgForm::CameraTab);
+        form.cameraList()->setCurrentRow(row);
+    }
+
+    QLineEdit *cameraField(AppCfgForm &form, const char *name)
+    {
+        return form.cameraTab()->field(QLatin1String(name));
+    }
+};
+
+TEST_F(AppCfgFormTest, opening_shows_the_settings_and_the_first_camera)
+{
+    AppConfigNS::appConfig().MaxNumEvent = 42;
+    AppConfigNS::appConfig().InitViewerLayoutType = 9;
+    AppCfgForm form;
+    EXPECT_EQ(form.tabs()->currentIndex(), AppCfgForm::ApplicationTab);
+    EXPECT_FALSE(form.cameraList()->isEnabled());
+    EXPECT_EQ(form.appField(2)->text(), "42");
+    EXPECT_EQ(form.layoutCombo()->currentText(), "9");
+    EXPECT_EQ(form.cameraList()->count(), 16);
+    EXPECT_EQ(form.cameraList()->item(15)->text(), "Camera 16");
+
+    form.tabs()->setCurrentIndex(AppCfgForm::CameraTab);
+    EXPECT_TRUE(form.cameraList()->isEnabled());
+    EXPECT_EQ(form.selectedCamera(), CameraNS::getCamera(0));
+    EXPECT_EQ(cameraField(form, "camTxt2")->text(), "8080");
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("video1"));
+
+    form.layoutCombo()->activated(form.layoutCombo()->findText("4"));
+    EXPECT_EQ(AppConfigNS::appConfig().InitViewerLayoutType, 4);
+}
+
+TEST_F(AppCfgFormTest, ok_with_a_missing_video_folder_saves_nothing_and_stays_open)
+{
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    const QByteArray before = readAll(AppPaths::configFile());
+    cameraField(form, "camTxt3")->setText(path("no/such/folder"));
+    form.appField(2)->setText("77");
+
+    form.button("fBtn1")->click();
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{7});
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("video1")); // restored
+    EXPECT_EQ(readAll(AppPaths::configFile()), before);
+    EXPECT_NE(AppConfigNS::appConfig().MaxNumEvent, 77);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(m_asked.waitingShown, 0);
+}
+
+TEST_F(AppCfgFormTest, ok_stores_the_settings_and_writes_the_file)
+{
+    AppCfgForm form;
+    form.show();
+    const QByteArray before = readAll(AppPaths::configFile());
+    form.appField(0)->setText("12");
+    form.appField(1)->setText("500");
+    form.appField(2)->setText("77");
+    form.contRecCheck()->setChecked(false);
+    form.button("fBtn1")->click();
+    EXPECT_TRUE(m_asked.infos.empty());
+    EXPECT_EQ(AppConfigNS::appConfig().FreeSpaceAlertPercent, 12);
+    EXPECT_EQ(AppConfigNS::appConfig().FreeSpaceAlertSize, 500);
+    EXPECT_EQ(AppConfigNS::appConfig().MaxNumEvent, 77);
+    EXPECT_FALSE(AppConfigNS::appConfig().ContRec);
+    EXPECT_NE(readAll(AppPaths::configFile()), before);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(m_asked.waiting, std::vector<qint16>{24});
+    EXPECT_EQ(m_asked.waitingShown, 0);
+}
+
+TEST_F(AppCfgFormTest, a_refused_application_field_keeps_earlier_values_and_the_file)
+{
+    struct Case {
+        int field;
+        const char *text;
+        qint16 message;
+    };
+    const Case cases[] = {{0, "-1", 26}, {1, "x", 27}, {2, "", 28}};
+    for (const Case &c : cases) {
+        m_asked = {};
+        AppConfigNS::appConfig() = AppConfig();
+        AppCfgForm form;
+        form.show();
+        const QByteArray before = readAll(AppPaths::configFile());
+        for (int i = 0; i < 3; ++i) {
+            form.appField(i)->setText("9");
+        }
+        form.appField(c.field)->setText(QLatin1String(c.text));
+        form.button("fBtn1")->click();
+        EXPECT_EQ(m_asked.infos, std::vector<qint16>{c.message}) << c.field;
+        EXPECT_EQ(readAll(AppPaths::configFile()), before) << c.field;
+        EXPECT_TRUE(form.isVisible()) << c.field;
+        if (c.field > 0) {
+            EXPECT_EQ(AppConfigNS::appConfig().FreeSpaceAlertPercent, 9) << c.field;
+        }
+        EXPECT_NE(form.appField(c.field)->text(), QLatin1String(c.text)) << "restored";
+    }
+}
+
+TEST_F(AppCfgFormTest, camera_fields_are_checked_in_order)
+{
+    struct Case {
+        const char *field;
+        const char *text;
+        qint16 message; // 0: accepted
+    };
+    const Case cases[] = {
+        {"camTxt2", "65535", 0}, {"camTxt2", "65536", 39}, {"camTxt8", "30", 0},
+        {"camTxt8", "31", 40},   {"camTxt5", "99999", 0},  {"camTxt5", "-1", 41},
+        {"camTxt7", "", 7},
+    };
+    for (const Case &c : cases) {
+        m_asked = {};
+        AppCfgForm form;
+        chooseCamera(form, 0);
+        cameraField(form, c.field)->setText(QLatin1String(c.text));
+        form.button("fBtn2")->click();
+        if (c.message == 0) {
+            EXPECT_TRUE(m_asked.infos.empty()) << c.field << "=" << c.text;
+            EXPECT_EQ(cameraField(form, c.field)->text(), QLatin1String(c.text));
+        } else {
+            EXPECT_EQ(m_asked.infos, std::vector<qint16>{c.message}) << c.field << "=" << c.text;
+        }
+    }
+    EXPECT_EQ(CameraNS::getCamera(0)->VideoNumFrame(), 99999);
+    EXPECT_EQ(CameraNS::getCamera(0)->VideoFrameRate(), 30);
+}
+
+TEST_F(AppCfgFormTest, folder_choosers_fill_the_fields)
+{
+    AppCfgForm form;
+    chooseCamera(form, 0);
+    m_answers.folder = path("chosen");
+    form.cameraTab()->findChild<QPushButton *>("camBtn3")->click();
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("chosen"));
+
+    m_answers.folder = QStringLiteral("/");
+    form.cameraTab()->findChild<QPushButton *>("camBtn4")->click();
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{20});
+    EXPECT_EQ(cameraField(form, "camTxt7")->text(), path("snap1"));
+}
+
+TEST_F(AppCfgFormTest, schedule_add_modify_remove)
+{
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::SchedulingTab);
+    ScheduleTab *tab = form.scheduleTab();
+    Schedule *schedule = CameraNS::getCamera(0)->getSchedule();
+    ASSERT_NE(schedule, nullptr);
+    const std::size_t before = schedule->getItems().size();
+
+    tab->field("schTxt2")->setText("8");
+    tab->field("schTxt1")->setText("30");
+    tab->field("schTxt5")->setText("600");
+    tab->weekdays()->setCurrentIndex(0);
+    tab->button("schBtn1")->click();
+    ASSERT_EQ(schedule->getItems().size(), before + 1);
+    EXPECT_EQ(tab->itemList()->item(tab->itemList()->count() - 1)->text(),
+              "08:30 ALL ALL, ALL, 600s");
+
+    tab->field("schTxt2")->setText("x");
+    tab->button("schBtn1")->click();
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{33});
+    EXPECT_EQ(schedule->getItems().size(), before + 1);
+
+    tab->itemList()->setCurrentRow(-1);
+    tab->itemList()->clearSelection();
+    tab->button("schBtn2")->click();
+    tab->itemList()->setCurrentRow(static_cast<int>(before));
+    tab->field("schTxt2")->setText("9");
+    tab->button("schBtn2")->click();
+    EXPECT_EQ(m_asked.infos, (std::vector<qint16>{33, 8}));
+    EXPECT_EQ(schedule->getItems().back()->getHour(), 9);
+    EXPECT_TRUE(tab->itemList()->item(static_cast<int>(before))->text().startsWith("09:30"));
+
+    tab->button("schBtn3")->click();
+    EXPECT_EQ(schedule->getItems().size(), before);
+    EXPECT_EQ(tab->itemList()->count(), static_cast<int>(before));
+}
+
+TEST_F(AppCfgFormTest, export_keeps_foreign_sections_and_is_owner_only)
+{
+    const QString file = path("exported.ini");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[Foreign]\nkept=yes\n");
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    AppCfgForm form;
+    m_answers.saveFile = file;
+    form.button("appExpCfgBtn")->click();
+    EXPECT_TRUE(m_asked.errors.empty());
+    const QByteArray text = readAll(file);
+    EXPECT_TRUE(text.contains("[Foreign]"));
+    EXPECT_TRUE(text.contains("kept=yes"));
+    EXPECT_TRUE(text.contains("[App]"));
+    struct stat status {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(AppCfgFormTest, import_takes_the_file_and_a_failed_one_says_so)
+{
+    const QString good = path("good.ini");
+    {
+        QFile out(good);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[App]\nMAX_NUM_OF_EVENT=55\n");
+    }
+    AppCfgForm form;
+    m_answers.openFile = good;
+    form.button("appImpCfgBtn")->click();
+    EXPECT_TRUE(m_asked.errors.empty());
+    EXPECT_EQ(AppConfigNS::appConfig().MaxNumEvent, 55);
+    EXPECT_EQ(form.appField(2)->text(), "55");
+
+    m_answers.openFile = path("missing.ini");
+    form.button("appImpCfgBtn")->click();
+    EXPECT_EQ(m_asked.errors, std::vector<qint16>{6});
+}
+
+TEST_F(AppCfgFormTest, password_change_steps)
+{
+    ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    UserNS::getOrCreateUser(QStringLiteral("guest"));
+    struct Case {
+        const char *name;
+        std::vector<std::optional<QString>> answers;
+        std::vector<qint16> errors;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"cancel own", {std::nullopt}, {}, false},
+        {"wrong own", {QString("nope")}, {9}, false},
+        {"cancel first", {QString("admin"), std::nullopt}, {}, false},
+        {"cancel second", {QString("admin"), QString("new1"), std::nullopt}, {}, false},
+        {"differ", {QString("admin"), QString("new1"), QString("new2")}, {14}, false},
+        {"changed", {QString("admin"), QString("new1"), QString("new1")}, {}, true},
+    };
+    AppCfgForm form;
+    form.updateUserList();
+    const int guest = form.userList()->findText("guest");
+    ASSERT_GE(guest, 0);
+    form.userList()->setCurrentIndex(guest);
+    for (const Case &c : cases) {
+        m_asked = {};
+        m_answers.texts = c.answers;
+        form.button("uChgPwdBtn")->click();
+        EXPECT_EQ(m_asked.errors, c.errors) << c.name;
+        EXPECT_EQ(m_asked.texts.size(), c.changed ? 1u : 0u) << c.name;
+        EXPECT_EQ(UserNS::findRegistered("guest")->checkPassword("new1"), c.changed) << c.name;
+    }
+
+    ASSERT_TRUE(Authority::login(QStringLiteral("guest"), QStringLiteral("new1")));
+    m_asked = {};
+    form.button("uChgPwdBtn")->click();
+    EXPECT_EQ(m_asked.errors, std::vector<qint16>{16});
+    EXPECT_TRUE(m_asked.prompts.empty());
+}
+
+} // namespace

@@ -337,6 +337,11 @@ CommandStart CameraCommands::CameraNameQuery()
     return StartCommand(K::kCameraNameQuery, "/GetName.cgi");
 }
 
+bool CameraCommands::HoldsRequest(RequestClientIndex client) const
+{
+    return !m_core->paramSlots.at(static_cast<size_t>(client)).Empty();
+}
+
 void CameraCommands::OnAnswer(const CommandKind &kind)
 {
     std::string text = m_core->answers.at(static_cast<size_t>(kind.answer)).Get();
@@ -390,7 +395,9 @@ CameraCommands::RunDirect(const CommandKind &kind, const std::string &request,
     auto call = std::make_shared<DirectCall>();
     const ThreadList::ThreadId id = m_direct.Start([core = m_core, kind, call, slot] {
         std::vector<uint8_t> body;
-        const int32_t result = core->Request(kind, core->paramSlots.at(slot).Get(), body);
+        std::string taken = core->paramSlots.at(slot).Take();
+        const int32_t result = core->Request(kind, taken, body);
+        WipeString(taken);
         {
             std::lock_guard lock(call->mutex);
             call->result = result;

@@ -152,6 +152,10 @@ public:
     const std::string &CameraName() const { return m_cameraName; }
     void SetCameraName(std::string name) { m_cameraName = std::move(name); }
 
+    // Whether a command's prepared request is still held (it is dropped once the request is
+    // built, as it may carry a password).
+    bool HoldsRequest(RequestClientIndex client) const;
+
     // Pass-through requests (base URL + "/" + request), sent as given. They block the caller
     // until the answer or the wait runs out; a request still running then is aborted and left
     // to end on its own. ExCmd also reports through ExCmdAnswered, once the caller returns to

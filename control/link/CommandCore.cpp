@@ -28,7 +28,8 @@ struct DoneTicket {
 
 bool CommandCore::Start(const CommandKind &kind, std::string request)
 {
-    paramSlots.at(static_cast<size_t>(kind.client)).Set(std::move(request));
+    paramSlots.at(static_cast<size_t>(kind.client)).Set(request);
+    WipeString(request);
     auto ticket = std::make_shared<DoneTicket>();
     ThreadList::ThreadId id = 0;
     {
@@ -43,8 +44,11 @@ bool CommandCore::Start(const CommandKind &kind, std::string request)
                 self->PostReap(ticket->id);
         });
     }
-    if (id == 0)
+    if (id == 0) {
+        std::string unused = paramSlots.at(static_cast<size_t>(kind.client)).Take();
+        WipeString(unused);
         return false;
+    }
     std::lock_guard ticketLock(ticket->mutex);
     ticket->id = id;
     if (ticket->finished)
@@ -93,14 +97,18 @@ int32_t CommandCore::Request(const CommandKind &kind, const std::string &request
     HttpRequestClient &client = clients->At(kind.client);
     if (!client.IsBusy())
         client.SetReadChunkSize(kCommandReadChunk);
-    return client.Request(baseUrl() + request, body);
+    std::string url = baseUrl() + request;
+    const int32_t result = client.Request(url, body);
+    WipeString(url);
+    return result;
 }
 
 void CommandCore::Run(const CommandKind &kind)
 {
     std::vector<uint8_t> body;
-    const int32_t result =
-        Request(kind, paramSlots.at(static_cast<size_t>(kind.client)).Get(), body);
+    std::string request = paramSlots.at(static_cast<size_t>(kind.client)).Take();
+    const int32_t result = Request(kind, request, body);
+    WipeString(request);
     // Logged on the window thread: Qt's logging locks are invisible to ThreadSanitizer. Never
     // the URL: the query of several commands carries a password.
     if (result != Ok) {

@@ -3,6 +3,7 @@
 
 #include "GuiMailbox.h"
 #include "RequestClientTable.h"
+#include "SecretText.h"
 #include "SessionCore.h"
 #include "ThreadList.h"
 
@@ -52,8 +53,9 @@ struct CommandCore : std::enable_shared_from_this<CommandCore> {
     std::function<std::string()> baseUrl; // any thread; co-owns what it reads
 
     // The prepared request (CGI path and query) of each client's command, written just
-    // before its thread starts and read by the thread when it builds the URL.
-    std::array<LockedText, RequestClientTable::kCount> paramSlots;
+    // before its thread starts and taken (emptied) by the thread when it builds the URL: a
+    // request may carry a password, which is kept no longer than the request needs it.
+    std::array<SecretText, RequestClientTable::kCount> paramSlots;
     // The last successful answer of each query, all bytes as received.
     std::array<LockedText, static_cast<size_t>(CommandAnswer::Count)> answers;
 

@@ -7,9 +7,13 @@ namespace tavlin
 namespace
 {
 
+// Only the unreserved characters go as they are. A camera that form-decodes its query would
+// turn a raw "+" into a blank, and one that splits at "=", ";" or "/" would cut the value.
 bool NeedsEscape(unsigned char c)
 {
-    return c < 0x20 || c == 0x7F || c == ' ' || c == '&' || c == '?' || c == '#' || c == '%';
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    return !unreserved;
 }
 
 } // namespace

@@ -6,4 +6,5 @@ target_sources(tavlin_link PRIVATE
     CommandCore.cpp
     CommandHost.h
     CommandParam.cpp
+    SecretText.cpp
 )

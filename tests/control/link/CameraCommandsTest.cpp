@@ -164,37 +164,39 @@ const UrlCase kUrlCases[] = {
     {"SetUser", [](CameraCommands &c) { c.SetUser("bob", "pw1"); },
      "/SetUser.cgi?User=bob&Pass=pw1"},
     {"SetUser_encoded", [](CameraCommands &c) { c.SetUser("b b", "p&Pass=x#%?"); },
-     "/SetUser.cgi?User=b%20b&Pass=p%26Pass=x%23%25%3F"},
+     "/SetUser.cgi?User=b%20b&Pass=p%26Pass%3Dx%23%25%3F"},
     {"DelUser", [](CameraCommands &c) { c.DelUser("bob"); }, "/DelUser.cgi?User=bob"},
     {"GetMail", [](CameraCommands &c) { c.GetMail(); }, "/GetMail.cgi"},
     {"SendMail_without_check",
      [](CameraCommands &c) {
          c.SendMail({"smtp", "a@b", "c@d", "Hi", "Body", "1", "mpw", false});
      },
-     "/SendMail.cgi?MailServer=smtp&Sender=a@b&Receiver=c@d&Subject=Hi&AttachFile=1&Content=Body"},
+     "/SendMail.cgi?MailServer=smtp&Sender=a%40b&Receiver=c%40d&Subject=Hi&AttachFile=1&Content="
+     "Body"},
     {"SendMail_with_check",
      [](CameraCommands &c) {
          c.SendMail({"smtp", "a@b", "c@d", "Hi", "Body", "1", "mpw", true});
      },
-     "/SendMail.cgi?MailServer=smtp&Sender=a@b&Receiver=c@d&Subject=Hi&AttachFile=1&Content=Body"
+     "/SendMail.cgi?MailServer=smtp&Sender=a%40b&Receiver=c%40d&Subject=Hi&AttachFile=1&Content="
+     "Body"
      "&PassWord=mpw&CheckFlag=CHECK"},
     {"SetMail_with_check",
      [](CameraCommands &c) {
          c.SetMail({"smtp", "a@b", "c@d", "mpw", true, true});
      },
-     "/SetMail.cgi?MailServer=smtp&Sender=a@b&Receiver=c@d&PassWord=mpw&CheckFlag=CHECK&Enable="
+     "/SetMail.cgi?MailServer=smtp&Sender=a%40b&Receiver=c%40d&PassWord=mpw&CheckFlag=CHECK&Enable="
      "true"},
     {"SetMail_without_check",
      [](CameraCommands &c) {
          c.SetMail({"smtp", "a@b", "c@d", "mpw", false, false});
      },
-     "/SetMail.cgi?MailServer=smtp&Sender=a@b&Receiver=c@d&Enable=false"},
+     "/SetMail.cgi?MailServer=smtp&Sender=a%40b&Receiver=c%40d&Enable=false"},
     {"SetPPPoE", [](CameraCommands &c) { c.SetPPPoE(Pppoe(true)); },
-     "/PPPoE.cgi?Action=Set&User=ppp&Pass=pw&Mail=true&MailServer=smtp&Sender=a@b&Receiver=c@d"
+     "/PPPoE.cgi?Action=Set&User=ppp&Pass=pw&Mail=true&MailServer=smtp&Sender=a%40b&Receiver=c%40d"
      "&PassWord=mpw&CheckFlag=CHECK"},
     {"OpenPPPoE", [](CameraCommands &c) { c.OpenPPPoE(Pppoe(false)); },
-     "/PPPoE.cgi?Action=Connect&User=ppp&Pass=pw&Mail=true&MailServer=smtp&Sender=a@b"
-     "&Receiver=c@d&PassWord=mpw"},
+     "/PPPoE.cgi?Action=Connect&User=ppp&Pass=pw&Mail=true&MailServer=smtp&Sender=a%40b"
+     "&Receiver=c%40d&PassWord=mpw"},
     {"ClosePPPoE", [](CameraCommands &c) { c.ClosePPPoE(); }, "/PPPoE.cgi?Action=Disconnect"},
     {"GetPPPoE", [](CameraCommands &c) { c.GetPPPoE(); }, "/PPPoE.cgi?Action=GetSetting"},
     {"SetModem_cig_path",
@@ -213,7 +215,7 @@ const UrlCase kUrlCases[] = {
      [](CameraCommands &c) {
          c.SetFtp({"ftp.x", "fu", "fp", "acc", "/up", true});
      },
-     "/SetFtp.cgi?FtpServer=ftp.x&User=fu&Pass=fp&Account=acc&UploadPath=/up&Enable=true"},
+     "/SetFtp.cgi?FtpServer=ftp.x&User=fu&Pass=fp&Account=acc&UploadPath=%2Fup&Enable=true"},
     {"GetFtp", [](CameraCommands &c) { c.GetFtp(); }, "/GetFtp.cgi"},
     {"GetLog", [](CameraCommands &c) { c.GetLog(); }, "/GetLog.cgi"},
     {"UserCheck_on", [](CameraCommands &c) { c.UserCheck(2); }, "/SetUserCheck.cgi?Check=true"},
@@ -358,6 +360,16 @@ TEST_F(CameraCommandsTest, failed_query_is_silent)
 }
 
 // ---- refusals, busy calls, threads --------------------------------------------------------
+
+// A request may carry a password: it is dropped once the command's thread has built its URL.
+TEST_F(CameraCommandsTest, the_prepared_request_is_dropped_once_sent)
+{
+    CameraCommands &commands = Commands();
+    ASSERT_EQ(commands.SetUser("bob", "s3cret"), CommandStart::Started);
+    ASSERT_TRUE(m_sim.waitForRequests("/SetUser.cgi", 1, 5000));
+    EXPECT_TRUE(qtpump::PumpUntil(
+        [&] { return !commands.HoldsRequest(RequestClientIndex::SetUser); }, 5000));
+}
 
 TEST_F(CameraCommandsTest, line_break_in_an_argument_refuses_the_command)
 {

@@ -81,6 +81,9 @@ void GuiMailbox::Interrupt()
 
 void GuiMailbox::OnWake()
 {
+    // A call may let the last owner go (a host deleting its control inside an event): we
+    // still clear the flag below.
+    const auto keep = shared_from_this();
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(m_eventFd, &count, sizeof count);
     m_inNotifier = true;

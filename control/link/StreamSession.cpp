@@ -402,6 +402,12 @@ void StreamSession::OnVersion()
     m_host.CameraVersionRead(version);
 }
 
+void StreamSession::TakeCameraVersion(const std::string &version)
+{
+    m_core->cameraVersion.Set(version);
+    m_version506 = tavlin::IsVersion506(version);
+}
+
 void StreamSession::OnCapability()
 {
     const std::string text = m_core->capabilityText.Get();
@@ -417,15 +423,18 @@ void StreamSession::OnStatusReport(const StatusReport &report)
     case Kind::OpenState: {
         const int32_t state = report.a;
         const int32_t open = m_core->reportedOpenState.load();
+        bool alive = true;
         if (state == 1) {
             ShowText(0, "Open");
             m_core->reportedOpenState.store(1);
-            m_host.OpenStateReported(1, open != 1);
+            alive = HostCall([&](SessionHost &host) { host.OpenStateReported(1, open != 1); });
         } else if (state != 2) {
             ShowText(0, "Close");
             m_core->reportedOpenState.store(0);
-            m_host.OpenStateReported(0, state != open);
+            alive = HostCall([&](SessionHost &host) { host.OpenStateReported(0, state != open); });
         }
+        if (!alive)
+            return;
         if (report.b != 2) {
             m_userCheck = report.b;
             m_host.UserCheckReported(report.b);
@@ -476,25 +485,28 @@ void StreamSession::OnFrameInfo(const FrameInfo &info)
 {
     if (info.resolution != m_resolution) {
         m_resolution = info.resolution;
-        m_host.ResolutionChanged(m_resolution);
+        const int32_t index = m_resolution;
+        if (!HostCall([index](SessionHost &host) { host.ResolutionChanged(index); }))
+            return;
     }
     ShowText(1, ResolutionText(m_resolution, m_version506));
     if (info.quality != m_quality) {
         m_quality = info.quality;
-        m_host.QualityChanged(m_quality);
+        const int32_t index = m_quality;
+        if (!HostCall([index](SessionHost &host) { host.QualityChanged(index); }))
+            return;
     }
     ShowText(2, QualityText(m_quality, m_twoLevelQuality));
     const auto tune = [this](int32_t &stored, uint8_t value, int32_t choice) {
-        if (value != stored) {
-            stored = value;
-            m_host.ImageTuningChanged(choice, value);
-        }
+        if (value == stored)
+            return true;
+        stored = value;
+        return HostCall([=](SessionHost &host) { host.ImageTuningChanged(choice, value); });
     };
-    tune(m_brightness, info.brightness, 4);
-    tune(m_contrast, info.contrast, 3);
-    tune(m_saturation, info.saturation, 2);
-    tune(m_hue, info.hue, 1);
-    tune(m_sharpness, info.sharpness, 0);
+    // Each may be the host's last event before it deletes the control: stop at the first.
+    tune(m_brightness, info.brightness, 4) && tune(m_contrast, info.contrast, 3) &&
+        tune(m_saturation, info.saturation, 2) && tune(m_hue, info.hue, 1) &&
+        tune(m_sharpness, info.sharpness, 0);
 }
 
 void StreamSession::OnFrame(const FrameStats &stats)

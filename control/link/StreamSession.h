@@ -88,6 +88,9 @@ public:
     std::string CameraVersion() const;
     std::string CapabilityText() const;
     bool IsVersion506() const { return m_version506; }
+    // A version the camera gave to a later query: stored, and the version-506 flag follows it,
+    // as at the connection.
+    void TakeCameraVersion(const std::string &version);
     bool TwoLevelQuality() const { return m_twoLevelQuality; }
     int32_t FrameRate() const; // shown frames per second x 100
     uint32_t ShownFrames() const;
@@ -143,11 +146,20 @@ private:
     void OnProbeAnswered();
 
     void ShowText(int32_t pane, const std::string &text);
+    // Runs a host call that may fire an event of the control. False when the host deleted
+    // its control, and with it this session, inside that event: touch nothing then.
+    template <typename F> bool HostCall(F &&f)
+    {
+        const std::weak_ptr<char> alive = m_alive;
+        f(m_host);
+        return !alive.expired();
+    }
     void StopThreads();
     bool Probe();
     void ResetConnectionState();
 
     SessionHost &m_host;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     std::shared_ptr<CookieStore> m_cookies;
     std::shared_ptr<SessionCore> m_core;
     std::shared_ptr<WorkerRun> m_run;

@@ -4,6 +4,7 @@
 #include "IVistrel.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,9 +37,12 @@ public:
 
     bool empty() const { return m_sinks.empty(); }
 
-    // Calls f for every sink connected now and still connected when its turn comes.
-    template <typename F> void forEach(F &&f)
+    // Calls f for every sink connected now and still connected when its turn comes. Returns
+    // false when a sink destroyed this list (its host deleted the control inside the event):
+    // the caller must then touch nothing of the control.
+    template <typename F> bool forEach(F &&f)
     {
+        const std::weak_ptr<char> alive = m_alive;
         const auto snapshot = m_sinks;
         for (const auto &[cookie, sink] : snapshot) {
             if (find(cookie) != sink)
@@ -47,7 +51,10 @@ public:
                 f(*sink);
             } catch (...) { // a host's failure must not cross back into the control
             }
+            if (alive.expired())
+                return false;
         }
+        return true;
     }
 
 private:
@@ -62,6 +69,7 @@ private:
 
     std::vector<std::pair<uint32_t, Sink *>> m_sinks;
     uint32_t m_lastCookie = 0;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace tavlin

@@ -117,7 +117,7 @@ PicturePane *Vistrel::pane(int index) const
     return m_grid.pane(index);
 }
 
-void Vistrel::setupPanes(int count)
+void Vistrel::setupPanes(int count, LayoutEvent event)
 {
     if (m_actualSize)
         count = 1;
@@ -127,7 +127,9 @@ void Vistrel::setupPanes(int count)
     for (PicturePane *p : m_grid.panes()) {
         connect(p, &PicturePane::leftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
-            fire([&](_IVistrelEvents &s) { return s.ClickImage(inControl.x(), inControl.y()); });
+            fireSoon([inControl](_IVistrelEvents &s) {
+                return s.ClickImage(inControl.x(), inControl.y());
+            });
         });
         connect(p, &PicturePane::rightPressed, this, [this](PicturePane *from, QPoint at) {
             // The pane's last picture becomes the one the save command writes.
@@ -144,7 +146,11 @@ void Vistrel::setupPanes(int count)
         m_statusBar->raise();
     }
     layoutPanes();
-    fire([count](_IVistrelEvents &s) { return s.Layout(count); });
+    const auto layout = [count](_IVistrelEvents &s) { return s.Layout(count); };
+    if (event == LayoutEvent::Now)
+        fire(layout);
+    else
+        fireSoon(layout);
 }
 
 int Vistrel::statusBarHeightInLayout() const
@@ -209,14 +215,20 @@ void Vistrel::setStatusBarVisible(bool on)
     if (m_statusBar != nullptr)
         m_statusBar->setVisible(on);
     layoutPanes();
+    // In actual size the pictures keep their size: the control grows or shrinks by the bar.
+    if (m_actualSize)
+        resizeToResolution(m_resolution);
 }
 
 void Vistrel::resizeToResolution(int index)
 {
     if (index < 0 || index >= static_cast<int>(kCameraWidths.size()))
         return;
-    // Index 6 is the larger picture unless the camera version says otherwise; the session
-    // reports that through the resolution text, so the width follows the common case.
+    // Index 6 is 704 x 576 on a camera of version 506 or later, 1280 x 960 before.
+    if (index == 6 && !m_session->IsVersion506()) {
+        resizeToWidth(1280);
+        return;
+    }
     resizeToWidth(kCameraWidths.at(static_cast<size_t>(index)));
 }
 

@@ -278,7 +278,17 @@ protected:
 private:
     enum ImageValue { Sharpness = 0, Hue = 1, Saturation = 2, Contrast = 3, Brightness = 4 };
 
-    template <typename F> void fire(F &&f) { m_sinks.forEach(std::forward<F>(f)); }
+    // Fires an event at every sink. False when a sink's host deleted the control inside it:
+    // the caller then returns at once and touches nothing of the control.
+    template <typename F> bool fire(F &&f) { return m_sinks.forEach(std::forward<F>(f)); }
+    // Fires an event from the control's own queue, for events that arise inside a Qt handler
+    // (a mouse press, a menu command, the window's creation): a host may delete the control in
+    // any event, and Qt must not return into a deleted widget. Dropped once the control is
+    // being destroyed.
+    template <typename F> void fireSoon(F f)
+    {
+        m_session->Mailbox()->Post([this, f = std::move(f)]() mutable { fire(f); });
+    }
     // Fires a query answer's event with the answer text.
     void fireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
                     const std::string &text);
@@ -300,7 +310,10 @@ private:
 
     void onWindowCreated();
     void onWindowDestroyed();
-    void setupPanes(int count);
+    // Rebuilds the panes and fires `Layout`: at once when the host asked for it (a property
+    // put), from the control's queue otherwise.
+    enum class LayoutEvent { Now, Soon };
+    void setupPanes(int count, LayoutEvent event = LayoutEvent::Soon);
     void layoutPanes();
     // Where the panes go: the control less the status bar while that is shown.
     QRect paneArea() const;
@@ -350,6 +363,7 @@ private:
     // The last Avi and AutoFrame put, for the audio thread's hand-off of blocks; the recorder
     // keeps the recording state (it also stops by itself).
     int32_t m_avi = 0;
+    int32_t m_download = 0; // the value put, read back while JPEG recording runs
     QString m_camName;
     std::atomic<int32_t> m_showText{0}; // the session's worker puts it too
     int32_t m_autoFrame = 1;

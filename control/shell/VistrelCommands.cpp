@@ -394,11 +394,13 @@ void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clock
 void Vistrel::CameraNameAnswered(const std::string &name)
 {
     m_camName = QString::fromStdString(name);
-    fire([this](_IVistrelEvents &s) { return s.GetCamName(m_camName); });
+    fire([shown = m_camName](_IVistrelEvents &s) { return s.GetCamName(shown); });
 }
 
 void Vistrel::CameraVersionAnswered(const std::string &version)
 {
+    // As the connection's own version answer: stored, the version-506 flag refreshed.
+    m_session->TakeCameraVersion(version);
     CameraVersionRead(version);
 }
 

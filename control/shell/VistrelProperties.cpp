@@ -56,8 +56,7 @@ VResult Vistrel::get_URL(QString *url)
 
 VResult Vistrel::put_URL(const QString &url)
 {
-    if (url != m_url)
-        m_ui->menu().removeCapability(); // the next camera reports its own
+    m_ui->menu().removeCapability(); // the camera reports its own again on connecting
     m_url = url;
     return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
 }
@@ -73,7 +72,7 @@ VResult Vistrel::put_Layout(int32_t gridSize)
     if (gridSize < 1 || gridSize > 4)
         return VResult::sFalse();
     if (windowExists())
-        setupPanes(gridSize * gridSize);
+        setupPanes(gridSize * gridSize, LayoutEvent::Now);
     else
         m_splits = gridSize * gridSize;
     return VResult::ok();
@@ -120,6 +119,7 @@ VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
 VISTREL_GET(DateFormat, m_dateFormat)
 VISTREL_GET(TimeFormat, m_timeFormat)
 VISTREL_GET(ServerAudio, m_serverAudio)
+VISTREL_GET(AutoFrame, m_autoFrame)
 VISTREL_GET(ConnectInBackground, m_session->ConnectInBackground() ? 1 : 0)
 
 VResult Vistrel::put_ConnectInBackground(int32_t on)

@@ -147,24 +147,20 @@ VISTREL_RECORD_TEXT(AviPre, SetAviPre)
 
 VResult Vistrel::get_Download(int32_t *on)
 {
-    *on = m_recording->recorder().Download() ? 1 : 0;
+    // The value as put; 0 once the recording has stopped by itself (a failed write).
+    *on = m_recording->recorder().Download() ? m_download : 0;
     return VResult::ok();
 }
 
 VResult Vistrel::put_Download(int32_t on)
 {
+    m_download = on;
     return ToVResult(m_recording->recorder().SetDownload(on != 0));
 }
 
 VResult Vistrel::get_Avi(int32_t *on)
 {
     *on = m_recording->recorder().Avi() ? 1 : 0;
-    return VResult::ok();
-}
-
-VResult Vistrel::get_AutoFrame(int32_t *on)
-{
-    *on = m_recording->recorder().AutoFrame() ? 1 : 0;
     return VResult::ok();
 }
 

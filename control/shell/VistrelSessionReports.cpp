@@ -50,7 +50,8 @@ void Vistrel::ConnectionReset()
 void Vistrel::CameraVersionRead(const std::string &version)
 {
     m_cameraVersion = QString::fromStdString(version);
-    fire([this](_IVistrelEvents &s) { return s.CamVer(m_cameraVersion); });
+    // By value: a sink may delete the control, and the next sink still gets its text.
+    fire([text = m_cameraVersion](_IVistrelEvents &s) { return s.CamVer(text); });
 }
 
 void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capability)
@@ -127,7 +128,7 @@ void Vistrel::FrequencyChanged(int32_t value)
 void Vistrel::ExStatusChanged(const std::string &text)
 {
     m_exStatusText = QString::fromStdString(text);
-    fire([this](_IVistrelEvents &s) { return s.ExStatus(m_exStatusText); });
+    fire([shown = m_exStatusText](_IVistrelEvents &s) { return s.ExStatus(shown); });
 }
 
 void Vistrel::WorkerPutShowText(int32_t value)

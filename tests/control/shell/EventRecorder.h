@@ -11,6 +11,7 @@
 class EventRecorder : public tavlin::_IVistrelEvents
 {
 public:
+    ~EventRecorder() override = default;
     QStringList events;
     bool fail = false; // report failure from every event, as a broken host would
 
@@ -55,6 +56,10 @@ public:
     tavlin::VResult GetCamName(const QString &t) override { return add("GetCamName", t); }
     tavlin::VResult ServerAudio(int32_t v) override { return add("ServerAudio", v); }
 
+protected:
+    // Called with each event as recorded; a sink may act on it (delete the control).
+    virtual void seen(const QString &) {}
+
 private:
     tavlin::VResult add(const char *name, int32_t value)
     {
@@ -64,6 +69,7 @@ private:
     {
         events << (args.isNull() ? QString::fromLatin1(name)
                                  : QString::fromLatin1(name) + ' ' + args);
+        seen(events.constLast());
         return fail ? tavlin::VResult::error(QStringLiteral("sink failed")) : tavlin::VResult::ok();
     }
 };

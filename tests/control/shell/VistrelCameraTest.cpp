@@ -142,7 +142,12 @@ TEST_F(VistrelCamera, reports_camera_changes_to_every_connected_sink)
     EXPECT_FALSE(sinkA.named("MotionDetect").isEmpty());
     // Both sinks saw the same events in the same order; a failing sink stops nobody.
     EXPECT_EQ(sinkA.events, sinkB.events);
-    EXPECT_EQ(failing.events.size(), sinkA.events.size() - sinkA.named("Layout").size());
+    // The failing sink came after the window: the events since are the same.
+    const auto withoutLayout = [](QStringList events) {
+        events.removeIf([](const QString &e) { return e.startsWith(QLatin1String("Layout")); });
+        return events;
+    };
+    EXPECT_EQ(withoutLayout(failing.events), withoutLayout(sinkA.events));
 
     int32_t value = 0;
     control->get_Open(&value);
@@ -192,6 +197,7 @@ TEST_F(VistrelCamera, window_destruction_stops_the_session_and_recreation_restor
     ASSERT_TRUE(pumpUntil([&] { return control->windowExists(); }));
     control->get_Layout(&count);
     EXPECT_EQ(count, 9);
+    EXPECT_TRUE(pumpUntil([&] { return !sinkA.named("Layout").isEmpty(); }));
     EXPECT_EQ(sinkA.named("Layout"), QStringList{"Layout 9"});
 }
 

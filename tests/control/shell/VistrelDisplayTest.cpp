@@ -4,11 +4,13 @@
 #include "Vistrel.h"
 #include "VistrelStatusBar.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -19,6 +21,17 @@ using tavlin::VResult;
 
 namespace
 {
+
+// Events that arise inside Qt's own handlers (window creation, a mouse press) come from the
+// control's queue: run the event loop until `done` holds.
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 // A control with its window, 640 x 480, and a connected sink.
 class VistrelDisplay : public ::testing::Test
@@ -32,6 +45,8 @@ protected:
         control->resize(640, 480);
         control->show();
         ASSERT_TRUE(control->windowExists());
+        // The window's own Layout event comes from the control's queue.
+        ASSERT_TRUE(pumpUntil([&] { return !sink.named("Layout").isEmpty(); }));
     }
 
     QImage paneImage(int index) { return control->pane(index)->grab().toImage(); }
@@ -276,6 +291,7 @@ TEST_F(VistrelDisplay, a_left_press_reports_the_point_in_control_coordinates)
     control->put_Layout(2);
     sink.events.clear();
     QTest::mousePress(control->pane(3), Qt::LeftButton, {}, QPoint(5, 7));
+    EXPECT_TRUE(pumpUntil([&] { return !sink.events.isEmpty(); }));
     EXPECT_EQ(sink.events, QStringList{"ClickImage 325 247"});
 }
 

@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         PutCase{"status_bar_ctrl_three", 0, false, "StatusBarCtrl", "3", False, "", "1"},
         PutCase{"audio_format_capitals", 0, false, "AudioFormat", "ADPCM", Ok, "", "Adpcm"},
         PutCase{"audio_format_unknown_ignored", 0, false, "AudioFormat", "mp3", Ok, "", "Pcm"},
+        // Switches that keep the value as put.
+        PutCase{"auto_frame_keeps_its_value", 0, false, "AutoFrame", "2", Ok, "", "2"},
+        PutCase{"auto_frame_off", 0, false, "AutoFrame", "0", Ok, "", "0"},
         PutCase{"cam_height_ignored", 0, false, "CamHeight", "5", Ok, "", nullptr},
         PutCase{"layout_zero", 0, false, "Layout", "0", False, "", "1"},
         PutCase{"layout_five", 0, false, "Layout", "5", False, "", "1"},

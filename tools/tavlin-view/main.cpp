@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tavlin-view: loads the Vistrel control by class identity, shows it, and applies its options
 // in order. Prints "result NAME S_OK|S_FALSE|error TEXT [VALUE]" per option and
-// "event NAME ARG ..." per event.
+// "event NAME ARG ..." per event. Without --seconds it then runs until its window is closed;
+// with --seconds N it ends N seconds after it started (0: as soon as the options are applied).
 
 #include "CameraUrl.h"
 #include "ViewSink.h"
@@ -46,7 +47,8 @@ QString shown(const tavlin::VistrelMember &member, const QString &value)
 void usage()
 {
     out() << "usage: tavlin-view [--class ID|PROGID] [--size WxH] [--set NAME=VALUE] "
-             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] ..."
+             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] ...\n"
+             "Runs until its window is closed, or for N seconds (0: ends once the options ran)."
           << Qt::endl;
 }
 
@@ -121,7 +123,7 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     bool timeUp = false;
-    if (seconds >= 0)
+    if (seconds > 0)
         QTimer::singleShot(seconds * 1000, &app, [&timeUp] { timeUp = true; });
 
     for (int i = 0; i < args.size() && !timeUp; ++i) {
@@ -173,8 +175,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (seconds >= 0 && !timeUp)
+    if (seconds > 0 && !timeUp)
         runEventLoopFor(static_cast<int>(seconds * 1000LL - clock.elapsed()));
+    else if (seconds < 0 && window.isVisible())
+        QApplication::exec(); // until the window is closed
 
     control->Unadvise(cookie);
     control.reset();

@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace
 {
@@ -11,6 +13,27 @@ QString &overrideFolder()
 {
     static QString folder;
     return folder;
+}
+
+struct DataRootCache {
+    QString programFolder;
+    QString dataRoot;
+};
+
+DataRootCache &dataRootCache()
+{
+    static DataRootCache cache;
+    return cache;
+}
+
+// Asking for write permission is not enough (root passes it on a read-only mount): the folder
+// counts as writable when a file can really be created in it.
+bool canCreateFilesIn(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.varnex-write-probe-XXXXXX"));
+    return probe.open();
 }
 } // namespace
 
@@ -29,9 +52,25 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+QString dataRoot()
+{
+    const QString program = programFolder();
+    DataRootCache &cache = dataRootCache();
+    if (cache.programFolder != program || cache.dataRoot.isEmpty()) {
+        cache.programFolder = program;
+        cache.dataRoot =
+            canCreateFilesIn(program)
+                ? program
+                : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/varnex");
+        QDir().mkpath(cache.dataRoot);
+    }
+    return cache.dataRoot;
+}
+
 QString dataFolder()
 {
-    return programFolder() + QStringLiteral("/etc");
+    return dataRoot() + QStringLiteral("/etc");
 }
 QString configFile()
 {
@@ -39,7 +78,7 @@ QString configFile()
 }
 QString langFile()
 {
-    return dataFolder() + QStringLiteral("/lang_str.ini");
+    return programFolder() + QStringLiteral("/etc/lang_str.ini");
 }
 QString storeKeyFile()
 {
@@ -51,7 +90,7 @@ QString stationLockFile()
 }
 QString accessLogFile()
 {
-    return programFolder() + QStringLiteral("/access.log");
+    return dataRoot() + QStringLiteral("/access.log");
 }
 
 QString imageFolder()

@@ -76,10 +76,10 @@ void CameraSection::write(IniFile &document, int num) const
 
 QString CameraSection::defaultVideoPath(int num)
 {
-    return AppPaths::programFolder() + QStringLiteral("/video/cam%1").arg(num);
+    return AppPaths::dataRoot() + QStringLiteral("/video/cam%1").arg(num);
 }
 
 QString CameraSection::defaultSnapshotPath(int num)
 {
-    return AppPaths::programFolder() + QStringLiteral("/snapshot/cam%1").arg(num);
+    return AppPaths::dataRoot() + QStringLiteral("/snapshot/cam%1").arg(num);
 }

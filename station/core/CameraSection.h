@@ -31,7 +31,7 @@ struct CameraSection {
     // Writes every key in the stored order.
     void write(IniFile &document, int num) const;
 
-    // The camera's default folders: under the program folder, "video/cam<n>" and
+    // The camera's default folders: under the data root, "video/cam<n>" and
     // "snapshot/cam<n>".
     static QString defaultVideoPath(int num);
     static QString defaultSnapshotPath(int num);

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "AuthForm.h"
+
+#include "Authority.h"
+#include "LangStrNS.h"
+#include "StationMessage.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+AuthForm::AuthForm(QWidget *parent)
+    : QDialog(parent), m_loginId(new QLineEdit(this)), m_password(new QLineEdit(this)),
+      m_loginButton(new QPushButton(LangStrNS::getString(12), this))
+{
+    setObjectName(QStringLiteral("AuthForm"));
+    setWindowTitle(QStringLiteral("Login Authentication"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    m_loginId->setObjectName(QStringLiteral("LoginIdFld"));
+    m_password->setObjectName(QStringLiteral("PasswordFld"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_loginButton->setObjectName(QStringLiteral("LoginBtn"));
+    m_loginButton->setDefault(true);
+    m_loginButton->setAutoDefault(true);
+
+    auto *fields = new QFormLayout;
+    fields->addRow(LangStrNS::getString(10), m_loginId);
+    fields->addRow(LangStrNS::getString(11), m_password);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(m_loginButton, 0, Qt::AlignRight);
+    setMinimumWidth(320);
+
+    connect(m_loginButton, &QPushButton::clicked, this, &AuthForm::onLogin);
+}
+
+void AuthForm::closeAfterLogin()
+{
+    m_loginInProgress = true;
+    close();
+}
+
+void AuthForm::onLogin()
+{
+    m_loginInProgress = true;
+    if (Authority::login(m_loginId->text(), m_password->text()))
+        return; // the success handler has closed this window
+    m_loginInProgress = false;
+    m_password->clear();
+    // The error box must be able to come to the front of a window that stays on top.
+    m_showingError = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    StationMessage::showError(this, 4);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    m_showingError = false;
+    m_password->setFocus();
+}
+
+void AuthForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_showingError)
+        centreOnScreen();
+}
+
+void AuthForm::centreOnScreen()
+{
+    const QScreen *shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shown == nullptr)
+        return;
+    const QRect area = shown->geometry();
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    move(area.x() + (area.width() - size.width()) / 2,
+         area.y() + (area.height() - size.height()) / 2);
+}
+
+void AuthForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The login window takes the focus back, unless its own error box has it.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
+        !m_showingError && !m_loginInProgress)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !m_showingError && QApplication::activeModalWidget() == nullptr)
+                activateWindow();
+        });
+}
+
+void AuthForm::reject()
+{
+    // The close box and Escape both end up here.
+    QDialog::reject();
+    if (!m_loginInProgress)
+        emit abandoned();
+}

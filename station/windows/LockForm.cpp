@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "LockForm.h"
+
+#include "Authority.h"
+#include "LangStrNS.h"
+#include "StationMessage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+LockForm::LockForm(QWidget *parent)
+    : QDialog(parent), m_password(new QLineEdit(this)),
+      m_unlockButton(new QPushButton(LangStrNS::getString(13), this))
+{
+    setObjectName(QStringLiteral("LockForm"));
+    setWindowTitle(QStringLiteral("Application Locked"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    m_password->setObjectName(QStringLiteral("PasswordFld"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_unlockButton->setObjectName(QStringLiteral("UnlockBtn"));
+    m_unlockButton->setDefault(true);
+    m_unlockButton->setAutoDefault(true);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(LangStrNS::getString(11), this));
+    row->addWidget(m_password, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->addWidget(new QLabel(QStringLiteral("<b>Application Locked</b>"), this));
+    layout->addLayout(row);
+    layout->addWidget(m_unlockButton, 0, Qt::AlignRight);
+    setMinimumWidth(320);
+    // Without a title bar the window needs a border of its own to stand out.
+    setStyleSheet(QStringLiteral("LockForm { border: 2px solid #4060a0; }"));
+
+    connect(m_unlockButton, &QPushButton::clicked, this, &LockForm::onUnlock);
+}
+
+void LockForm::lock()
+{
+    m_unlocked = false;
+    m_password->clear();
+    exec();
+}
+
+void LockForm::closeUnlocked()
+{
+    m_unlocked = true;
+    m_password->clear();
+    accept();
+}
+
+void LockForm::onUnlock()
+{
+    if (Authority::checkUnlock(m_password->text())) {
+        if (m_onUnlock)
+            m_onUnlock();
+        else
+            closeUnlocked();
+        return;
+    }
+    StationMessage::showInfo(this, 9);
+    m_password->selectAll();
+    m_password->setFocus();
+}
+
+void LockForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    adjustSize();
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    m_password->setFocus();
+}
+
+void LockForm::closeEvent(QCloseEvent *event)
+{
+    // Only the unlock button opens the station (a window manager's close, Alt+F4, is refused).
+    if (!m_unlocked)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void LockForm::reject()
+{
+    // Escape does not unlock.
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "PictureButton.h"
+
+#include "LangStrNS.h"
+
+#include <QMouseEvent>
+
+PictureButton::PictureButton(const QString &controlKey, Skin skin, QWidget *parent)
+    : QLabel(parent), m_key(controlKey), m_skin(std::move(skin))
+{
+    setObjectName(controlKey);
+    setScaledContents(true);
+    setLook(QString());
+}
+
+void PictureButton::setLook(const QString &look)
+{
+    m_look = look;
+    showPicture(look);
+}
+
+void PictureButton::showPicture(const QString &look)
+{
+    setPixmap(m_skin ? m_skin(m_key, look) : QPixmap());
+}
+
+void PictureButton::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_clickable || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    m_pressed = true;
+    if (m_pressFeedback)
+        showPicture(QStringLiteral("_click"));
+    event->accept();
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_clickable || !m_pressed || event->button() != Qt::LeftButton) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressed = false;
+    if (m_pressFeedback)
+        showPicture(QString());
+    event->accept();
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void PictureButton::enterEvent(QEnterEvent *event)
+{
+    if (m_toolTipNumber != 0)
+        setToolTip(LangStrNS::getString(m_toolTipNumber));
+    QLabel::enterEvent(event);
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+// A skinned picture control of the main window: a background piece or a button that shows one
+// of its three looks ("" normal, "_click" pressed or selected, "_on" active). A button with
+// press feedback shows "_click" while the mouse button is held on it; toggles show their state
+// instead. The tool tip is a short text of the language file, looked up when the pointer comes.
+class PictureButton : public QLabel
+{
+    Q_OBJECT
+public:
+    // The picture of a control key in a look; a null pixmap leaves the control without one.
+    using Skin = std::function<QPixmap(const QString &controlKey, const QString &look)>;
+
+    PictureButton(const QString &controlKey, Skin skin, QWidget *parent = nullptr);
+
+    const QString &controlKey() const { return m_key; }
+    void setPressFeedback(bool on) { m_pressFeedback = on; }
+    void setToolTipNumber(qint16 number) { m_toolTipNumber = number; }
+    void setClickable(bool on) { m_clickable = on; }
+
+    void setLook(const QString &look);
+    const QString &look() const { return m_look; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+
+private:
+    void showPicture(const QString &look);
+
+    QString m_key;
+    Skin m_skin;
+    QString m_look;
+    bool m_pressFeedback = false;
+    bool m_clickable = false;
+    bool m_pressed = false;
+    qint16 m_toolTipNumber = 0;
+};

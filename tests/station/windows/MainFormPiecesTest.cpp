@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "AudioSwitchboard.h"
+#include "EventBox.h"
+#include "GeneralDate.h"
+#include "MainFormTimers.h"
+#include "ViewerInputFilter.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A window with a text field that would take any key the filter let through.
+class InputWindow
+{
+public:
+    InputWindow()
+    {
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->addWidget(m_field = new QLineEdit(&m_window));
+        m_window.resize(200, 100);
+        m_window.show();
+        m_window.activateWindow();
+        m_field->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+    QWindow *handle() { return m_window.windowHandle(); }
+    QLineEdit *field() { return m_field; }
+
+private:
+    QWidget m_window;
+    QLineEdit *m_field = nullptr;
+};
+
+TEST(ViewerInputFilter, armed_escape_is_taken_once_and_never_reaches_the_focused_widget)
+{
+    InputWindow window;
+    int escapes = 0;
+    bool fieldSawEscape = false;
+    ViewerInputFilter filter;
+    filter.setEscapeHandler([&] { ++escapes; });
+    filter.install();
+    struct KeyWatch : QObject {
+        bool *seen;
+        explicit KeyWatch(bool *s) : seen(s) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                *seen = true;
+            return false;
+        }
+    } watch(&fieldSawEscape);
+    window.field()->installEventFilter(&watch);
+
+    filter.armEscape();
+    QTest::keyClick(window.handle(), Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_FALSE(fieldSawEscape);
+    EXPECT_FALSE(filter.isEscapeArmed());
+
+    QTest::keyClick(window.handle(), Qt::Key_Escape); // disarmed: an ordinary key again
+    EXPECT_EQ(escapes, 1);
+    EXPECT_TRUE(fieldSawEscape);
+
+    filter.armEscape();
+    QTest::keyClick(window.handle(), Qt::Key_A);
+    EXPECT_TRUE(filter.isEscapeArmed()); // other keys pass and leave it armed
+    EXPECT_EQ(window.field()->text(), QStringLiteral("a"));
+}
+
+TEST(ViewerInputFilter, tells_a_plain_click_from_a_double_click_and_ignores_right_presses_meanwhile)
+{
+    InputWindow window;
+    QList<QPoint> rightPresses;
+    ViewerInputFilter filter;
+    filter.setRightPressHandler([&](QPoint p) { rightPresses.append(p); });
+    filter.install();
+    const QPoint at(20, 30);
+    const QPoint screenAt = window.handle()->mapToGlobal(at);
+
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(filter.takeMouseClick(), ViewerInputFilter::LeftPress);
+    EXPECT_EQ(filter.takeMouseClick(), ViewerInputFilter::NoClick);
+
+    // The second press of a double click arrives as a double-click event, once the viewer has
+    // taken the first press.
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, screenAt, Qt::LeftButton,
+                            Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window.handle(), &doubleClick);
+    EXPECT_EQ(filter.takeMouseClick(), ViewerInputFilter::LeftDoubleClick);
+
+    QTest::mousePress(window.handle(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window.handle(), Qt::RightButton, {}, at);
+    ASSERT_EQ(rightPresses.size(), 1); // seen once, although parents see it too
+    EXPECT_EQ(rightPresses.front(), screenAt);
+
+    // A left press nothing has taken yet keeps right presses from counting.
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, at);
+    QTest::mousePress(window.handle(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window.handle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(rightPresses.size(), 1);
+}
+
+class AudioSwitchboardTest : public ::testing::Test
+{
+protected:
+    std::array<int32_t, 16> m_audio{};
+    AudioSwitchboard m_board{[this](int i) { return m_audio[i]; },
+                             [this](int i, int32_t v) { m_audio[i] = v; }};
+};
+
+TEST_F(AudioSwitchboardTest, all_off_restores_each_viewers_own_setting_and_blocks_single_toggles)
+{
+    m_audio[2] = 1;
+    m_audio[7] = 1;
+    m_board.toggleViewer(3);
+    EXPECT_EQ(m_audio[3], 1);
+    const auto before = m_audio;
+
+    m_board.toggleAll();
+    EXPECT_TRUE(m_board.allAudioOff());
+    EXPECT_EQ(m_audio, (std::array<int32_t, 16>{}));
+    m_board.toggleViewer(5); // no effect while all audio is off
+    EXPECT_EQ(m_audio[5], 0);
+
+    m_board.toggleAll();
+    EXPECT_FALSE(m_board.allAudioOff());
+    EXPECT_EQ(m_audio, before); // silent viewers stay silent
+
+    m_board.toggleViewer(2);
+    EXPECT_EQ(m_audio[2], 0);
+}
+
+TEST(EventBox, keeps_the_newest_on_top_selected_and_at_most_the_limit)
+{
+    EventBox box;
+    EXPECT_TRUE(box.isHidden());
+    const QDateTime t0(QDate(2026, 1, 2), QTime(3, 4, 5));
+    for (int i = 0; i < 4; ++i)
+        box.addEvent(t0.addSecs(i), QStringLiteral("event %1").arg(i), 3);
+
+    EXPECT_FALSE(box.isHidden());
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(box.itemText(0), GeneralDate::toText(t0.addSecs(3)) + QStringLiteral(": event 3"));
+    EXPECT_EQ(box.itemText(2), GeneralDate::toText(t0.addSecs(1)) + QStringLiteral(": event 1"));
+
+    box.addEvent(t0, QStringLiteral("after the limit fell"), 1);
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_TRUE(box.itemText(0).endsWith(QStringLiteral("after the limit fell")));
+}
+
+TEST(MainFormTimers, refresh_updates_the_record_button_each_tick_and_viewer_buttons_every_other)
+{
+    int recRefreshes = 0;
+    QList<int> hledRefreshes;
+    QString clock;
+    MainFormTimers timers({[&](const QString &t) { clock = t; }, [&] { ++recRefreshes; },
+                           [&](int i) { hledRefreshes.append(i); }});
+    const QDateTime now(QDate(2026, 5, 6), QTime(7, 8, 9));
+    timers.setClock([now] { return now; });
+
+    timers.clockTick();
+    EXPECT_EQ(clock, GeneralDate::toText(now));
+
+    timers.refreshTick();
+    EXPECT_EQ(recRefreshes, 1);
+    EXPECT_EQ(hledRefreshes.size(), 16);
+    timers.refreshTick();
+    EXPECT_EQ(recRefreshes, 2);
+    EXPECT_EQ(hledRefreshes.size(), 16);
+    for (int i = 2; i < 100; ++i)
+        timers.refreshTick();
+    EXPECT_EQ(timers.refreshCount(), 0); // wrapped from 100
+}
+
+} // namespace

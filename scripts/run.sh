@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds Varnex and starts the station with the bundled simulated cameras.
+# Builds Varnex and runs the station against four simulated cameras.
 #
-# The station's windows are still to come: for now the station starts (single instance, data
-# folder, configuration) and, so that there is something to watch, the Vistrel control is shown
-# in its test container against the first simulated camera. Close its window to end.
+# The demo station lives in a folder of its own (build/run/demo: program, control plugin, skin,
+# language file, and its own etc/, recordings and access log), configured for the bundled
+# simulator's cameras. A real configuration elsewhere is never read or touched. Log in as
+# admin / admin. Closing the station ends the simulator.
+#
+# VARNEX_SIM_PORT sets the simulator's first port (default 8101; the four cameras take four).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build/run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_BUILD_TESTS=OFF \
       -DVARNEX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target varnex tavlin varnex-sim tavlin-view
+cmake --build "$build" -j "$(nproc)" --target varnex tavlin varnex-sim
 
 base_port="${VARNEX_SIM_PORT:-8101}"
-"$build/bin/varnex-sim" --cameras 4 --base-port "$base_port" --motion-period 20000 &
+demo="$build/demo"
+bash scripts/demo-station.sh "$build/bin" "$demo" "$base_port"
+
+"$build/bin/varnex-sim" --cameras 4 --base-port "$base_port" --motion-period 20000 >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
-sleep 0.5
 
-"$build/bin/varnex" "$@" || echo "varnex ended with $?"
-"$build/bin/tavlin-view" --set "URL=http://admin:admin@127.0.0.1:$base_port" --set Layout=1
+"$demo/varnex" "$@"

@@ -3,9 +3,16 @@
 
 #include "AppConfigNS.h"
 #include "AppPaths.h"
+#include "AuthForm.h"
+#include "Authority.h"
 #include "CameraDAO.h"
+#include "CameraNS.h"
 #include "LangStrNS.h"
 #include "LayoutNS.h"
+#include "MainForm.h"
+#include "ReconnectTimer.h"
+#include "ScheduleTimer.h"
+#include "StorageManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +22,7 @@ namespace
 {
 
 constexpr int kExitRefused = 1;
+constexpr int kExitNoControls = 2;
 
 constexpr qint16 kMsgConfigUnreadable = 100;
 constexpr qint16 kMsgStationRunning = 101;
@@ -43,6 +51,9 @@ StationApp::StationApp() : m_instance(SingleInstance::defaultServerName()) {}
 
 StationApp::~StationApp()
 {
+    Authority::setLoginSucceededHandler({});
+    m_authForm.reset();
+    m_mainForm.reset();
     AppConfigNS::terminate();
 }
 
@@ -50,9 +61,44 @@ int StationApp::run()
 {
     if (!claimInstance())
         return 0;
+    if (!loadMainWindow())
+        return kExitNoControls;
     if (!openConfiguration())
         return kExitRefused;
+    showLogin();
     return runWindows();
+}
+
+bool StationApp::loadMainWindow()
+{
+    m_mainForm = std::make_unique<MainForm>();
+    QString error;
+    if (m_mainForm->loadViewers(&error))
+        return true;
+    OperatorNotice::error(QStringLiteral("The camera viewers cannot be created: %1").arg(error));
+    return false;
+}
+
+void StationApp::showLogin()
+{
+    m_schedule = std::make_unique<ScheduleTimer>();
+    m_schedule->start();
+    m_reconnect = std::make_unique<ReconnectTimer>();
+    m_storage = std::make_unique<StorageManager>();
+    m_authForm = std::make_unique<AuthForm>();
+    QObject::connect(m_authForm.get(), &AuthForm::abandoned, qApp, &QApplication::quit,
+                     Qt::QueuedConnection);
+    Authority::setLoginSucceededHandler([this] { onLogin(); });
+    m_authForm->show();
+}
+
+void StationApp::onLogin()
+{
+    m_authForm->closeAfterLogin();
+    m_mainForm->showForm();
+    CameraNS::connectAll();
+    m_reconnect->start();
+    m_storage->start();
 }
 
 bool StationApp::claimInstance()
@@ -107,7 +153,15 @@ void StationApp::reportRefusal()
 
 int StationApp::runWindows()
 {
-    // The login window and the main window take over from here once they are part of the build;
-    // until then the station stops after loading its configuration.
-    return QApplication::topLevelWidgets().isEmpty() ? 0 : QApplication::exec();
+    // Between the login window closing and the main window showing no window is up: the
+    // station ends when the main window closes, or the login window is closed without a login.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_mainForm->setAttribute(Qt::WA_QuitOnClose, false);
+    QObject::connect(m_mainForm.get(), &MainForm::closed, qApp, &QApplication::quit,
+                     Qt::QueuedConnection);
+    const int result = QApplication::exec();
+    m_reconnect->stop();
+    m_storage->stop();
+    m_schedule->stop();
+    return result;
 }

@@ -4,6 +4,14 @@
 #include "MessageBoxNotice.h"
 #include "SingleInstance.h"
 
+#include <memory>
+
+class AuthForm;
+class MainForm;
+class ReconnectTimer;
+class ScheduleTimer;
+class StorageManager;
+
 // The station's run from start to end, as a list of stages. Each stage says whether the start
 // goes on; a stage that ends it has already told the operator why. Later stages (cameras,
 // windows) are added in run() in their order.
@@ -25,9 +33,21 @@ private:
     // tells the operator and ends; a load that failed tells the operator and goes on.
     bool openConfiguration();
     void reportRefusal();
-    // The event loop runs as long as some window is up.
+    // The main window is loaded before the configuration, so that the viewers the configuration
+    // creates find their controls. False when the control plugin cannot give them.
+    bool loadMainWindow();
+    // The login window; a login shows the main window, connects the cameras and starts the
+    // reconnect and storage timers. Closing it ends the station.
+    void showLogin();
+    void onLogin();
+    // The event loop runs until the main window closes or the login window is closed.
     int runWindows();
 
     MessageBoxNotice m_notice;
     SingleInstance m_instance;
+    std::unique_ptr<MainForm> m_mainForm;
+    std::unique_ptr<AuthForm> m_authForm;
+    std::unique_ptr<ReconnectTimer> m_reconnect;
+    std::unique_ptr<StorageManager> m_storage;
+    std::unique_ptr<ScheduleTimer> m_schedule;
 };

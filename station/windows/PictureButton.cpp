@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "PictureButton.h"
 
+#include "ImageNS.h"
 #include "LangStrNS.h"
 
 #include <QMouseEvent>
 
-PictureButton::PictureButton(const QString &controlKey, Skin skin, QWidget *parent)
-    : QLabel(parent), m_key(controlKey), m_skin(std::move(skin))
+PictureButton::PictureButton(const QString &controlKey, QWidget *parent) : QLabel(parent)
 {
     setObjectName(controlKey);
     setScaledContents(true);
-    setLook(QString());
 }
 
 void PictureButton::setLook(const QString &look)
@@ -21,7 +20,7 @@ void PictureButton::setLook(const QString &look)
 
 void PictureButton::showPicture(const QString &look)
 {
-    setPixmap(m_skin ? m_skin(m_key, look) : QPixmap());
+    ImageNS::showImage(this, look);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent *event)

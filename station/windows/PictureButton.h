@@ -3,8 +3,6 @@
 
 #include <QLabel>
 
-#include <functional>
-
 // A skinned picture control of the main window: a background piece or a button that shows one
 // of its three looks ("" normal, "_click" pressed or selected, "_on" active). A button with
 // press feedback shows "_click" while the mouse button is held on it; toggles show their state
@@ -13,12 +11,9 @@ class PictureButton : public QLabel
 {
     Q_OBJECT
 public:
-    // The picture of a control key in a look; a null pixmap leaves the control without one.
-    using Skin = std::function<QPixmap(const QString &controlKey, const QString &look)>;
+    // The control key is the object name the skin knows the control by (ImageNS).
+    PictureButton(const QString &controlKey, QWidget *parent = nullptr);
 
-    PictureButton(const QString &controlKey, Skin skin, QWidget *parent = nullptr);
-
-    const QString &controlKey() const { return m_key; }
     void setPressFeedback(bool on) { m_pressFeedback = on; }
     void setToolTipNumber(qint16 number) { m_toolTipNumber = number; }
     void setClickable(bool on) { m_clickable = on; }
@@ -37,8 +32,6 @@ protected:
 private:
     void showPicture(const QString &look);
 
-    QString m_key;
-    Skin m_skin;
     QString m_look;
     bool m_pressFeedback = false;
     bool m_clickable = false;

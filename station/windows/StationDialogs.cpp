@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "StationDialogs.h"
 
+#include "InputForm.h"
 #include "LangStrNS.h"
+#include "MsgForm.h"
 #include "StationMessage.h"
 
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 
 namespace
@@ -49,42 +48,20 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, QString(), proposedPath, filter);
     }
-    QString askText(QWidget *parent, const QString &prompt, const QString &title, bool hidden,
+    QString askText(QWidget * /*parent*/, const QString &prompt, const QString &title, bool hidden,
                     bool *canceled) override
     {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, title, prompt,
-                                  hidden ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+        const InputForm::Answer answer = InputForm::showForm(prompt, title, QString(), hidden);
         if (canceled != nullptr) {
-            *canceled = !ok;
+            *canceled = answer.Canceled;
         }
-        return ok ? text : QString();
+        return answer.text;
     }
-    void showWaiting(QWidget *parent, qint16 messageNumber) override
+    void showWaiting(QWidget * /*parent*/, qint16 messageNumber) override
     {
-        if (!m_waiting) {
-            m_waiting = std::make_unique<QLabel>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-            m_waiting->setAlignment(Qt::AlignCenter);
-            m_waiting->setStyleSheet(QStringLiteral("background: #C0C0FF; padding: 8px;"));
-        }
-        m_waiting->setText(LangStrNS::getMessage(messageNumber));
-        m_waiting->adjustSize();
-        if (parent != nullptr) {
-            m_waiting->move(parent->geometry().center() - m_waiting->rect().center());
-        }
-        m_waiting->show();
-        m_waiting->repaint();
+        MsgForm::showMessage(messageNumber);
     }
-    void hideWaiting() override
-    {
-        if (m_waiting) {
-            m_waiting->hide();
-        }
-    }
-
-private:
-    std::unique_ptr<QLabel> m_waiting;
+    void hideWaiting() override { MsgForm::hideMessage(); }
 };
 
 std::unique_ptr<StationDialogs> &current()

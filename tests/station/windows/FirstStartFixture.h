@@ -4,6 +4,7 @@
 #include "AppConfigNS.h"
 #include "AppPaths.h"
 #include "Authority.h"
+#include "DesktopOpener.h"
 #include "LangStrNS.h"
 #include "PasswordHash.h"
 #include "UserNS.h"
@@ -11,11 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
 // Every test gets a station of its own as a first start leaves it: a scratch program folder
-// holding the real language file, the store initialised, nobody logged in.
+// holding the real language file, the store initialised, nobody logged in; what would go to
+// the desktop (a browser) is captured.
 class FirstStartFixture : public ::testing::Test
 {
 protected:
@@ -33,10 +38,15 @@ protected:
         PasswordHash::useMinimumCostForTests(true);
         LangStrNS::setLangFile(AppPaths::langFile());
         ASSERT_TRUE(AppConfigNS::initialize());
+        DesktopOpener::setHandler([this](const QUrl &url) {
+            m_opened.push_back(url);
+            return true;
+        });
     }
 
     void TearDown() override
     {
+        DesktopOpener::setHandler({});
         Authority::setLoginSucceededHandler({});
         AppConfigNS::terminate();
         UserNS::clear();
@@ -55,4 +65,5 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::vector<QUrl> m_opened; // what would have been handed to the desktop
 };

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "MainPanel.h"
+
+#include "EventBox.h"
+#include "MainFormDesign.h"
+#include "PictureButton.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+
+// Buttons that show the pressed look while held; the toggles show their state instead.
+const QHash<QString, qint16> &pressButtonToolTips()
+{
+    static const QHash<QString, qint16> tips = {
+        {QStringLiteral("AppCfgBtn"), 2},     {QStringLiteral("CamCfgBtn"), 3},
+        {QStringLiteral("VL1Btn"), 19},       {QStringLiteral("VL4Btn"), 20},
+        {QStringLiteral("VL6Btn"), 21},       {QStringLiteral("VL9Btn"), 22},
+        {QStringLiteral("VL13Btn"), 23},      {QStringLiteral("VL16Btn"), 24},
+        {QStringLiteral("FullScrBtn"), 25},   {QStringLiteral("LockBtn"), 26},
+        {QStringLiteral("SnapshotBtn"), 34},  {QStringLiteral("PlaybackBtn"), 36},
+        {QStringLiteral("Rotate180Btn"), 37}, {QStringLiteral("MinBtn"), 38},
+        {QStringLiteral("ExitBtn"), 0},
+    };
+    return tips;
+}
+
+const QHash<QString, qint16> &toggleToolTips()
+{
+    static const QHash<QString, qint16> tips = {
+        {QStringLiteral("RecToggle"), 35},
+        {QStringLiteral("AllAudioOffToggle"), 58},
+        {QStringLiteral("AudioToggle"), 0},
+    };
+    return tips;
+}
+
+} // namespace
+
+MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
+{
+    for (const MainFormDesign::Control &control : MainFormDesign::panelControls()) {
+        const QString key = QString::fromLatin1(control.key);
+        QWidget *created = nullptr;
+        switch (control.kind) {
+        case MainFormDesign::Kind::Picture: {
+            auto *picture = new PictureButton(key, window);
+            if (key.startsWith(QLatin1String("HlBtns_"))) {
+                const int viewer = key.mid(7).toInt();
+                m_select[viewer] = picture;
+                picture->setClickable(true);
+                connect(picture, &PictureButton::clicked, this,
+                        [this, viewer] { emit selectClicked(viewer); });
+            } else if (pressButtonToolTips().contains(key) || toggleToolTips().contains(key)) {
+                const bool press = pressButtonToolTips().contains(key);
+                picture->setClickable(true);
+                picture->setPressFeedback(press);
+                picture->setToolTipNumber(press ? pressButtonToolTips().value(key)
+                                                : toggleToolTips().value(key));
+                connect(picture, &PictureButton::clicked, this, [this, key] { emit clicked(key); });
+            }
+            created = picture;
+            break;
+        }
+        case MainFormDesign::Kind::Label: {
+            auto *label = new QLabel(window);
+            label->setObjectName(key);
+            label->setAlignment(Qt::AlignCenter);
+            label->setAttribute(Qt::WA_TranslucentBackground);
+            if (key == QLatin1String("ClockLbl")) {
+                label->setText(QStringLiteral("Time:"));
+                label->setStyleSheet(
+                    QStringLiteral("color: #00ff00; font-family: Verdana; font-size: 8pt;"));
+                m_clock = label;
+            } else {
+                label->setStyleSheet(QStringLiteral("color: white;"));
+            }
+            created = label;
+            break;
+        }
+        case MainFormDesign::Kind::List:
+            m_events = new EventBox(window);
+            m_events->setObjectName(key);
+            created = m_events;
+            break;
+        case MainFormDesign::Kind::PushButton:
+            m_normalLayout = new QPushButton(QStringLiteral("Show Panel"), window);
+            m_normalLayout->setObjectName(key);
+            m_normalLayout->hide();
+            connect(m_normalLayout, &QPushButton::clicked, this,
+                    [this, key] { emit clicked(key); });
+            created = m_normalLayout;
+            break;
+        }
+        created->setGeometry(control.rect.toPixels());
+        if (key.endsWith(QLatin1Char('_'))) {
+            created->setEnabled(false);
+            created->hide();
+        }
+    }
+}
+
+PictureButton *MainPanel::button(const QString &key) const
+{
+    return m_window->findChild<PictureButton *>(key, Qt::FindDirectChildrenOnly);
+}
+
+void MainPanel::setLocked(bool locked)
+{
+    for (const MainFormDesign::Control &control : MainFormDesign::panelControls()) {
+        const QString key = QString::fromLatin1(control.key);
+        QWidget *widget = m_window->findChild<QWidget *>(key, Qt::FindDirectChildrenOnly);
+        if (widget != nullptr)
+            widget->setEnabled(!locked && !key.endsWith(QLatin1Char('_')));
+    }
+}

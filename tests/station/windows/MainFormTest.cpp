@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+#include "MainForm.h"
+#include "AppCfgForm.h"
+#include "DefaultPanelLayout.h"
+#include "FirstStartFixture.h"
+#include "LayoutNS.h"
+#include "LockForm.h"
+#include "MainPanel.h"
+#include "ModalDriver.h"
+#include "PictureButton.h"
+#include "ViewerInputFilter.h"
+#include "ViewerLayout.h"
+#include "ViewerNS.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace
+{
+
+// The main window with its sixteen real controls from the plugin, after a login.
+class MainFormTest : public FirstStartFixture
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartFixture::SetUp();
+        LayoutNS::setViewerLayout(ViewerLayout::create(4));
+        LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
+        // A viewer's own context menu opens on a right press; close it as a person would.
+        m_popups.setInterval(10);
+        QObject::connect(&m_popups, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        m_popups.start();
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        ViewerNS::clear();
+        LayoutNS::clear();
+        FirstStartFixture::TearDown();
+    }
+
+    void openStation(const char *user)
+    {
+        ASSERT_TRUE(Authority::login(QString::fromLatin1(user), QString::fromLatin1(user)));
+        m_form = std::make_unique<MainForm>();
+        QString error;
+        ASSERT_TRUE(m_form->loadViewers(&error)) << error.toStdString();
+        m_form->showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    void click(const char *key)
+    {
+        PictureButton *button = m_form->panel().button(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // A right press in the middle of a viewer, as the window system delivers it.
+    void rightPressOn(int viewer)
+    {
+        const QPoint at = m_form->viewers().rectTwips(viewer).toPixels().center();
+        QTest::mousePress(m_form->windowHandle(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_form->windowHandle(), Qt::RightButton, {}, at);
+    }
+
+    std::vector<int> shownViewers() const
+    {
+        std::vector<int> shown;
+        for (int i = 0; i < ViewerGrid::kViewers; ++i) {
+            if (m_form->viewers().isShown(i))
+                shown.push_back(i);
+        }
+        return shown;
+    }
+
+    std::unique_ptr<MainForm> m_form;
+    QTimer m_popups;
+};
+
+TEST_F(MainFormTest, right_click_shows_a_viewer_alone_and_the_next_returns_to_the_saved_layout)
+{
+    openStation("admin");
+    click("HlBtns_1");
+    ASSERT_EQ(shownViewers(), (std::vector<int>{0, 1, 2, 3}));
+
+    rightPressOn(2);
+    EXPECT_EQ(LayoutNS::getViewerLayout()->kind(), 1);
+    EXPECT_EQ(m_form->HledVUID(), 2);
+    EXPECT_EQ(shownViewers(), (std::vector<int>{2}));
+
+    click("VL9Btn"); // another layout meanwhile; the saved one stays
+    ASSERT_EQ(LayoutNS::getViewerLayout()->kind(), 9);
+    rightPressOn(5);
+    EXPECT_EQ(LayoutNS::getViewerLayout()->kind(), 4);
+    EXPECT_EQ(m_form->HledVUID(), 1);
+    EXPECT_EQ(shownViewers(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m_form->panel().selectButton(1)->look(), QStringLiteral("_click"));
+
+    click("VL1Btn"); // the one-viewer layout chosen by hand stays as it is
+    rightPressOn(1);
+    EXPECT_EQ(LayoutNS::getViewerLayout()->kind(), 1);
+    EXPECT_FALSE(m_form->isSingleViewActive());
+}
+
+TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_control)
+{
+    openStation("guest");
+    click("FullScrBtn");
+    ASSERT_EQ(m_form->LayoutMode(), 1);
+    EXPECT_FALSE(m_form->panel().button(QStringLiteral("LockBtn"))->isVisible());
+    EXPECT_TRUE(m_form->panel().normalLayoutButton()->isVisible());
+
+    QWidget *viewer = m_form->viewers().widget(m_form->HledVUID());
+    viewer->setFocus();
+    int escapesSeen = 0;
+    struct KeyWatch : QObject {
+        int *seen;
+        explicit KeyWatch(int *s) : seen(s) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                ++*seen;
+            return false;
+        }
+    } watch(&escapesSeen);
+    viewer->installEventFilter(&watch);
+
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape);
+
+    EXPECT_EQ(m_form->LayoutMode(), 0);
+    EXPECT_EQ(escapesSeen, 0);
+    EXPECT_TRUE(m_form->panel().button(QStringLiteral("LockBtn"))->isVisible());
+    EXPECT_FALSE(m_form->panel().normalLayoutButton()->isVisible());
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape); // back in normal mode: passes
+    EXPECT_EQ(escapesSeen, 1);
+}
+
+TEST_F(MainFormTest, locked_panel_opens_only_to_the_users_password_while_viewers_run_on)
+{
+    openStation("guest");
+    ModalDriver driver;
+    bool panelDisabled = false;
+    std::vector<int> shownWhileLocked;
+    const auto type = [this](const char *text) {
+        return [this, text](QWidget *) {
+            LockForm *lock = m_form->lockForm();
+            lock->passwordField()->setText(QString::fromLatin1(text));
+            QTest::mouseClick(lock->unlockButton(), Qt::LeftButton);
+        };
+    };
+    driver.then([&, type](QWidget *modal) {
+        panelDisabled = !m_form->panel().button(QStringLiteral("PlaybackBtn"))->isEnabled() &&
+                        !m_form->panel().selectButton(3)->isEnabled();
+        shownWhileLocked = shownViewers();
+        type("admin")(modal); // another account's password
+    });
+    driver.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->accept(); });
+    driver.then(type("guest"));
+
+    click("LockBtn");
+
+    EXPECT_TRUE(panelDisabled);
+    EXPECT_EQ(shownWhileLocked, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(driver.boxTexts(), QStringList{LangStrNS::getMessage(9)});
+    EXPECT_FALSE(m_form->isLocked());
+    EXPECT_TRUE(m_form->panel().button(QStringLiteral("PlaybackBtn"))->isEnabled());
+    EXPECT_FALSE(m_form->panel().button(QStringLiteral("HelpBtn_"))->isEnabled());
+}
+
+struct ConfigureCase {
+    const char *user;
+    bool opens;
+};
+
+class ConfigurationButton : public MainFormTest, public ::testing::WithParamInterface<ConfigureCase>
+{
+};
+
+TEST_P(ConfigurationButton, opens_the_configuration_window_for_the_administrator_only)
+{
+    openStation(GetParam().user);
+    click("AppCfgBtn");
+    AppCfgForm *config = m_form->findChild<AppCfgForm *>();
+    EXPECT_EQ(config != nullptr && config->isVisible(), GetParam().opens);
+    click("CamCfgBtn");
+    EXPECT_EQ(m_opened.size(), 0u); // no camera address configured: nothing to open
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, ConfigurationButton,
+                         ::testing::Values(ConfigureCase{"guest", false},
+                                           ConfigureCase{"admin", true}),
+                         [](const auto &row) { return std::string(row.param.user); });
+
+TEST_F(MainFormTest, closing_logs_the_exit_and_releases_every_control)
+{
+    openStation("admin");
+    QSignalSpy closed(m_form.get(), &MainForm::closed);
+
+    click("ExitBtn");
+
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(m_form->viewers().isCreated());
+    ASSERT_FALSE(accessLogLines().isEmpty());
+    EXPECT_TRUE(accessLogLines().back().endsWith(QStringLiteral(" -- admin -- ") +
+                                                 LangStrNS::getMessage(5)));
+}
+
+} // namespace

@@ -47,7 +47,7 @@ void raiseStation()
 
 } // namespace
 
-StationApp::StationApp() : m_instance(SingleInstance::defaultServerName()) {}
+StationApp::StationApp(const QString &instanceName) : m_instance(instanceName) {}
 
 StationApp::~StationApp()
 {

@@ -18,13 +18,17 @@ class StorageManager;
 class StationApp
 {
 public:
-    StationApp();
+    // The single-instance name is the user's own; a test run gives one of its own.
+    explicit StationApp(const QString &instanceName = SingleInstance::defaultServerName());
     ~StationApp();
     StationApp(const StationApp &) = delete;
     StationApp &operator=(const StationApp &) = delete;
 
     // Runs the stages, then the event loop while a window is up; the process's exit code.
     int run();
+
+    MainForm *mainForm() const { return m_mainForm.get(); }
+    AuthForm *authForm() const { return m_authForm.get(); }
 
 private:
     // One station per user: a later start brings the running one to the front and ends.

@@ -131,8 +131,10 @@ bool MainForm::loadViewers(QString *error, const QString &libraryPath)
         if (Viewer *viewer = ViewerNS::getViewer(i); viewer && !viewer->RealObject())
             viewer->setRealObject(m_viewers.viewer(i));
     }
-    // The panel stays above the viewers, whatever order they were created in.
-    for (QObject *child : children()) {
+    // The panel stays above the viewers, in its own order (raising reorders the list, hence
+    // the copy).
+    const QObjectList panelFirst = children();
+    for (QObject *child : panelFirst) {
         auto *widget = qobject_cast<QWidget *>(child);
         if (widget != nullptr && !widget->objectName().startsWith(QLatin1String("Viewers_")))
             widget->raise();
@@ -312,6 +314,7 @@ void MainForm::refreshEventBox(const AppEvent &event)
 void MainForm::showForm()
 {
     applyPanelLayout();
+    m_timers->clockTick();
     show();
     raise();
     activateWindow();

@@ -69,14 +69,14 @@ MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
             auto *label = new QLabel(window);
             label->setObjectName(key);
             label->setAlignment(Qt::AlignCenter);
-            label->setAttribute(Qt::WA_TranslucentBackground);
             if (key == QLatin1String("ClockLbl")) {
                 label->setText(QStringLiteral("Time:"));
                 label->setStyleSheet(
-                    QStringLiteral("color: #00ff00; font-family: Verdana; font-size: 8pt;"));
+                    QStringLiteral("background: transparent; color: #00ff00; font-family: Verdana; "
+                                   "font-size: 8pt;"));
                 m_clock = label;
             } else {
-                label->setStyleSheet(QStringLiteral("color: white;"));
+                label->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
             }
             created = label;
             break;

@@ -5,6 +5,7 @@
 // its plugin metadata for the requested class identity before anything is instantiated, and
 // creates controls through its factory. Header only, so a host never links tavlin.
 
+#include "IRecordingRecovery.h"
 #include "IVistrel.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,30 @@ public:
         if (control == nullptr)
             m_error = QStringLiteral("the factory refused class %1").arg(classIdOrProgId);
         return control;
+    }
+
+    // The library's crash recovery of recordings (see IRecordingRecovery), or nullptr with
+    // errorString() set when the library cannot be loaded or does not offer it. Owned by the
+    // library's plugin instance; valid while this loader lives.
+    IRecordingRecovery *recovery()
+    {
+        const QJsonObject meta = m_loader.metaData();
+        if (meta.isEmpty()) {
+            m_error = QStringLiteral("cannot load %1: %2")
+                          .arg(m_loader.fileName(), m_loader.errorString());
+            return nullptr;
+        }
+        if (meta.value(QLatin1String("IID")).toString() !=
+            QLatin1String(TAVLIN_VISTREL_FACTORY_IID)) {
+            m_error = QStringLiteral("%1 does not offer %2")
+                          .arg(m_loader.fileName(), QLatin1String(TAVLIN_VISTREL_FACTORY_IID));
+            return nullptr;
+        }
+        auto *recovery = qobject_cast<IRecordingRecovery *>(m_loader.instance());
+        if (recovery == nullptr)
+            m_error = QStringLiteral("%1 offers no recovery of recordings: %2")
+                          .arg(m_loader.fileName(), m_loader.errorString());
+        return recovery;
     }
 
     QString errorString() const { return m_error; }

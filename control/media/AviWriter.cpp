@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AviWriter.h"
 
+#include "AviPartInfo.h"
 #include "FileTimeStamp.h"
 #include "MediaLog.h"
 #include "WriteFaults.h"
@@ -19,46 +20,24 @@
 namespace
 {
 
-constexpr size_t kMoviBase = 2044;         // index offsets and the movi size count from here
 constexpr size_t kMaxIndexEntries = 10000; // a file holds at most 9,999 pictures
-constexpr size_t kAudioSpillBytes = 256 * 1024;
 constexpr uint64_t kMaxFileLength = std::numeric_limits<uint32_t>::max();
+// Written pictures are handed to the disk in the background every so often, so that the
+// flush when the file is complete has little left to wait for.
+constexpr uint64_t kWritebackBytes = 4 << 20;
 
-void Put16(uint8_t *p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-void PutTag(uint8_t *p, const char (&tag)[5])
-{
-    std::memcpy(p, tag, 4);
-}
-
-// A rate far out of range must not make the conversion undefined.
-uint32_t TruncU32(double v)
-{
-    if (!(v > 0))
-        return 0;
-    if (v >= double(std::numeric_limits<uint32_t>::max()))
-        return std::numeric_limits<uint32_t>::max();
-    return uint32_t(v);
-}
-
-uint64_t AudioChunkCount(uint64_t audioBytes)
-{
-    return (audioBytes + AviWriter::kAudioChunkBytes - 1) / AviWriter::kAudioChunkBytes;
-}
+using AviLayout::AudioChunkCount;
+using AviLayout::kMoviBase;
 
 std::string Native(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+std::string BaseName(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -87,7 +66,7 @@ void AviWriter::SetWriteFaults(std::shared_ptr<WriteFaults> faults)
 {
     m_faults = std::move(faults);
     m_file.SetFaults(m_faults);
-    m_audioSpill.SetFaults(m_faults);
+    m_aux.SetFaults(m_faults);
 }
 
 bool AviWriter::FindPictureSize(const uint8_t *jpeg, size_t size, int &width, int &height)
@@ -109,28 +88,54 @@ void AviWriter::ResetHeader()
     m_width = 640;
     m_height = 480;
     m_writePos = kHeaderBytes;
+    m_unsyncedFrom = kHeaderBytes;
     m_videoIndex.clear();
     m_error = 0;
+    m_rateOnDisk = 0.0F;
 }
 
-void AviWriter::DropFile()
+void AviWriter::DropFile(bool keepForRecovery)
 {
     m_file.Close();
-    if (!m_tempPath.empty())
-        ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
+    m_aux.Close();
+    if (!keepForRecovery) {
+        if (!m_partPath.empty())
+            ::unlink(m_partPath.c_str());
+        if (!m_auxPath.empty())
+            ::unlink(m_auxPath.c_str());
+    }
+    m_partPath.clear();
+    m_auxPath.clear();
 }
 
-bool AviWriter::OpenTempFile()
+bool AviWriter::OpenPart(float frameRate)
 {
     // Hidden and not ending in ".avi": the station's file search never lists it.
-    m_tempPath = Native(JoinPath(m_folder.isEmpty() ? QStringLiteral(".") : m_folder,
-                                 QStringLiteral(".avi-XXXXXX.part")));
-    if (const int err = m_file.CreateUnique(m_tempPath, 5)) {
+    m_partPath = Native(JoinPath(m_folder.isEmpty() ? QStringLiteral(".") : m_folder,
+                                 QLatin1String(AviPartInfo::kPartPattern)));
+    if (const int err = m_file.CreateUniqueLocked(m_partPath, AviPartInfo::kPartSuffixLength)) {
         m_error = err;
-        m_tempPath.clear();
+        m_partPath.clear();
         return false;
     }
+    m_auxPath = AviPartInfo::AuxPathOf(m_partPath);
+    AviPartInfo info;
+    info.width = m_width;
+    info.height = m_height;
+    info.frameRate = frameRate;
+    info.prefix = m_prefix;
+    const auto block = info.Encode();
+    int err = m_aux.CreateNew(m_auxPath);
+    if (err != 0)
+        m_auxPath.clear();
+    else
+        err = m_aux.WriteAt(0, block.data(), block.size());
+    if (err != 0) {
+        m_error = err;
+        DropFile();
+        return false;
+    }
+    m_rateOnDisk = frameRate;
     return true;
 }
 
@@ -141,14 +146,14 @@ int AviWriter::AddFrame(const uint8_t *jpeg, size_t size, const QString &folder,
         return FrameCount();
     m_folder = folder;
     m_prefix = prefix;
+    // A rate that is not a positive number would leave the headers unwritten.
+    const bool usableRate = frameRate > 0 && std::isfinite(frameRate);
 
     int width = 0;
     int height = 0;
     if (FindPictureSize(jpeg, size, width, height) && width != m_width && height != m_height) {
         if (FrameCount() > 0) {
-            // A rate that is not a positive number would leave the headers unwritten.
-            WriteSelfNamed(frameRate > 0 && std::isfinite(frameRate) ? frameRate : m_frameRate,
-                           "ResChange");
+            WriteSelfNamed(usableRate ? frameRate : m_frameRate, "ResChange");
             Discard();
         }
         m_width = width;
@@ -163,25 +168,48 @@ int AviWriter::AddFrame(const uint8_t *jpeg, size_t size, const QString &folder,
         qCWarning(lcMedia) << "AVI file full at" << FrameCount() << "pictures; picture dropped";
         return FrameCount();
     }
+    if (m_error != 0)
+        return FrameCount();
+    // Recovery names a crashed file's rate from the latest one given.
+    const float partRate = usableRate ? frameRate : m_frameRate;
+    if (!m_file.IsOpen() && !OpenPart(partRate))
+        return FrameCount();
 
-    if (!m_file.IsOpen() && m_error == 0)
-        OpenTempFile();
-    if (m_error == 0) {
-        uint8_t header[8];
-        PutTag(header, "00db");
-        Put32(header + 4, uint32_t(size));
-        static const uint8_t kPad = 0;
-        iovec parts[3] = {{header, 8},
-                          {const_cast<uint8_t *>(jpeg), size},
-                          {const_cast<uint8_t *>(&kPad), size & 1}};
-        if (const int err = m_file.WriteAt(off_t(m_writePos), parts, (size & 1) ? 3 : 2))
-            m_error = err;
+    uint8_t header[8];
+    std::memcpy(header, "00db", 4);
+    AviLayout::Put32(header + 4, uint32_t(size));
+    static const uint8_t kZeros[kHeaderBytes] = {};
+    // The first picture also fills the header block, so that writing the headers at the end
+    // overwrites space the file already has.
+    const bool first = m_videoIndex.empty();
+    iovec parts[4] = {{const_cast<uint8_t *>(kZeros), first ? kHeaderBytes : 0},
+                      {header, 8},
+                      {const_cast<uint8_t *>(jpeg), size},
+                      {const_cast<uint8_t *>(kZeros), size & 1}};
+    if (const int err = m_file.WriteAt(off_t(first ? 0 : m_writePos), parts, 4)) {
+        m_error = err;
+        return FrameCount();
     }
     m_videoIndex.push_back({uint32_t(m_writePos - kMoviBase), uint32_t(size)});
     m_writePos += chunk;
-    if (m_audio.size() >= kAudioSpillBytes)
-        SpillAudio();
+    WriteRate(partRate);
+    FlushAudio();
+    if (m_writePos - m_unsyncedFrom >= kWritebackBytes) {
+        m_file.StartWriteback(off_t(m_unsyncedFrom), off_t(m_writePos - m_unsyncedFrom));
+        m_unsyncedFrom = m_writePos;
+    }
     return FrameCount();
+}
+
+void AviWriter::WriteRate(float frameRate)
+{
+    if (!m_aux.IsOpen() || frameRate == m_rateOnDisk || m_error != 0)
+        return;
+    const auto bytes = AviPartInfo::EncodeRate(frameRate);
+    if (const int err = m_aux.WriteAt(AviPartInfo::kRateOffset, bytes.data(), bytes.size()))
+        m_error = err;
+    else
+        m_rateOnDisk = frameRate;
 }
 
 void AviWriter::AddAudio(const uint8_t *pcm, size_t size)
@@ -194,103 +222,115 @@ void AviWriter::AddAudio(const uint8_t *pcm, size_t size)
         return;
     m_audio.insert(m_audio.end(), pcm, pcm + size);
     m_audioBytes = audio;
-    if (m_audio.size() >= kAudioSpillBytes && m_file.IsOpen())
-        SpillAudio();
+    if (!m_file.IsOpen()) {
+        if (m_audio.size() > kAudioWaitBytes) {
+            // Whole samples only: the sound stays aligned.
+            size_t drop = m_audio.size() - kAudioWaitBytes;
+            drop += drop & 1;
+            m_audio.erase(m_audio.begin(), m_audio.begin() + std::ptrdiff_t(drop));
+            m_audioBytes -= drop;
+        }
+    } else if (m_audio.size() >= kAudioFlushBytes) {
+        FlushAudio();
+    }
 }
 
-// Long recordings with sound would otherwise hold 16 kB a second per camera in memory.
-int AviWriter::SpillAudio()
+int AviWriter::FlushAudio()
 {
-    if (m_error != 0 || !m_file.IsOpen())
+    if (m_audio.empty() || !m_aux.IsOpen() || m_error != 0)
         return m_error;
-    if (!m_audioSpill.IsOpen()) {
-        const auto slash = m_tempPath.rfind('/');
-        std::string pattern = m_tempPath.substr(0, slash + 1) + ".avi-audio-XXXXXX.part";
-        if (const int err = m_audioSpill.CreateUnique(pattern, 5))
-            return m_error = err;
-        ::unlink(pattern.c_str());
-    }
-    if (const int err = m_audioSpill.WriteAt(off_t(m_audioSpilled), m_audio.data(), m_audio.size()))
+    if (const int err = m_aux.WriteAt(off_t(AviPartInfo::kBlockBytes + m_audioOnDisk),
+                                      m_audio.data(), m_audio.size()))
         return m_error = err;
-    m_audioSpilled += m_audio.size();
+    m_audioOnDisk += m_audio.size();
     m_audio.clear();
     return 0;
 }
 
-int AviWriter::AppendAudioChunks(std::vector<IndexEntry> &audioIndex)
+int AviWriter::ReadAudio(uint64_t from, uint8_t *out, size_t size)
 {
-    std::vector<uint8_t> piece(std::min<uint64_t>(m_audioBytes, kAudioChunkBytes));
-    uint64_t done = 0;
-    while (done < m_audioBytes) {
-        const size_t n = size_t(std::min<uint64_t>(kAudioChunkBytes, m_audioBytes - done));
-        // The piece may start in the spill file and end in memory.
-        size_t fromFile = 0;
-        if (done < m_audioSpilled) {
-            fromFile = size_t(std::min<uint64_t>(n, m_audioSpilled - done));
-            if (const int err = m_audioSpill.ReadAt(off_t(done), piece.data(), fromFile))
-                return err;
-        }
-        if (fromFile < n) {
-            const size_t memStart = size_t(done + fromFile - m_audioSpilled);
-            std::memcpy(piece.data() + fromFile, m_audio.data() + memStart, n - fromFile);
-        }
-        uint8_t header[8];
-        PutTag(header, "01wb");
-        Put32(header + 4, uint32_t(n));
-        iovec parts[2] = {{header, 8}, {piece.data(), n}};
-        if (const int err = m_file.WriteAt(off_t(m_writePos), parts, 2))
+    // A piece may start on disk and end in memory.
+    size_t fromFile = 0;
+    if (from < m_audioOnDisk) {
+        fromFile = size_t(std::min<uint64_t>(size, m_audioOnDisk - from));
+        if (const int err = m_aux.ReadAt(off_t(AviPartInfo::kBlockBytes + from), out, fromFile))
             return err;
-        audioIndex.push_back({uint32_t(m_writePos - kMoviBase), uint32_t(n)});
-        m_writePos += 8 + n;
-        done += n;
     }
+    if (fromFile < size) {
+        const size_t memStart = size_t(from + fromFile - m_audioOnDisk);
+        if (memStart + (size - fromFile) > m_audio.size())
+            return EIO;
+        std::memcpy(out + fromFile, m_audio.data() + memStart, size - fromFile);
+    }
+    return 0;
+}
+
+int AviWriter::Complete(float frameRate, bool &shortened)
+{
+    AviLayout::Tail tail;
+    tail.frameRate = frameRate;
+    tail.width = m_width;
+    tail.height = m_height;
+    tail.audioBytes = m_audioBytes;
+    int err = AviLayout::WriteTail(
+        m_file, m_writePos, m_videoIndex, tail,
+        [this](uint64_t from, uint8_t *out, size_t size) { return ReadAudio(from, out, size); });
+    shortened = tail.audioBytes < m_audioBytes;
+    if (err == 0 && shortened)
+        qCWarning(lcMedia) << "disk full: AVI file completed without its sound";
+    // The data must be on the disk before the name says the file is complete.
+    if (err == 0)
+        err = m_file.Sync();
+    return err;
+}
+
+int AviWriter::GiveName(const std::string &target)
+{
+    std::string named = target;
+    if (::rename(m_partPath.c_str(), target.c_str()) != 0) {
+        if (errno != EXDEV)
+            return errno;
+        // Another file system: the file takes its name in its own folder first and is copied
+        // to the other one in the background.
+        named = FolderOf(m_partPath) + "/" + BaseName(target);
+        if (::rename(m_partPath.c_str(), named.c_str()) != 0)
+            return errno;
+    }
+    SyncFolderOf(named);
+    m_partPath.clear();
+    DropFile(); // the ".aux" goes; the file is complete without it
+    if (named != target)
+        m_mover.Move(named, target, m_faults);
     return 0;
 }
 
 int AviWriter::Finalise(float frameRate, const std::string &target)
 {
     if (FrameCount() == 0)
-        return 0;
-    int err = m_error;
-    std::vector<IndexEntry> audioIndex;
-    if (err == 0)
-        err = AppendAudioChunks(audioIndex);
-    if (err == 0) {
-        const size_t entries = m_videoIndex.size() + audioIndex.size();
-        std::vector<uint8_t> idx(8 + 16 * entries);
-        PutTag(idx.data(), "idx1");
-        Put32(idx.data() + 4, uint32_t(16 * entries));
-        uint8_t *p = idx.data() + 8;
-        auto put = [&p](const char(&tag)[5], const IndexEntry &e) {
-            PutTag(p, tag);
-            Put32(p + 4, 0x10);
-            Put32(p + 8, e.offset);
-            Put32(p + 12, e.length);
-            p += 16;
-        };
-        for (const IndexEntry &e : m_videoIndex)
-            put("00db", e);
-        for (const IndexEntry &e : audioIndex)
-            put("01wb", e);
-        const uint64_t moviEnd = m_writePos;
-        err = m_file.WriteAt(off_t(moviEnd), idx.data(), idx.size());
-        if (err == 0) {
-            const auto header = BuildHeader(frameRate, uint32_t(moviEnd - kMoviBase),
-                                            uint32_t(moviEnd + idx.size()), uint32_t(entries),
-                                            uint32_t(m_audioBytes));
-            err = m_file.WriteAt(0, header.data(), header.size());
-        }
+        return m_error;
+    int pending = m_error;
+    if (pending != 0 && !AviLayout::IsDiskFull(pending)) {
+        qCWarning(lcMedia) << "AVI file" << target.c_str()
+                           << "not written:" << std::strerror(pending);
+        DropFile();
+        return pending;
     }
+    m_error = 0;
+    FlushAudio(); // what does not fit stays in memory and is still written below
+    m_error = 0;
+    bool shortened = false;
+    int err = Complete(frameRate, shortened);
     if (err == 0)
-        err = m_file.Close();
-    if (err == 0)
-        err = MoveFileInto(m_tempPath, target, m_faults);
-    if (err == 0)
-        m_tempPath.clear();
-    else
+        err = GiveName(target);
+    if (err == 0 && shortened && pending == 0)
+        pending = ENOSPC; // the disk filled up while the file was being completed
+    if (err != 0) {
         qCWarning(lcMedia) << "AVI file" << target.c_str() << "not written:" << std::strerror(err);
-    DropFile();
-    return err;
+        // On a full disk the pictures stay on disk for recovery once there is room again.
+        DropFile(AviLayout::IsDiskFull(err));
+        return err;
+    }
+    return pending;
 }
 
 int AviWriter::WriteSelfNamed(float frameRate, const char *kind)
@@ -304,7 +344,7 @@ int AviWriter::CloseFile(float frameRate, const QString &fileName)
     if (!(frameRate > 0) || !std::isfinite(frameRate))
         return kStatusNoFrameRate;
     m_frameRate = frameRate;
-    const int status = FrameCount() > 0 ? Finalise(frameRate, Native(fileName)) : 0;
+    const int status = Finalise(frameRate, Native(fileName));
     Discard();
     return status;
 }
@@ -313,93 +353,6 @@ void AviWriter::Discard()
 {
     ResetHeader();
     m_audio.clear();
-    m_audioSpill.Close();
-    m_audioSpilled = 0;
+    m_audioOnDisk = 0;
     m_audioBytes = 0;
-}
-
-std::array<uint8_t, AviWriter::kHeaderBytes>
-AviWriter::BuildHeader(float frameRate, uint32_t moviSize, uint32_t fileLength,
-                       uint32_t indexEntries, uint32_t audioBytes) const
-{
-    std::array<uint8_t, kHeaderBytes> h{};
-    uint8_t *b = h.data();
-    const auto width = uint32_t(m_width);
-    const auto height = uint32_t(m_height);
-    const auto frames = uint32_t(m_videoIndex.size());
-    const double rate = frameRate;
-
-    PutTag(b + 0, "RIFF");
-    Put32(b + 4, fileLength - 8);
-    PutTag(b + 8, "AVI ");
-    PutTag(b + 12, "LIST");
-    Put32(b + 16, 358);
-    PutTag(b + 20, "hdrl");
-    PutTag(b + 24, "avih");
-    Put32(b + 28, 56);
-    // Main header: the movi content plus the idx1 chunk header, per second.
-    const uint32_t moviAndIndexHeader = fileLength - uint32_t(kHeaderBytes) - 16 * indexEntries;
-    Put32(b + 32, TruncU32(1000000.0 / rate));
-    Put32(b + 36, TruncU32(double(moviAndIndexHeader) * rate / double(frames)));
-    Put32(b + 40, 0);
-    Put32(b + 44, 0x810);
-    Put32(b + 48, frames);
-    Put32(b + 52, 0);
-    Put32(b + 56, 2);
-    Put32(b + 60, width * height);
-    Put32(b + 64, width);
-    Put32(b + 68, height);
-
-    PutTag(b + 88, "LIST");
-    Put32(b + 92, 142);
-    PutTag(b + 96, "strl");
-    PutTag(b + 100, "strh");
-    Put32(b + 104, 56);
-    PutTag(b + 108, "vids");
-    PutTag(b + 112, "MJPG");
-    Put32(b + 128, 1000000);
-    Put32(b + 132, TruncU32(rate * 1000000.0));
-    Put32(b + 140, frames);
-    Put32(b + 144, 153600);
-    Put16(b + 160, uint16_t(width));
-    Put16(b + 162, uint16_t(height));
-    PutTag(b + 164, "strf");
-    Put32(b + 168, 40);
-    Put32(b + 172, 40);
-    Put32(b + 176, width);
-    Put32(b + 180, height);
-    Put16(b + 184, 1);
-    Put16(b + 186, 24);
-    PutTag(b + 188, "MJPG");
-    Put32(b + 192, width * height * 3 / 2);
-    PutTag(b + 212, "strn");
-    Put32(b + 216, 18);
-
-    PutTag(b + 238, "LIST");
-    Put32(b + 242, 132);
-    PutTag(b + 246, "strl");
-    PutTag(b + 250, "strh");
-    Put32(b + 254, 56);
-    PutTag(b + 258, "auds");
-    Put32(b + 278, 1);
-    Put32(b + 282, 8000);
-    Put32(b + 290, audioBytes);
-    Put32(b + 294, 32768);
-    Put32(b + 302, 1);
-    PutTag(b + 314, "strf");
-    Put32(b + 318, 16);
-    Put16(b + 322, 1);
-    Put16(b + 324, 1);
-    Put32(b + 326, 8000);
-    Put32(b + 330, 16000);
-    Put16(b + 334, 2);
-    Put16(b + 336, 16);
-    PutTag(b + 338, "strn");
-    Put32(b + 342, 32);
-    PutTag(b + 378, "JUNK");
-    Put32(b + 382, 1650);
-    PutTag(b + 2036, "LIST");
-    Put32(b + 2040, moviSize);
-    PutTag(b + 2044, "movi");
-    return h;
 }

@@ -334,9 +334,8 @@ void CaptureRecorder::JpegFailed(int error, bool folderFailed)
         SetRecording(false);
 }
 
-void CaptureRecorder::AviFailed(int error, bool folderFailed)
+void CaptureRecorder::WarnAvi(int error, bool folderFailed)
 {
-    qCWarning(lcMedia) << "AVI recording stopped:" << std::strerror(error);
     if (folderFailed)
         Warn(kSaveFileError, QStringLiteral("create directory failed!"));
     else if (IsDiskFull(error))
@@ -344,6 +343,12 @@ void CaptureRecorder::AviFailed(int error, bool folderFailed)
                                             "free space, maybe the disk is full."));
     else
         Warn(kCreateFileError, CreateFileText(m_aviPath, m_aviPre));
+}
+
+void CaptureRecorder::AviFailed(int error, bool folderFailed)
+{
+    qCWarning(lcMedia) << "AVI recording stopped:" << std::strerror(error);
+    WarnAvi(error, folderFailed);
     m_avi = false;
     m_host.ShowIndicator(1, kIconStop);
     ShowStatus(QStringLiteral("Save AVI terminate."));
@@ -395,11 +400,13 @@ bool CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
 
 int CaptureRecorder::CloseAviFile()
 {
-    if (m_writer.FrameCount() == 0) {
+    const int pending = m_writer.PendingError();
+    if (m_writer.FrameCount() == 0 && pending == 0) {
         m_writer.Discard();
         return 0;
     }
-    int status = m_writer.PendingError();
+    // A full disk still completes the file with the pictures written before it filled up.
+    int status = IsDiskFull(pending) ? 0 : pending;
     bool folderFailed = false;
     QString folder;
     if (status == 0 && !IsValidPrefix(m_aviPre)) {
@@ -421,6 +428,21 @@ int CaptureRecorder::CloseAviFile()
     return status;
 }
 
+void CaptureRecorder::ReportMoveFailures()
+{
+    // A finished file that could not be copied to its folder on another drive stays whole in
+    // the recording folder; the failure counts as a failed close, reported late.
+    const std::vector<AviMover::Failure> failures = m_writer.TakeMoveFailures();
+    if (failures.empty())
+        return;
+    if (m_avi) {
+        AviFailed(failures.front().error, false);
+        StopAvi();
+    } else {
+        WarnAvi(failures.front().error, false);
+    }
+}
+
 int CaptureRecorder::SaveCurrentJpg(const QString &fileName, const uint8_t *jpeg, size_t size)
 {
     const QString folder = QFileInfo(fileName).path();
@@ -435,6 +457,7 @@ void CaptureRecorder::RecordPicture(const uint8_t *jpeg, size_t size)
 {
     if (jpeg == nullptr || size == 0)
         return;
+    ReportMoveFailures();
     if (m_download)
         RecordJpeg(jpeg, size);
     if (m_avi)

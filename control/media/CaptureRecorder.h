@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,8 @@ public:
     float MeasuredRate() const { return m_measuredRate; }
 
     void SetWriteFaults(std::shared_ptr<WriteFaults> faults);
+    // Finished files still being copied to another file system, for tests.
+    bool WaitForMoves(std::chrono::milliseconds wait) { return m_writer.WaitForMoves(wait); }
 
     // True when `prefix` holds none of \ / : * ? " < > | (it must name a file in the folder).
     static bool IsValidPrefix(const QString &prefix);
@@ -150,6 +153,8 @@ private:
     void StartAvi();
     void JpegFailed(int error, bool folderFailed);
     void AviFailed(int error, bool folderFailed);
+    void WarnAvi(int error, bool folderFailed);
+    void ReportMoveFailures();
     void Warn(const QString &caption, const QString &text);
     QString CreateFileText(const QString &folder, const QString &prefix) const;
     void ShowStatus(const QString &text);

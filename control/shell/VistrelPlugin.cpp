@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "VistrelPlugin.h"
 
+#include "AviRecovery.h"
 #include "ShellLog.h"
 #include "Vistrel.h"
 
@@ -14,6 +15,11 @@ IVistrel *VistrelPlugin::CreateInstance(const QUuid &classId, QWidget *parent)
         return nullptr;
     }
     return new Vistrel(parent);
+}
+
+int VistrelPlugin::recoverFolder(const QString &folder, QString *error)
+{
+    return AviRecovery::RecoverFolder(folder, error);
 }
 
 } // namespace tavlin

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "AviWriter.h"
+#include "AviRecovery.h"
 #include "FileTimeStamp.h"
 #include "WriteFaults.h"
 
 #include "TestJpeg.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -279,6 +287,49 @@ TEST_F(AviWriterTest, long_audio_spilled_to_disk_comes_back_intact)
     ExpectPlayable(file, 100, 320, 240);
 }
 
+// A camera whose pictures stop while its sound goes on (closed, stalled): a minute of sound
+// must not pile up in memory, whether or not the file has a picture yet.
+TEST_F(AviWriterTest, sound_without_pictures_is_held_in_bounded_memory)
+{
+    constexpr int kBlocks = 16000 * 60 / 256;
+    auto feedMinute = [](AviWriter &w) {
+        for (int i = 0; i < kBlocks; ++i) {
+            const Bytes block(256, uint8_t(i));
+            w.AddAudio(block.data(), block.size());
+            ASSERT_LE(w.BufferedAudioBytes(),
+                      std::max(AviWriter::kAudioWaitBytes, AviWriter::kAudioFlushBytes));
+        }
+    };
+    const Bytes jpeg = EncodeJpeg(320, 240);
+
+    // Before the file's first picture only the newest sound waits for it.
+    const std::string waited = Path(QStringLiteral("waited.avi"));
+    {
+        AviWriter w;
+        feedMinute(w);
+        Add(w, jpeg);
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(waited)), 0);
+    }
+    const Bytes a = ReadFileBytes(waited);
+    EXPECT_EQ(U32(a, 290), AviWriter::kAudioWaitBytes);
+    const size_t lastAudioByte = a.size() - 8 - 16 * (1 + 5) - 1; // before idx1
+    EXPECT_EQ(a[lastAudioByte], uint8_t(kBlocks - 1));
+    ExpectPlayable(waited, 1, 320, 240);
+
+    // Once the file has a picture, all the sound is kept, on disk.
+    const std::string stalled = Path(QStringLiteral("stalled.avi"));
+    {
+        AviWriter w;
+        Add(w, jpeg);
+        feedMinute(w);
+        EXPECT_EQ(w.AudioBytes(), uint64_t(kBlocks) * 256);
+        Add(w, jpeg);
+        ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(stalled)), 0);
+    }
+    EXPECT_EQ(U32(ReadFileBytes(stalled), 290), uint32_t(kBlocks) * 256);
+    ExpectPlayable(stalled, 2, 320, 240);
+}
+
 TEST_F(AviWriterTest, size_change_writes_a_reschange_file_and_starts_anew)
 {
     const Bytes big = EncodeJpeg(640, 480);
@@ -371,9 +422,11 @@ TEST_F(AviWriterTest, file_in_progress_never_shows_under_an_avi_name)
     AviWriter w;
     Add(w, EncodeJpeg(320, 240));
     const QStringList during = Files();
-    ASSERT_EQ(during.size(), 1);
-    EXPECT_TRUE(during[0].startsWith(QLatin1Char('.')));
-    EXPECT_FALSE(during[0].endsWith(QStringLiteral(".avi")));
+    ASSERT_EQ(during.size(), 2); // the pictures and their companion
+    for (const QString &name : during) {
+        EXPECT_TRUE(name.startsWith(QLatin1Char('.')));
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".avi")));
+    }
     const std::string file = Path(QStringLiteral("done.avi"));
     ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
     EXPECT_EQ(Files(), QStringList{QStringLiteral("done.avi")});
@@ -397,41 +450,65 @@ TEST_F(AviWriterTest, picture_above_the_old_scratch_limit_is_written_whole)
 
 struct FailCase {
     const char *name;
-    int failFromWrite; // 1: first picture, 3: third picture, 5: index, 6: header
+    // Writes of a file of four pictures: 1 its companion, 2 to 5 the pictures, 6 the index,
+    // 7 the headers.
+    int failFromWrite;
+    int failWrites;      // 0: the disk stays full
+    int framesKept;      // pictures in the file completed at close; 0: none
+    int framesRecovered; // pictures recovery finds once space is back; 0: nothing left
 };
 
 class AviWriterDiskFull : public AviWriterTest, public testing::WithParamInterface<FailCase>
 {
 };
 
-TEST_P(AviWriterDiskFull, reports_the_error_and_leaves_no_file)
+TEST_P(AviWriterDiskFull, keeps_the_pictures_written_before_the_disk_filled)
 {
+    const FailCase c = GetParam();
     const std::string before = Path(QStringLiteral("before.avi"));
     const std::string file = Path(QStringLiteral("full.avi"));
     AviWriter w;
     Add(w, EncodeJpeg(320, 240));
     ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(before)), 0);
-
-    auto faults = std::make_shared<WriteFaults>();
-    faults->failFromWrite = GetParam().failFromWrite;
-    w.SetWriteFaults(faults);
-    for (int i = 0; i < 4; ++i)
-        Add(w, EncodeJpeg(320, 240));
-    EXPECT_EQ(w.PendingError(), GetParam().failFromWrite <= 4 ? ENOSPC : 0);
-    EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), ENOSPC);
-    EXPECT_EQ(Files(), QStringList{QStringLiteral("before.avi")});
     ExpectPlayable(before, 1, 320, 240);
 
-    // The writer starts afresh once space is back.
+    auto faults = std::make_shared<WriteFaults>();
+    faults->failFromWrite = c.failFromWrite;
+    faults->failWrites = c.failWrites;
+    w.SetWriteFaults(faults);
+    for (int i = 0; i < 4; ++i)
+        Add(w, EncodeJpeg(320, 240, false, false, 80, uint8_t(i * 60)));
+    EXPECT_EQ(w.PendingError(), c.failFromWrite <= 5 ? ENOSPC : 0);
+    EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), ENOSPC);
+
+    if (c.framesKept > 0)
+        ExpectPlayable(file, c.framesKept, 320, 240);
+    else
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+    const QStringList hidden = Files().filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_EQ(hidden.size(), c.framesRecovered > 0 ? 2 : 0) << hidden.join(' ').toStdString();
+
+    // Space is back: what the disk still held becomes a file, and the writer goes on.
     faults->failFromWrite = 0;
+    QString error;
+    EXPECT_EQ(AviRecovery::RecoverFolder(Folder(), &error), c.framesRecovered > 0 ? 1 : 0)
+        << error.toStdString();
+    for (const QString &name : Files().filter(QStringLiteral("cam_"))) {
+        ExpectPlayable(Path(name), c.framesRecovered, 320, 240);
+    }
     Add(w, EncodeJpeg(320, 240));
-    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
-    ExpectPlayable(file, 1, 320, 240);
+    const std::string later = Path(QStringLiteral("later.avi"));
+    ASSERT_EQ(w.CloseFile(10.0F, QString::fromStdString(later)), 0);
+    ExpectPlayable(later, 1, 320, 240);
 }
 
 INSTANTIATE_TEST_SUITE_P(AviWriter, AviWriterDiskFull,
-                         testing::Values(FailCase{"first_picture", 1}, FailCase{"third_picture", 3},
-                                         FailCase{"index", 5}, FailCase{"header", 6}),
+                         testing::Values(FailCase{"companion", 1, 0, 0, 0},
+                                         FailCase{"first_picture", 2, 0, 0, 0},
+                                         FailCase{"third_picture_briefly", 4, 1, 2, 0},
+                                         FailCase{"third_picture_for_good", 4, 0, 0, 2},
+                                         FailCase{"index_briefly", 6, 1, 0, 4},
+                                         FailCase{"headers_for_good", 7, 0, 0, 4}),
                          [](const testing::TestParamInfo<FailCase> &row) {
                              return row.param.name;
                          });
@@ -455,30 +532,55 @@ TEST_F(AviWriterTest, missing_folder_is_reported_at_close)
     EXPECT_TRUE(Files().isEmpty());
 }
 
-// The recording folder's sub-folder may be another file system: the file is copied there and
-// still only appears complete. Needs root to mount one.
-TEST_F(AviWriterTest, close_into_another_file_system_copies_the_file)
+// The recording's folder for the file may be on another file system (another drive): the
+// file is copied there by a thread of the writer's own, and appears under its name only when
+// complete. Until then it waits, complete, in the folder it was recorded in.
+TEST_F(AviWriterTest, file_for_another_file_system_is_copied_off_the_calling_thread)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a file system needs root";
-    const QString other = Folder() + QStringLiteral("/other");
-    QDir().mkpath(other);
-    if (::mount("tmpfs", other.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const std::string file = (other + QStringLiteral("/moved.avi")).toStdString();
-    {
-        AviWriter w;
-        Add(w, EncodeJpeg(320, 240));
-        Add(w, EncodeJpeg(320, 240));
-        EXPECT_EQ(w.CloseFile(10.0F, QString::fromStdString(file)), 0);
-    }
+    QTemporaryDir other(QStringLiteral("/dev/shm/varnex-avi-XXXXXX"));
+    struct stat here {
+    };
+    struct stat there {
+    };
+    if (!other.isValid() || ::stat(Folder().toLocal8Bit().constData(), &here) != 0 ||
+        ::stat(other.path().toLocal8Bit().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+
+    // The copy's first write waits until the test has looked.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> copying{false};
+    std::atomic<bool> release{false};
+    auto waitFor = [](const std::atomic<bool> &flag) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!flag.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return flag.load();
+    };
+    auto faults = std::make_shared<WriteFaults>();
+    faults->onWrite = [&] {
+        if (std::this_thread::get_id() == caller)
+            return;
+        copying = true;
+        waitFor(release);
+    };
+    const QString target = other.filePath(QStringLiteral("moved.avi"));
+    AviWriter w;
+    w.SetWriteFaults(faults);
+    Add(w, EncodeJpeg(320, 240));
+    Add(w, EncodeJpeg(320, 240));
+    EXPECT_EQ(w.CloseFile(10.0F, target), 0);
+    ASSERT_TRUE(waitFor(copying));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("moved.avi")}); // complete, waiting
+    release = true;
+    ASSERT_TRUE(w.WaitForMoves(std::chrono::seconds(60)));
     EXPECT_TRUE(Files().isEmpty());
-    EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("moved.avi")});
-    const ProbeResult r = ProbeAvi(file);
+    const ProbeResult r = ProbeAvi(target.toStdString());
     EXPECT_EQ(r.videoFrames, 2);
     EXPECT_EQ(r.decodeErrors, "");
-    ::umount2(other.toLocal8Bit().constData(), MNT_DETACH);
+    EXPECT_TRUE(w.TakeMoveFailures().empty());
 }
 
 TEST(FileTimeStamp, joins_fields_without_leading_zeros)

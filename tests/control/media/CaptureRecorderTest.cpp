@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "CaptureRecorder.h"
+#include "MediaFile.h"
 #include "WriteFaults.h"
 
 #include "TestJpeg.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -309,6 +311,9 @@ struct FullCase {
     const char *name;
     bool avi;
     int failFromWrite;
+    int failWrites;            // 0: the disk stays full
+    std::vector<int> aviFiles; // pictures in each AVI file written, in order
+    bool leftForRecovery;      // an unfinished file waits for space to come back
 };
 
 class CaptureRecorderDiskFull : public CaptureRecorderTest,
@@ -321,6 +326,7 @@ TEST_P(CaptureRecorderDiskFull, failed_write_warns_and_stops_that_kind)
     const FullCase c = GetParam();
     auto faults = std::make_shared<WriteFaults>();
     faults->failFromWrite = c.failFromWrite;
+    faults->failWrites = c.failWrites;
     m_recorder->SetWriteFaults(faults);
     ASSERT_TRUE(m_recorder->SetJpgNumInAvi(2).ok);
     m_recorder->SetDownload(!c.avi);
@@ -346,19 +352,25 @@ TEST_P(CaptureRecorderDiskFull, failed_write_warns_and_stops_that_kind)
               c.avi ? QStringLiteral("Save avi over.") : QStringLiteral("Save JPEG over."));
     // What was written before the disk filled stays whole.
     if (c.avi) {
+        std::vector<int> frames;
         for (const QString &f : Files(QStringLiteral("*.avi")))
-            EXPECT_EQ(ProbeAvi(PathOf(f)).videoFrames, 2) << f.toStdString();
-        EXPECT_TRUE(Files(QStringLiteral(".*")).isEmpty());
+            frames.push_back(ProbeAvi(PathOf(f)).videoFrames);
+        EXPECT_EQ(frames, c.aviFiles);
+        EXPECT_EQ(Files(QStringLiteral(".*")).size(), c.leftForRecovery ? 2 : 0);
     } else {
         EXPECT_EQ(Files(QStringLiteral("*.jpg")).size(), c.failFromWrite - 1);
+        EXPECT_TRUE(Files(QStringLiteral(".*")).isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CaptureRecorder, CaptureRecorderDiskFull,
-    // An AVI file of two pictures takes four writes: two pictures, index, headers.
-    testing::Values(FullCase{"jpeg_third_write", false, 3}, FullCase{"avi_first_file", true, 2},
-                    FullCase{"avi_second_file_header", true, 8}),
+    // An AVI file of two pictures takes five writes: its companion, two pictures, index,
+    // headers.
+    testing::Values(FullCase{"jpeg_third_write", false, 3, 0, {}, false},
+                    FullCase{"avi_first_picture", true, 2, 0, {}, false},
+                    FullCase{"avi_second_file_second_picture", true, 8, 1, {2, 1}, false},
+                    FullCase{"avi_second_file_headers", true, 10, 0, {2}, true}),
     [](const testing::TestParamInfo<FullCase> &row) { return row.param.name; });
 
 // The same on a real, small file system: needs root to mount one.
@@ -409,11 +421,16 @@ TEST_F(CaptureRecorderRealDiskFull, recording_onto_a_full_disk_stops_and_keeps_e
     const QStringList avis = Files(QStringLiteral("*.avi"), m_mount);
     EXPECT_FALSE(avis.isEmpty());
     EXPECT_FALSE(Files(QStringLiteral("*.jpg"), m_mount).isEmpty());
+    // Full files of three pictures, and the one the disk filled up in with what it held.
+    int shortFiles = 0;
     for (const QString &f : avis) {
         const ProbeResult r = ProbeAvi(QDir(m_mount).filePath(f).toStdString());
-        EXPECT_EQ(r.videoFrames, 3) << f.toStdString();
+        EXPECT_GE(r.videoFrames, 1) << f.toStdString();
+        EXPECT_LE(r.videoFrames, 3) << f.toStdString();
+        shortFiles += r.videoFrames < 3 ? 1 : 0;
         EXPECT_EQ(r.decodeErrors, "");
     }
+    EXPECT_LE(shortFiles, 1);
     for (const QString &f : Files(QStringLiteral("*.jpg"), m_mount))
         EXPECT_EQ(ReadFileBytes(QDir(m_mount).filePath(f).toStdString()), jpeg);
     EXPECT_TRUE(Files(QStringLiteral(".*"), m_mount).isEmpty());
@@ -525,6 +542,45 @@ TEST_F(CaptureRecorderTest, save_current_jpg_makes_missing_folders)
                                               jpeg.size()),
               0);
     EXPECT_EQ(CaptureRecorder::SaveCurrentJpg(blocked, jpeg.data(), jpeg.size()), 1);
+}
+
+// A picture file takes its name only when complete, and a symbolic link at that name is
+// replaced, never followed (it could point at anything the process may write).
+TEST_F(CaptureRecorderTest, saved_pictures_replace_a_link_at_their_name_and_never_follow_it)
+{
+    const std::string victim = PathOf(QStringLiteral("victim.txt"));
+    std::ofstream(victim) << "precious";
+    const Bytes jpeg = EncodeJpeg(32, 32);
+    const QString snapshot = Folder() + QStringLiteral("/snap.jpg");
+    const QString recorded = Folder() + QStringLiteral("/cam_2026_1_1_0_0_0_000001.jpg");
+    for (const QString &name : {snapshot, recorded})
+        ASSERT_EQ(::symlink(victim.c_str(), name.toLocal8Bit().constData()), 0);
+
+    EXPECT_EQ(CaptureRecorder::SaveCurrentJpg(snapshot, jpeg.data(), jpeg.size()), 0);
+    m_recorder->SetDownload(true);
+    Feed(jpeg);
+
+    for (const QString &name : {snapshot, recorded}) {
+        EXPECT_FALSE(QFileInfo(name).isSymLink()) << name.toStdString();
+        EXPECT_EQ(QFileInfo(name).size(), qint64(jpeg.size())) << name.toStdString();
+    }
+    std::string kept;
+    std::getline(std::ifstream(victim), kept);
+    EXPECT_EQ(kept, "precious");
+    EXPECT_TRUE(Files(QStringLiteral(".*")).isEmpty());
+}
+
+TEST_F(CaptureRecorderTest, failed_picture_write_leaves_the_file_of_that_name_whole)
+{
+    const std::string name = PathOf(QStringLiteral("now.jpg"));
+    const Bytes before = EncodeJpeg(32, 32);
+    ASSERT_EQ(WriteWholeFile(name, before.data(), before.size()), 0);
+    auto faults = std::make_shared<WriteFaults>();
+    faults->failFromWrite = 1;
+    const Bytes after = EncodeJpeg(64, 64);
+    EXPECT_EQ(WriteWholeFile(name, after.data(), after.size(), faults), ENOSPC);
+    EXPECT_EQ(ReadFileBytes(name), before);
+    EXPECT_EQ(Files(QStringLiteral("*")), QStringList{QStringLiteral("now.jpg")});
 }
 
 } // namespace

@@ -351,10 +351,17 @@ TEST_F(VistrelRecordingDiskFull, avi_recording_stops_with_the_warning_and_keeps_
     EXPECT_EQ(warnings.at(0).caption, "Save file error");
     EXPECT_EQ(warnings.at(0).text, "Can't save avi file to disk!\nPlease check disk free space, "
                                    "maybe the disk is full.");
+    // Whole files of three pictures, and the one the disk filled up in, with what it held.
     const QStringList avis = files("*.avi", disk);
     ASSERT_GE(avis.size(), 1);
-    for (const QString &path : avis)
-        EXPECT_EQ(AviFrames(path), 3) << path.toStdString();
+    int shortFiles = 0;
+    for (const QString &path : avis) {
+        const int frames = AviFrames(path);
+        EXPECT_GE(frames, 1) << path.toStdString();
+        EXPECT_LE(frames, 3) << path.toStdString();
+        shortFiles += frames < 3 ? 1 : 0;
+    }
+    EXPECT_LE(shortFiles, 1);
 }
 
 } // namespace

@@ -283,6 +283,11 @@ QPushButton *PlaybackForm::button(const QString &name) const
     return findChild<QPushButton *>(name);
 }
 
+CalendarForm *PlaybackForm::calendarForm() const
+{
+    return m_calendar;
+}
+
 bool PlaybackForm::isSearching() const
 {
     return m_searchJob->isRunning();
@@ -456,8 +461,11 @@ void PlaybackForm::search()
             if (camera.folder.isEmpty()) {
                 continue;
             }
+            // Lengths are read as rows come into view: reading every header of a large result
+            // up front would cost a file read per recording before anything is shown.
             std::vector<RecordingRow> rows = RecordingSearch::searchVideos(
-                camera.folder, camera.num, start, end, [&context] { return context.cancelled(); });
+                camera.folder, camera.num, start, end, [&context] { return context.cancelled(); },
+                false);
             context.post(
                 [model, rows = std::move(rows)]() mutable { model->appendRows(std::move(rows)); });
         }

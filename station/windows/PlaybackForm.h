@@ -53,7 +53,8 @@ public:
     QLabel *videoLabel(int index) const;
     QLabel *snapshotLabel(int index) const;
     QPushButton *button(const QString &name) const;
-    CalendarForm *calendarForm() const { return m_calendar; }
+    // The date and time picker, once a time button has opened it.
+    CalendarForm *calendarForm() const;
     bool isSearching() const;
     QString selectedSearchPath() const { return m_selectedSearchPath; }
     int selectedSearchRow() const { return m_selectedSearchRow; }

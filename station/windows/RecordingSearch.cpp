@@ -12,9 +12,14 @@ namespace
 constexpr qint64 kTicksPerSecond = 10'000'000;
 }
 
+qint32 RecordingRow::length() const
+{
+    return lengthSeconds == kLengthUnknown ? CameraNS::getAviLength(path) : lengthSeconds;
+}
+
 qint64 RecordingRow::startFileTime() const
 {
-    return lastWrite - qint64(lengthSeconds) * kTicksPerSecond;
+    return lastWrite - qint64(length()) * kTicksPerSecond;
 }
 
 namespace RecordingSearch
@@ -22,7 +27,7 @@ namespace RecordingSearch
 
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
-                                       const std::function<bool()> &cancelled)
+                                       const std::function<bool()> &cancelled, bool readLengths)
 {
     const std::vector<FileSearchCondition> conditions{
         {FileSearchCondition::kLastWriteTime, FileSearchCondition::GreaterOrEqual,
@@ -44,7 +49,9 @@ std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
         row.cameraNum = cameraNum;
         row.path = file.filePath();
         row.lastWrite = file.LastWriteTime;
-        row.lengthSeconds = CameraNS::getAviLength(row.path);
+        if (readLengths) {
+            row.lengthSeconds = CameraNS::getAviLength(row.path);
+        }
         if (const auto parsed = CameraFO::parseVideoFileName(file.Name)) {
             row.flags = parsed->flags;
         }

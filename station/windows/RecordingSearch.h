@@ -12,9 +12,13 @@ struct RecordingRow {
     qint16 cameraNum = 0;
     QString path;         // folder, "/", file name
     qint64 lastWrite = 0; // file time of the last write: the end of the recording
-    qint32 lengthSeconds = 0;
+    qint32 lengthSeconds = kLengthUnknown; // read from the file's header
+
+    static constexpr qint32 kLengthUnknown = -1;
     qint32 flags = 0; // alert flags from the file name, 0 when it does not parse
 
+    // The length read from the file when it is not known yet.
+    qint32 length() const;
     qint64 startFileTime() const;
 };
 
@@ -24,11 +28,13 @@ namespace RecordingSearch
 {
 
 // The "*.avi" files of the folder whose last-write time t satisfies start <= t < end (both to
-// the second), newest first, each with its length and alert flags. Stops early, returning what
-// it has, once cancelled answers true.
+// the second), newest first, each with its alert flags and, with readLengths, its length (else
+// the length is read when first asked for). Stops early, returning what it has, once cancelled
+// answers true.
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
-                                       const std::function<bool()> &cancelled = {});
+                                       const std::function<bool()> &cancelled = {},
+                                       bool readLengths = true);
 
 // The names in the folder matching the wildcard pattern ("*.avi"), sorted by name.
 QStringList listFolder(const QString &folder, const QString &pattern);

@@ -31,6 +31,15 @@ int SearchResultModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+const RecordingRow &SearchResultModel::rowAt(int row) const
+{
+    RecordingRow &r = m_rows[static_cast<std::size_t>(row)];
+    if (r.lengthSeconds == RecordingRow::kLengthUnknown) {
+        r.lengthSeconds = r.length();
+    }
+    return r;
+}
+
 QString SearchResultModel::text(int row, int column) const
 {
     const RecordingRow &r = rowAt(row);
@@ -75,7 +84,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
                                               : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (index.column() != CameraColumn) {
-            return alertColour(rowAt(index.row()).flags);
+            return alertColour(m_rows[static_cast<std::size_t>(index.row())].flags);
         }
         return {};
     default:

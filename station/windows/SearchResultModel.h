@@ -8,8 +8,9 @@
 #include <vector>
 
 // The rows of the recording search: camera number, full path, start and end, coloured by the
-// alert flags of the file name. Texts are formatted when a view asks for them, so a result of
-// many thousand rows is taken in at once.
+// alert flags of the file name. Texts are formatted, and a recording's length read from its file,
+// when a view first asks for them, so a result of many thousand rows is taken in at once and only
+// the rows on screen cost a file read. Sorting by a column reads every length it needs.
 class SearchResultModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,13 +33,15 @@ public:
     // therefore sort in the text order of the system date format).
     void sortByColumnText(int column);
 
-    const RecordingRow &rowAt(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // The row with its length read.
+    const RecordingRow &rowAt(int row) const;
     QString text(int row, int column) const;
 
     // The background of a row's path and time cells for its alert flags.
     static QColor alertColour(qint32 flags);
 
 private:
-    std::vector<RecordingRow> m_rows;
+    // Lengths are filled in as rows are shown.
+    mutable std::vector<RecordingRow> m_rows;
     QStringList m_titles;
 };

@@ -3,6 +3,7 @@
 #include "LangStrNS.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
     // Test discovery runs the program outside CTest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Controls keep their audio cookies under the configuration folder: keep it private.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     // The captions and messages of the shipped language file.
     LangStrNS::setLangFile(QStringLiteral(VARNEX_TEST_DATA_DIR "/../../etc/lang_str.ini"));

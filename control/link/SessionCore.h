@@ -5,6 +5,7 @@
 #include "HttpStreamClient.h"
 #include "RequestClientTable.h"
 #include "SessionHost.h"
+#include "StatusPane.h"
 #include "WaitAbortable.h"
 
 #include <atomic>

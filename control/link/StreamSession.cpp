@@ -173,11 +173,11 @@ int32_t StreamSession::SetUrl(const std::string &url)
 {
     if (m_shutDown)
         return 1;
-    ShowText(6, "Disconnecting " + RedactUrl(m_core->baseUrl.Get()));
+    ShowText(StatusPanes::Misc, "Disconnecting " + RedactUrl(m_core->baseUrl.Get()));
     Stop();
     m_host.StopAudio();
     StopThreads();
-    ShowText(6, "Disconnected.");
+    ShowText(StatusPanes::Misc, "Disconnected.");
 
     m_core->baseUrl.Set(url);
     m_run = std::make_shared<WorkerRun>();
@@ -191,12 +191,12 @@ int32_t StreamSession::SetUrl(const std::string &url)
     }
     ResetConnectionState();
     m_host.ConnectionReset();
-    ShowText(6, "Connecting " + RedactUrl(url));
+    ShowText(StatusPanes::Misc, "Connecting " + RedactUrl(url));
 
     if (url.empty())
         return 1;
     if (const std::string refusal = urlRefusal(url); !refusal.empty()) {
-        ShowText(6, refusal);
+        ShowText(StatusPanes::Misc, refusal);
         return 1;
     }
     m_run->probeFirst = m_connectInBackground;
@@ -391,7 +391,7 @@ void StreamSession::OnUserLevel(int32_t flag)
 {
     const int32_t level = flag != 0 ? 1 : 2;
     m_core->userLevel.store(level);
-    ShowText(6, RedactUrl(m_core->baseUrl.Get()));
+    ShowText(StatusPanes::Misc, RedactUrl(m_core->baseUrl.Get()));
     m_host.UserLevelReported(level, m_core->loginAnswer.Get());
 }
 
@@ -425,11 +425,11 @@ void StreamSession::OnStatusReport(const StatusReport &report)
         const int32_t open = m_core->reportedOpenState.load();
         bool alive = true;
         if (state == 1) {
-            ShowText(0, "Open");
+            ShowText(StatusPanes::Status, "Open");
             m_core->reportedOpenState.store(1);
             alive = HostCall([&](SessionHost &host) { host.OpenStateReported(1, open != 1); });
         } else if (state != 2) {
-            ShowText(0, "Close");
+            ShowText(StatusPanes::Status, "Close");
             m_core->reportedOpenState.store(0);
             alive = HostCall([&](SessionHost &host) { host.OpenStateReported(0, state != open); });
         }
@@ -471,7 +471,7 @@ void StreamSession::OnStatusReport(const StatusReport &report)
     case Kind::Rotation:
         if (report.a != m_rotation) {
             m_rotation = report.a;
-            ShowText(4, RotationText(report.a));
+            ShowText(StatusPanes::RotatePane, RotationText(report.a));
             m_host.RotationChanged(report.a);
         }
         break;
@@ -489,14 +489,14 @@ void StreamSession::OnFrameInfo(const FrameInfo &info)
         if (!HostCall([index](SessionHost &host) { host.ResolutionChanged(index); }))
             return;
     }
-    ShowText(1, ResolutionText(m_resolution, m_version506));
+    ShowText(StatusPanes::Res, ResolutionText(m_resolution, m_version506));
     if (info.quality != m_quality) {
         m_quality = info.quality;
         const int32_t index = m_quality;
         if (!HostCall([index](SessionHost &host) { host.QualityChanged(index); }))
             return;
     }
-    ShowText(2, QualityText(m_quality, m_twoLevelQuality));
+    ShowText(StatusPanes::Qua, QualityText(m_quality, m_twoLevelQuality));
     const auto tune = [this](int32_t &stored, uint8_t value, int32_t choice) {
         if (value == stored)
             return true;

@@ -78,10 +78,10 @@ bool StreamWorker::Retry()
     const int32_t waitMs = RetryWaitMs(m_core->reconnectTryTime.load());
     WaitAbortable(waitMs, m_run->stop, m_core->retryTimeChanged, kRetrySliceMs, &m_core->wake);
     m_core->retryTimeChanged.store(0);
-    PostText(5, "Retry " + std::to_string(m_retries));
+    PostText(StatusPanes::Index, "Retry " + std::to_string(m_retries));
     if (m_retries > m_core->reconnectTryNum.load()) {
         m_core->userLevel.store(0);
-        PostText(5, "Disconnect");
+        PostText(StatusPanes::Index, "Disconnect");
         return false;
     }
     return true;
@@ -91,7 +91,7 @@ bool StreamWorker::AwaitProbe(std::optional<Result> &end)
 {
     for (;;) {
         if (StopAsked()) {
-            end = EndDisconnected(6, Stopped);
+            end = EndDisconnected(StatusPanes::Misc, Stopped);
             return false;
         }
         if (m_core->ProbeCamera()) {
@@ -132,7 +132,7 @@ StreamWorker::Step StreamWorker::LogIn(std::optional<Result> &end)
     if (StopAsked())
         return Step::Top;
     if (IsFatalResult(result)) {
-        end = EndDisconnected(6, Fatal);
+        end = EndDisconnected(StatusPanes::Misc, Fatal);
         return Step::Top;
     }
     if (!Retry())
@@ -176,7 +176,7 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
         if (StopAsked())
             return Step::Top;
         if (IsFatalResult(result))
-            end = EndDisconnected(6, Fatal);
+            end = EndDisconnected(StatusPanes::Misc, Fatal);
         else if (!Retry())
             end = RetriesExhausted;
         return Step::Top;
@@ -196,7 +196,7 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
         }
         if (StopAsked()) {
             m_run->SetStream(nullptr);
-            end = EndDisconnected(6, Stopped);
+            end = EndDisconnected(StatusPanes::Misc, Stopped);
             return Step::Top;
         }
         if (got < block.size())
@@ -308,7 +308,7 @@ StreamWorker::Result StreamWorker::Run()
     while (!end) {
         if (step == Step::Top) {
             if (StopAsked())
-                return EndDisconnected(6, Stopped);
+                return EndDisconnected(StatusPanes::Misc, Stopped);
             step = m_core->userLevel.load() == 0 ? LogIn(end) : Step::Query;
             continue;
         }

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QStringList>
+#include "StatusPane.h"
+
 #include <QWidget>
 
 #include <array>
@@ -14,14 +16,12 @@ namespace tavlin
 // The control's status bar: seven text panes across the bottom of the control, on a fixed
 // blue background. Pane widths are shares of the control width (but of at least 352 pixels),
 // truncated to whole pixels. GUI thread only.
-class VistrelStatusBar : public QWidget
+class VistrelStatusBar : public QWidget, public StatusPanes
 {
     Q_OBJECT
 public:
     static constexpr int kId = 59393;
     static constexpr int kFirstPaneId = 61440; // pane i has id 61440 + i
-    static constexpr int kPaneCount = 7;
-    enum Pane { Status = 0, Res = 1, Qua = 2, LayoutPane = 3, RotatePane = 4, Index = 5, Misc = 6 };
 
     explicit VistrelStatusBar(QWidget *parent);
 

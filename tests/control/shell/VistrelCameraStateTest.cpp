@@ -67,6 +67,7 @@ TEST_F(VistrelCameraState, a_version_asked_for_later_is_stored_with_its_506_flag
     startCamera();
     makeControl();
     connectAs(2);
+    ASSERT_TRUE(pumpUntil([&] { return sinkA.events.contains("CamVer 506"); }));
     ASSERT_TRUE(control->session().IsVersion506());
     camera->setVersion("505");
     ASSERT_EQ(control->GetCamVersion(), VResult::ok());

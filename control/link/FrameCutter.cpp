@@ -114,8 +114,10 @@ void FrameCutter::Append(const uint8_t *data, size_t size)
     m_buffer.insert(m_buffer.end(), data, data + size);
 }
 
-void FrameCutter::StartOrContinue(const uint8_t *block, size_t size, ptrdiff_t start)
+void FrameCutter::FinishBlock(const uint8_t *block, size_t size, ptrdiff_t start)
 {
+    if (size == 0)
+        return;
     if (block[0] == 0xD8 && m_endedWithFF) {
         m_buffer.assign(1, 0xFF);
         m_discarding = false;
@@ -129,28 +131,48 @@ void FrameCutter::StartOrContinue(const uint8_t *block, size_t size, ptrdiff_t s
     m_endedWithFF = block[size - 1] == 0xFF;
 }
 
+bool FrameCutter::Complete()
+{
+    // A frame whose start was lost to an overflow is not a frame.
+    const bool complete = !m_discarding;
+    if (complete)
+        m_frame.swap(m_buffer);
+    m_buffer.clear();
+    m_discarding = false;
+    return complete;
+}
+
+bool FrameCutter::CompleteAt(const uint8_t *block, size_t end)
+{
+    Append(block, end + 2);
+    return Complete();
+}
+
+bool FrameCutter::CompleteByCarry(const uint8_t *block, size_t size)
+{
+    if (size == 0 || block[0] != 0xD9 || !m_endedWithFF)
+        return false;
+    Append(block, 1);
+    return Complete();
+}
+
+std::vector<uint8_t> FrameCutter::TakeFrame()
+{
+    std::vector<uint8_t> taken = std::move(m_frame);
+    m_frame = {};
+    // Swapped in as the next frame's buffer: one allocation per frame, no regrowth.
+    m_frame.reserve(taken.size());
+    return taken;
+}
+
 bool FrameCutter::Feed(const uint8_t *block, size_t size)
 {
     if (size == 0)
         return false;
     const JpegMarkers markers = FindJpegMarkers(block, size);
-    bool complete = false;
-    if (markers.end >= 0) {
-        Append(block, static_cast<size_t>(markers.end) + 2);
-        complete = true;
-    } else if (block[0] == 0xD9 && m_endedWithFF) {
-        Append(block, 1);
-        complete = true;
-    }
-    if (complete) {
-        // A frame whose start was lost to an overflow is not a frame.
-        complete = !m_discarding;
-        if (complete)
-            m_frame.swap(m_buffer);
-        m_buffer.clear();
-        m_discarding = false;
-    }
-    StartOrContinue(block, size, markers.start);
+    const bool complete = markers.end >= 0 ? CompleteAt(block, static_cast<size_t>(markers.end))
+                                           : CompleteByCarry(block, size);
+    FinishBlock(block, size, markers.start);
     return complete;
 }
 

@@ -29,7 +29,20 @@ public:
     // next call.
     bool Feed(const uint8_t *block, size_t size);
 
+    // Feed in two steps, for a block whose bytes are still arriving. The frame a block
+    // completes depends only on its bytes up to its first end marker (and the FF carry), so it
+    // can be taken before the rest of the block is in:
+    //   CompleteAt: the block's first FF D9 is at `end`; its bytes 0..end+1 have arrived.
+    //   CompleteByCarry: the whole block has arrived and holds no FF D9.
+    // Both return true when a frame completed (then in Frame()). FinishBlock then starts or
+    // continues the next frame with the whole block and its first FF D8 (`start`, -1 if none).
+    bool CompleteAt(const uint8_t *block, size_t end);
+    bool CompleteByCarry(const uint8_t *block, size_t size);
+    void FinishBlock(const uint8_t *block, size_t size, ptrdiff_t start);
+
     const std::vector<uint8_t> &Frame() const { return m_frame; }
+    // Moves the completed frame out; the next frame's buffer is sized like it.
+    std::vector<uint8_t> TakeFrame();
 
     // Stream start: empty buffer, no carry.
     void Reset();
@@ -39,7 +52,7 @@ public:
 
 private:
     void Append(const uint8_t *data, size_t size);
-    void StartOrContinue(const uint8_t *block, size_t size, ptrdiff_t start);
+    bool Complete();
 
     size_t m_maxFrameBytes;
     std::vector<uint8_t> m_buffer;

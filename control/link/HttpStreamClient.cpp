@@ -56,6 +56,14 @@ bool HttpStreamClient::Read(uint8_t *buffer, size_t wanted, size_t &read)
     return m_transfer->Read(buffer, wanted, read) == HttpTransfer::Outcome::Ok;
 }
 
+bool HttpStreamClient::ReadSome(uint8_t *buffer, size_t wanted, size_t &read)
+{
+    read = 0;
+    if (!m_transfer || m_gate.IsAborted())
+        return false;
+    return m_transfer->ReadSome(buffer, wanted, read) == HttpTransfer::Outcome::Ok;
+}
+
 void HttpStreamClient::Abort()
 {
     m_gate.Abort(false);

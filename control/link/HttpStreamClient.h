@@ -36,6 +36,10 @@ public:
     // Blocks until exactly `wanted` bytes are in `buffer`, or fewer when the answer has ended
     // (0 at the end). False on a broken connection, a receive time-out, or after Abort.
     bool Read(uint8_t *buffer, size_t wanted, size_t &read);
+    // Blocks until at least one byte has arrived and returns up to `wanted` of what is there,
+    // so a reader sees the end of a picture as soon as it arrives; `read` is 0 only at the
+    // end. False as for Read.
+    bool ReadSome(uint8_t *buffer, size_t wanted, size_t &read);
 
     // Works at any time, not only while busy: an aborted stream client stays aborted, so a Read
     // that is blocked (or about to block) returns false promptly and OpenStream returns

@@ -190,6 +190,17 @@ uint64_t HttpTransfer::ContentLength() const
 
 HttpTransfer::Outcome HttpTransfer::Read(uint8_t *buffer, size_t wanted, size_t &read)
 {
+    return ReadAtLeast(buffer, wanted, wanted, read);
+}
+
+HttpTransfer::Outcome HttpTransfer::ReadSome(uint8_t *buffer, size_t wanted, size_t &read)
+{
+    return ReadAtLeast(buffer, wanted, 1, read);
+}
+
+HttpTransfer::Outcome HttpTransfer::ReadAtLeast(uint8_t *buffer, size_t wanted, size_t least,
+                                                size_t &read)
+{
     read = 0;
     if (wanted == 0)
         return Outcome::Ok;
@@ -201,7 +212,7 @@ HttpTransfer::Outcome HttpTransfer::Read(uint8_t *buffer, size_t wanted, size_t 
     Outcome outcome = Outcome::Ok;
     for (;;) {
         TakeFromCarry();
-        if (m_filled == m_wanted)
+        if (m_filled >= least)
             break;
         if (m_paused) {
             // The carry is empty: curl hands the chunk it held back to BodyCallback right here.
@@ -218,7 +229,7 @@ HttpTransfer::Outcome HttpTransfer::Read(uint8_t *buffer, size_t wanted, size_t 
                 outcome = Outcome::Failed;
             break;
         }
-        const Pumped pumped = Pump([this] { return m_filled == m_wanted || m_paused; });
+        const Pumped pumped = Pump([this, least] { return m_filled >= least || m_paused; });
         if (pumped == Pumped::Aborted) {
             outcome = Outcome::Aborted;
             break;

@@ -50,11 +50,15 @@ public:
     uint64_t ContentLength() const;
     // Ok with `read` == `wanted`, or fewer only when the body has ended.
     Outcome Read(uint8_t *buffer, size_t wanted, size_t &read);
+    // Ok with 1 to `wanted` bytes, as many as have arrived once at least one has; 0 only when
+    // the body has ended.
+    Outcome ReadSome(uint8_t *buffer, size_t wanted, size_t &read);
     // Any thread: ends the current wait at once so the owner sees its abort flag.
     void Wakeup();
 
 private:
     enum class Pumped { Ready, Ended, TimedOut, Failed, Aborted };
+    Outcome ReadAtLeast(uint8_t *buffer, size_t wanted, size_t least, size_t &read);
     template <typename Ready> Pumped Pump(Ready ready);
     void CollectDone();
     void TakeFromCarry();

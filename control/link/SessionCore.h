@@ -89,7 +89,7 @@ struct SessionCore {
     LockedText exStatusText;
 
     std::mutex frameMutex;
-    std::vector<uint8_t> latestFrame;
+    SharedFrame latestFrame; // the last frame cut, valid or not
 
     RequestClientTable clients;
     std::shared_ptr<GuiMailbox> mailbox;

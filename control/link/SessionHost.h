@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct CapabilityInfo {
     // False when the answer has no "Quality" line: the camera knows only two quality levels.
     bool hasQuality = false;
 };
+
+// A frame cut from the stream: shared and never changed once cut, so it travels to the GUI
+// thread and stays the latest frame without a copy.
+using SharedFrame = std::shared_ptr<const std::vector<uint8_t>>;
 
 // Counters that go with a shown frame.
 struct FrameStats {
@@ -58,8 +63,8 @@ public:
     // Texts never contain a password. Only called while the control has a window.
     virtual void ShowStatusText(int32_t pane, const std::string &text) = 0;
 
-    // Display and record one frame (a copy of the latest frame, valid JPEG). The stream worker
-    // waits until this returns (or the session stops), so keep it to decode, paint, record.
+    // Display and record one frame (the latest frame, valid JPEG). The stream worker waits
+    // until this returns (or the session stops), so keep it to decode, paint, record.
     // Only called while the control has a window.
     virtual void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) = 0;
 

@@ -85,6 +85,34 @@ std::string_view StatusPartFinder::Status() const
     return {reinterpret_cast<const char *>(m_status.data()), m_status.size()};
 }
 
+size_t StatusPartFinder::Peek(const uint8_t *block, size_t size, int32_t exStatusEnd,
+                              const uint8_t *marker)
+{
+    const size_t length =
+        static_cast<size_t>(exStatusEnd > 0 ? exStatusEnd + kExtendedExtra : m_length);
+    // The text a pending carry completes does not depend on the rest of the block.
+    if (m_pending && size < m_missing)
+        return 0;
+    const size_t carried = m_pending ? m_missing : 0;
+    size_t end = carried;
+    if (m_buffer.size() + carried < length) {
+        if (marker == nullptr)
+            return 0;
+        const size_t from = static_cast<size_t>(marker - block) + kMarker.size();
+        if (from + length > size)
+            return 0;
+        end = from + length;
+    }
+    m_status.assign(m_buffer.begin(), m_buffer.end());
+    m_status.insert(m_status.end(), block, block + carried);
+    if (m_status.size() < length && marker != nullptr) {
+        const size_t from = static_cast<size_t>(marker - block) + kMarker.size();
+        m_status.insert(m_status.end(), block + from, block + from + length);
+    }
+    m_status.resize(length);
+    return end;
+}
+
 bool StatusPartFinder::Feed(const uint8_t *block, size_t size, int32_t exStatusEnd)
 {
     if (exStatusEnd > 0)

@@ -26,6 +26,13 @@ public:
     // available in Status() until the next call.
     bool Feed(const uint8_t *block, size_t size, int32_t exStatusEnd);
 
+    // For a block whose bytes are still arriving: whether the first `size` bytes already decide
+    // that Feed of the whole block will complete a status text. `marker` is the block's first
+    // marker when it lies wholly within those bytes, else null. Returns the position in the
+    // block just past the text's last byte and leaves the text in Status(); 0 while more
+    // bytes are needed. The carry is left for Feed, which completes the same text.
+    size_t Peek(const uint8_t *block, size_t size, int32_t exStatusEnd, const uint8_t *marker);
+
     // The complete status text: exactly Length() bytes.
     std::string_view Status() const;
 

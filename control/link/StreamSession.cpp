@@ -306,8 +306,12 @@ std::string StreamSession::StatusText() const
 
 std::vector<uint8_t> StreamSession::LatestFrame() const
 {
-    std::lock_guard lock(m_core->frameMutex);
-    return m_core->latestFrame;
+    SharedFrame frame;
+    {
+        std::lock_guard lock(m_core->frameMutex);
+        frame = m_core->latestFrame;
+    }
+    return frame ? *frame : std::vector<uint8_t>();
 }
 
 std::string StreamSession::CameraVersion() const
@@ -509,11 +513,11 @@ void StreamSession::OnFrameInfo(const FrameInfo &info)
         tune(m_sharpness, info.sharpness, 0);
 }
 
-void StreamSession::OnFrame(const FrameStats &stats)
+void StreamSession::OnFrame(const SharedFrame &frame, const FrameStats &stats)
 {
     if (!WindowPresent())
         return;
-    m_host.ShowFrame(LatestFrame(), stats);
+    m_host.ShowFrame(*frame, stats);
 }
 
 } // namespace tavlin

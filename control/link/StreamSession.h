@@ -142,7 +142,7 @@ private:
     void OnCapability();
     void OnStatusReport(const StatusReport &report);
     void OnFrameInfo(const FrameInfo &info);
-    void OnFrame(const FrameStats &stats);
+    void OnFrame(const SharedFrame &frame, const FrameStats &stats);
     void OnProbeAnswered();
 
     void ShowText(int32_t pane, const std::string &text);

@@ -22,6 +22,7 @@ constexpr int32_t kRetrySliceMs = 300;
 constexpr int32_t kSnapshotSliceMs = 100;
 constexpr int32_t kSnapshotAboveMs = 999;
 constexpr int32_t kShowEveryFrameUpToMs = 35;
+constexpr int64_t kHandOffPauseMs = 10;
 
 void SleepMs(int64_t ms)
 {
@@ -184,10 +185,11 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
     m_retries = 0;
     m_parser.StartStream();
 
-    std::vector<uint8_t> block(BlockParser::kBlockBytes);
     for (;;) {
+        // Whatever has arrived, up to the end of the current block: a picture is handed over
+        // as soon as its end marker is in, not when the camera sends the next one.
         size_t got = 0;
-        const bool ok = stream->Read(block.data(), block.size(), got);
+        const bool ok = stream->ReadSome(m_parser.Space(), m_parser.SpaceBytes(), got);
         if (!ok || got == 0) {
             // The camera ended or broke the stream: log in again at once, no retry counted.
             m_core->userLevel.store(0);
@@ -199,16 +201,15 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
             end = EndDisconnected(StatusPanes::Misc, Stopped);
             return Step::Top;
         }
-        if (got < block.size())
-            continue; // only the end of the stream reads short
-        const BlockParser::Result parsed =
-            m_parser.Feed(block.data(), block.size(), m_core->exStatusEnd.load());
-        if (parsed.status)
+        const BlockParser::Result parsed = m_parser.Arrived(got, m_core->exStatusEnd.load());
+        if (parsed.status && !parsed.frameFirst)
             HandleStatus(m_parser.Status());
         if (parsed.frame && HandleFrame(requestStartMs)) {
             m_run->SetStream(nullptr);
             return Step::Stream; // snapshot: a new request for the next frame
         }
+        if (parsed.status && parsed.frameFirst)
+            HandleStatus(m_parser.Status());
     }
 }
 
@@ -242,22 +243,28 @@ void StreamWorker::HandleStatus(std::string_view text)
 
 bool StreamWorker::HandleFrame(int64_t requestStartMs)
 {
-    const std::vector<uint8_t> &frame = m_parser.Frame();
+    const auto frame = std::make_shared<const std::vector<uint8_t>>(m_parser.TakeFrame());
     {
         std::lock_guard lock(m_core->frameMutex);
-        m_core->latestFrame.assign(frame.begin(), frame.end());
+        m_core->latestFrame = frame;
     }
     m_core->framesCut.fetch_add(1);
-    if (!IsValidFrame(frame)) {
+    if (!IsValidFrame(*frame)) {
         m_core->framesDropped.fetch_add(1);
         return false;
     }
+    // At most one valid frame per kHandOffPauseMs reaches the window thread. The pause
+    // follows a hand-over, so a picture that arrives on its own is never held back; only one
+    // that comes within the pause waits for its end.
+    const int64_t waitMs = m_pauseEndMs - TickMs();
+    if (waitMs > 0)
+        SleepMs(waitMs);
     const FrameInfo info = m_record.CurrentFrameInfo();
     m_core->PostGui(m_run, [info](StreamSession &gui) { gui.OnFrameInfo(info); });
-    SleepMs(10);
     const int64_t nowMs = TickMs();
     if (m_core->windowAbsent.load() == 0)
-        Pace(nowMs);
+        Pace(nowMs, frame);
+    m_pauseEndMs = TickMs() + kHandOffPauseMs;
     std::this_thread::yield();
 
     const int32_t interval = m_core->showIntervalTime.load();
@@ -272,7 +279,7 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
     return true;
 }
 
-void StreamWorker::Pace(int64_t nowMs)
+void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
 {
     const int64_t gap = nowMs - m_previousValidMs;
     m_previousValidMs = nowMs;
@@ -282,7 +289,7 @@ void StreamWorker::Pace(int64_t nowMs)
     if (!show)
         return;
     m_lastShownMs = nowMs;
-    SendFrame();
+    SendFrame(frame);
     const uint32_t shown = m_core->shownFrames.fetch_add(1) + 1;
     if (shown % kFrameRateWindow == 1) {
         if (m_rateWindowStartMs != 0 && nowMs > m_rateWindowStartMs) {
@@ -293,10 +300,10 @@ void StreamWorker::Pace(int64_t nowMs)
     }
 }
 
-void StreamWorker::SendFrame()
+void StreamWorker::SendFrame(const SharedFrame &frame)
 {
     const FrameStats stats{m_core->shownFrames.load(), m_core->frameRate.load()};
-    m_core->SendGui([stats](StreamSession &gui) { gui.OnFrame(stats); }, m_run);
+    m_core->SendGui([frame, stats](StreamSession &gui) { gui.OnFrame(frame, stats); }, m_run);
 }
 
 StreamWorker::Result StreamWorker::Run()

@@ -39,8 +39,8 @@ private:
     // Returns true when the stream must end for a snapshot.
     bool HandleFrame(int64_t requestStartMs);
     void HandleStatus(std::string_view text);
-    void Pace(int64_t nowMs);
-    void SendFrame();
+    void Pace(int64_t nowMs, const SharedFrame &frame);
+    void SendFrame(const SharedFrame &frame);
 
     std::shared_ptr<SessionCore> m_core;
     std::shared_ptr<WorkerRun> m_run;
@@ -50,6 +50,7 @@ private:
     int64_t m_previousValidMs = 0;
     int64_t m_lastShownMs = 0;
     int64_t m_rateWindowStartMs = 0;
+    int64_t m_pauseEndMs = 0; // the next valid frame is handed over from then on
 };
 
 // The pause before a retry: ReconnectTryTime seconds, clamped to what 32-bit milliseconds hold.

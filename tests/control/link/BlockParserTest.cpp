@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -260,6 +262,180 @@ TEST(BlockParser, recorded_capture_cuts_every_picture_at_any_alignment)
         for (const std::string &s : cut.statuses)
             EXPECT_EQ(s.substr(0, 2), "01");
     }
+}
+
+// ---- Intake as the bytes arrive ---------------------------------------------------------------
+
+// How many bytes the next read brings, given the offset inside the current block (the parser
+// caps it at the block's end).
+using ReadSizes = std::function<size_t(size_t inBlock)>;
+
+Cut FeedArrivals(BlockParser &parser, const Bytes &stream, const ReadSizes &next, int32_t exEnd = 0)
+{
+    Cut cut;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t inBlock = kBlock - parser.SpaceBytes();
+        const size_t n = std::min({next(inBlock), parser.SpaceBytes(), stream.size() - at});
+        std::memcpy(parser.Space(), stream.data() + at, n);
+        at += n;
+        const auto r = parser.Arrived(n, exEnd);
+        if (r.status && !r.frameFirst)
+            cut.statuses.emplace_back(parser.Status());
+        if (r.frame)
+            cut.frames.push_back(parser.Frame());
+        if (r.status && r.frameFirst)
+            cut.statuses.emplace_back(parser.Status());
+    }
+    return cut;
+}
+
+// Random bytes thick with FF, D8, D9, status markers and short pictures, so that every carry
+// and quirk of the block rules (markers split over blocks, pictures inside one block, a D9
+// carry followed by a later end marker, statuses split or lost) turns up.
+Bytes HostileStream(unsigned seed, size_t blocks)
+{
+    std::mt19937 random(seed);
+    Bytes stream;
+    while (stream.size() < blocks * kBlock) {
+        switch (random() % 8) {
+        case 0:
+            Append(stream, Jpeg(320, 240, random() % 3000));
+            break;
+        case 1:
+            Append(stream, kMarker);
+            Append(stream, StatusText());
+            break;
+        case 2:
+            Append(stream, kMarker.substr(0, random() % kMarker.size()));
+            break;
+        default: {
+            const uint8_t alphabet[] = {0xFF, 0xD8, 0xD9, 0x00, '.'};
+            for (size_t n = random() % 600; n > 0; --n)
+                stream.push_back(random() % 3 == 0 ? alphabet[random() % 5]
+                                                   : static_cast<uint8_t>(random()));
+        }
+        }
+    }
+    stream.resize(blocks * kBlock);
+    return stream;
+}
+
+struct IntakeCase {
+    const char *name;
+    std::function<Bytes()> stream;
+    size_t splitStride = 1; // every block split at every `splitStride`th position
+    size_t frameBound = FrameCutter::kMaxFrameBytes;
+    int32_t exEnd = 0;
+};
+
+class ArrivingIntake : public ::testing::TestWithParam<IntakeCase>
+{
+protected:
+    void ExpectSameCut(const Bytes &stream, const Cut &reference, const ReadSizes &next,
+                       const std::string &how)
+    {
+        BlockParser parser(GetParam().frameBound);
+        const Cut cut = FeedArrivals(parser, stream, next, GetParam().exEnd);
+        ASSERT_EQ(cut.frames.size(), reference.frames.size()) << how;
+        for (size_t k = 0; k < cut.frames.size(); ++k)
+            ASSERT_EQ(cut.frames[k], reference.frames[k]) << how << ", frame " << k;
+        ASSERT_EQ(cut.statuses, reference.statuses) << how;
+    }
+};
+
+TEST_P(ArrivingIntake, cuts_what_whole_blocks_cut_however_the_bytes_arrive)
+{
+    const IntakeCase &c = GetParam();
+    const Bytes stream = c.stream();
+    ASSERT_EQ(stream.size() % kBlock, 0u);
+    BlockParser blockwise(c.frameBound);
+    const Cut reference = FeedAll(blockwise, stream, c.exEnd);
+    ASSERT_FALSE(reference.frames.empty());
+
+    ExpectSameCut(
+        stream, reference, [](size_t) { return kBlock; }, "whole blocks");
+    ExpectSameCut(
+        stream, reference, [](size_t) { return size_t{1}; }, "one byte at a time");
+    for (size_t split = 1; split < kBlock; split += c.splitStride) {
+        // Every block arrives in two reads, cut at `split`.
+        ExpectSameCut(
+            stream, reference,
+            [split](size_t inBlock) { return inBlock < split ? split - inBlock : kBlock; },
+            "split at " + std::to_string(split));
+    }
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        const size_t most = size_t{1} << (random() % 12);
+        ExpectSameCut(
+            stream, reference, [&](size_t) { return 1 + random() % most; },
+            "random reads up to " + std::to_string(most));
+    }
+}
+
+// The capture behind `shift` filler bytes, cut to whole blocks: its first 24 blocks (about
+// ten pictures) keep the sweep over every split quick under the sanitizers.
+Bytes ShiftedCapture(size_t shift)
+{
+    Bytes stream = Filler(shift);
+    Append(stream, LoadCapture());
+    stream.resize(std::min<size_t>(stream.size() / kBlock, 24) * kBlock);
+    return stream;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ArrivingIntake,
+    ::testing::Values(
+        IntakeCase{"capture", [] { return ShiftedCapture(0); }},
+        IntakeCase{"capture_shifted_by_one", [] { return ShiftedCapture(1); }, 7},
+        IntakeCase{"capture_shifted_into_a_marker", [] { return ShiftedCapture(2030); }, 7},
+        IntakeCase{"capture_with_extended_status", [] { return ShiftedCapture(700); }, 7,
+                   FrameCutter::kMaxFrameBytes, 20},
+        IntakeCase{"hostile", [] { return HostileStream(1, 24); }, 3},
+        IntakeCase{"hostile_with_overflowing_frames", [] { return HostileStream(2, 24); }, 3,
+                   3000}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(ArrivingIntake, hands_over_a_picture_once_its_end_marker_is_in)
+{
+    // One picture, then silence: block-at-a-time intake would wait for the block to fill.
+    Bytes stream = Filler(100);
+    const Bytes jpeg = Jpeg(320, 240, 5000);
+    Append(stream, jpeg);
+    BlockParser parser;
+    bool frame = false;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t n = std::min(parser.SpaceBytes(), stream.size() - at);
+        std::memcpy(parser.Space(), stream.data() + at, n);
+        at += n;
+        frame = parser.Arrived(n, 0).frame;
+    }
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(parser.Frame(), jpeg);
+}
+
+TEST(ArrivingIntake, a_new_stream_forgets_a_partly_arrived_block)
+{
+    const Bytes jpeg = Jpeg(320, 240, 5000);
+    BlockParser parser;
+    Bytes junk(300, 0x11);
+    junk[0] = 0xFF; // the start of a picture the old stream never finished
+    junk[1] = 0xD8;
+    std::memcpy(parser.Space(), junk.data(), junk.size());
+    parser.Arrived(junk.size(), 0);
+    parser.StartStream();
+
+    Bytes stream = jpeg;
+    Append(stream, Filler(10));
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t n = std::min(parser.SpaceBytes(), stream.size() - at);
+        std::memcpy(parser.Space(), stream.data() + at, n);
+        at += n;
+        if (parser.Arrived(n, 0).frame)
+            frames.push_back(parser.Frame());
+    }
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], jpeg);
 }
 
 } // namespace

@@ -388,6 +388,16 @@ TEST_F(StreamSessionTest, closed_stream_is_reopened_at_once_with_a_new_login)
     EXPECT_EQ(session->LastWorkerResult(), -1);
 }
 
+TEST_F(StreamSessionTest, a_picture_is_shown_although_nothing_follows_it)
+{
+    // Each stream carries one picture and ends: its last block never fills.
+    vxsim::CameraConfig config = Config();
+    config.faults.closeAfterPictures = 1;
+    Start(config);
+    ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
+    EXPECT_TRUE(Pump([&] { return host.framesShown >= 2; }));
+}
+
 TEST_F(StreamSessionTest, empty_url_disconnects_and_returns_1)
 {
     Start();

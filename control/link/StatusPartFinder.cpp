@@ -76,6 +76,9 @@ const uint8_t *FindStatusMarker(const uint8_t *block, size_t size)
 
 void StatusPartFinder::ResetCarry()
 {
+    // The head of a status text the old stream never finished must not be joined to the new
+    // stream's first one: the spliced text could report a false open state, motion or user.
+    m_buffer.clear();
     m_pending = false;
     m_missing = 0;
 }

@@ -38,7 +38,8 @@ public:
 
     int32_t Length() const { return m_length; }
 
-    // Stream start: forget a status text waiting for its tail. The length is kept.
+    // Stream start: forget a status text waiting for its tail, bytes and all. The length is
+    // kept.
     void ResetCarry();
 
 private:

@@ -175,6 +175,28 @@ TEST(StatusPartFinder, loses_status_whose_marker_is_split)
     EXPECT_TRUE(FeedAll(parser, stream).statuses.empty());
 }
 
+TEST(StatusPartFinder, a_new_stream_starts_with_an_empty_status_buffer)
+{
+    // The old stream broke off 40 bytes into a status text; the new one sends a whole text.
+    std::string old = StatusText();
+    Put(old, 0, 2, 0); // closed
+    Bytes first = Filler(kBlock - kMarker.size() - 40);
+    Append(first, kMarker);
+    Append(first, old.substr(0, 40));
+    std::string fresh = StatusText();
+    Put(fresh, 60, 6, 4711);
+    Bytes second = Filler(10);
+    Append(second, kMarker);
+    Append(second, fresh);
+    PadToBlocks(second);
+
+    BlockParser parser;
+    ASSERT_FALSE(parser.Feed(first.data(), kBlock, 0).status);
+    parser.StartStream();
+    ASSERT_TRUE(parser.Feed(second.data(), kBlock, 0).status);
+    EXPECT_EQ(parser.Status(), fresh);
+}
+
 TEST(StatusPartFinder, extended_range_lengthens_status_for_good)
 {
     std::string status = StatusText(108);

@@ -72,6 +72,9 @@ struct SessionCore {
     std::atomic<int32_t> reconnectTryNum{100};
     std::atomic<int32_t> reconnectTryTime{3};
     std::atomic<int32_t> retryTimeChanged{0};
+    // A stream that brings no valid picture for this long (or three show intervals, if
+    // longer) is broken. Above the stream's 10 s receive time-out, which ends a silent one.
+    std::atomic<int32_t> noPictureLimitMs{20000};
     std::atomic<int32_t> exStatusStart{0};
     std::atomic<int32_t> exStatusEnd{0};
     std::atomic<int32_t> reportedOpenState{-1}; // written by the GUI side, compared by the worker

@@ -271,6 +271,11 @@ void StreamSession::SetReconnectTryTime(int32_t seconds)
     m_core->wake.Notify();
 }
 
+void StreamSession::SetNoPictureLimitMs(int32_t ms)
+{
+    m_core->noPictureLimitMs.store(ms);
+}
+
 void StreamSession::SetExStatusRange(int32_t start, int32_t end)
 {
     // The worker may read the pair between the two stores; it sees the full range at the next

@@ -75,6 +75,9 @@ public:
     void SetReconnectTryNum(int32_t count);
     int32_t ReconnectTryTime() const;
     void SetReconnectTryTime(int32_t seconds);
+    // A stream that delivers no valid picture for this long (default 20000 ms, or three
+    // ShowIntervalTimes if that is longer) counts as broken and is reconnected.
+    void SetNoPictureLimitMs(int32_t ms);
     // The watched extended status range, 1 <= start <= end <= 50, or 0 and 0 for none.
     void SetExStatusRange(int32_t start, int32_t end);
     int32_t ExStatusStart() const;

@@ -23,6 +23,9 @@ constexpr int32_t kSnapshotSliceMs = 100;
 constexpr int32_t kSnapshotAboveMs = 999;
 constexpr int32_t kShowEveryFrameUpToMs = 35;
 constexpr int64_t kHandOffPauseMs = 10;
+// A stream without a valid picture for this many show intervals (and at least the session's
+// no-picture limit) counts as broken.
+constexpr int64_t kNoPictureIntervals = 3;
 
 void SleepMs(int64_t ms)
 {
@@ -184,16 +187,21 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
     }
     m_retries = 0;
     m_parser.StartStream();
+    m_streamDeliveredPicture = false;
+    m_lastPictureMs = TickMs();
 
     for (;;) {
         // Whatever has arrived, up to the end of the current block: a picture is handed over
         // as soon as its end marker is in, not when the camera sends the next one.
         size_t got = 0;
         const bool ok = stream->ReadSome(m_parser.Space(), m_parser.SpaceBytes(), got);
-        if (!ok || got == 0) {
-            // The camera ended or broke the stream: log in again at once, no retry counted.
+        if (!ok || got == 0 || NoPictureForTooLong()) {
+            // The camera ended or broke the stream, or it never completes a picture: log in
+            // again, no retry counted.
             m_core->userLevel.store(0);
             m_run->SetStream(nullptr);
+            if (!m_streamDeliveredPicture)
+                PauseBeforeReconnect();
             return Step::Top;
         }
         if (StopAsked()) {
@@ -211,6 +219,27 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
         if (parsed.status && parsed.frameFirst)
             HandleStatus(m_parser.Status());
     }
+}
+
+bool StreamWorker::NoPictureForTooLong()
+{
+    const int64_t nowMs = TickMs();
+    // A closed camera sends its status but no pictures, and that is no fault.
+    if (m_record.Current().openState == 0)
+        m_lastPictureMs = nowMs;
+    const int64_t limitMs = std::max<int64_t>(
+        m_core->noPictureLimitMs.load(), kNoPictureIntervals * m_core->showIntervalTime.load());
+    return nowMs - m_lastPictureMs > limitMs;
+}
+
+void StreamWorker::PauseBeforeReconnect()
+{
+    // A camera that accepts the stream and ends it (or spoils it) before a single picture
+    // would otherwise be asked again at once, forever: log-in, queries and stream in a tight
+    // loop. It waits as a retry does.
+    const int32_t waitMs = RetryWaitMs(m_core->reconnectTryTime.load());
+    WaitAbortable(waitMs, m_run->stop, m_core->retryTimeChanged, kRetrySliceMs, &m_core->wake);
+    m_core->retryTimeChanged.store(0);
 }
 
 void StreamWorker::HandleStatus(std::string_view text)
@@ -253,6 +282,8 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
         m_core->framesDropped.fetch_add(1);
         return false;
     }
+    m_streamDeliveredPicture = true;
+    m_lastPictureMs = TickMs();
     // At most one valid frame per kHandOffPauseMs reaches the window thread. The pause
     // follows a hand-over, so a picture that arrives on its own is never held back; only one
     // that comes within the pause waits for its end.

@@ -33,6 +33,8 @@ private:
     // when the run ends instead.
     bool AwaitProbe(std::optional<Result> &end);
     bool Retry(); // false when retries are exhausted
+    void PauseBeforeReconnect();
+    bool NoPictureForTooLong();
     Step LogIn(std::optional<Result> &end);
     void QueryVersionAndCapability();
     Step StreamOnce(std::optional<Result> &end);
@@ -51,6 +53,8 @@ private:
     int64_t m_lastShownMs = 0;
     int64_t m_rateWindowStartMs = 0;
     int64_t m_pauseEndMs = 0; // the next valid frame is handed over from then on
+    bool m_streamDeliveredPicture = false;
+    int64_t m_lastPictureMs = 0; // the current stream's last valid picture, or its start
 };
 
 // The pause before a retry: ReconnectTryTime seconds, clamped to what 32-bit milliseconds hold.

@@ -398,6 +398,36 @@ TEST_F(StreamSessionTest, a_picture_is_shown_although_nothing_follows_it)
     EXPECT_TRUE(Pump([&] { return host.framesShown >= 2; }));
 }
 
+TEST_F(StreamSessionTest, a_stream_closed_before_any_picture_is_not_reopened_at_once)
+{
+    vxsim::CameraConfig config = Config();
+    config.faults.closeAfterPictures = 0; // 200, then the connection closes
+    Start(config);
+    session->SetReconnectTryTime(1);
+    ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
+    ASSERT_TRUE(Requests("/GetData.cgi", 1));
+    const auto start = Clock::now();
+    qtpump::PumpFor(2500);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // One attempt per retry pause, not a tight loop.
+    EXPECT_LE(camera->requestCount("/GetData.cgi"), static_cast<int>(seconds) + 2);
+    EXPECT_LE(camera->requestCount("/GetMyself.cgi"), static_cast<int>(seconds) + 3);
+    EXPECT_EQ(session->LastWorkerResult(), -1); // no retry counted: it keeps trying
+}
+
+TEST_F(StreamSessionTest, a_stream_that_never_completes_a_picture_is_reconnected)
+{
+    vxsim::CameraConfig config = Config();
+    config.faults.endlessPicture = true;
+    Start(config);
+    session->SetShowIntervalTime(0);
+    session->SetNoPictureLimitMs(1500);
+    session->SetReconnectTryTime(0);
+    ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
+    EXPECT_TRUE(Requests("/GetData.cgi", 2));
+    EXPECT_EQ(host.framesShown, 0);
+}
+
 TEST_F(StreamSessionTest, empty_url_disconnects_and_returns_1)
 {
     Start();

@@ -20,6 +20,8 @@ for target in "$build"/bin/fuzz_*; do
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
     echo "fuzzing $name for $seconds s"
-    "$target" -max_total_time="$seconds" -rss_limit_mb=1024 -print_final_stats=1 \
+    # An input that takes longer than this is a finding: camera input must cost bounded work
+    # (the JPEG seeds include a progressive picture with hundreds of scans).
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
         "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done

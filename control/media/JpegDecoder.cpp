@@ -39,11 +39,21 @@ void EmitMessage(j_common_ptr cinfo, int msgLevel)
 
 void OutputMessage(j_common_ptr) {}
 
+// Called between the input steps of a picture, also while a progressive picture's scans are
+// read in jpeg_start_decompress.
+void LimitScans(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegDecoder::kMaxScans)
+        FatalError(cinfo);
+}
+
 } // namespace
 
 struct JpegDecoder::State {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
+    jpeg_progress_mgr progress{};
     DecodedPicture scratch;
     std::vector<JSAMPROW> rows;
 };
@@ -64,6 +74,8 @@ JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>())
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
+    m_state->progress.progress_monitor = LimitScans;
+    cinfo.progress = &m_state->progress;
 }
 
 JpegDecoder::~JpegDecoder()

@@ -35,13 +35,18 @@ public:
     JpegDecoder &operator=(const JpegDecoder &) = delete;
 
     // Decodes `size` bytes at `data` into `out`. On failure (corrupt or truncated data, a
-    // colour space other than grey or YCbCr/RGB, a picture above kMaxPixels) returns false and
-    // leaves `out` exactly as it was.
+    // colour space other than grey or YCbCr/RGB, a picture above kMaxPixels or with more than
+    // kMaxScans scans) returns false and leaves `out` exactly as it was.
     bool Decode(const uint8_t *data, size_t size, DecodedPicture &out);
 
-    // Larger pictures are refused so that a corrupt header cannot ask for hundreds of
-    // megabytes (the cameras send at most 1280 x 1024).
-    static constexpr int64_t kMaxPixels = 4096LL * 4096LL;
+    // The decoder runs on the window thread, so what one picture may cost is bounded. Larger
+    // pictures are refused: four times the largest the cameras send (1280 x 1024), so a
+    // corrupt header can neither ask for hundreds of megabytes nor cost a long decode.
+    static constexpr int64_t kMaxPixels = 2560LL * 2048LL;
+    // A progressive picture is decoded scan by scan, each a pass over the whole picture, and
+    // its scans may repeat without end. libjpeg-turbo's own TurboJPEG API stops at this many
+    // when asked to limit scans; a camera's baseline picture has one to three.
+    static constexpr int kMaxScans = 500;
     // Cap on libjpeg's own working memory (a progressive picture keeps all its coefficients).
     static constexpr long kMaxLibraryMemory = 128L * 1024 * 1024;
 

@@ -156,6 +156,54 @@ TEST(JpegDecoder, reuses_the_callers_buffers_once_the_size_is_stable)
     EXPECT_EQ(pic.pixels.data(), bufferB);
 }
 
+// A progressive picture whose last scan is repeated `extra` times: the repeats decode
+// (libjpeg only warns about them) and each costs another pass over the picture.
+Bytes WithRepeatedLastScan(const Bytes &progressive, int extra)
+{
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)
+            lastScan = i;
+    }
+    const size_t eoi = progressive.size() - 2;
+    Bytes out(progressive.begin(), progressive.begin() + long(eoi));
+    for (int k = 0; k < extra; ++k)
+        out.insert(out.end(), progressive.begin() + long(lastScan),
+                   progressive.begin() + long(eoi));
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+struct WorkCase {
+    const char *name;
+    Bytes (*make)();
+    bool decodes;
+};
+
+class JpegDecoderWork : public testing::TestWithParam<WorkCase>
+{
+};
+
+TEST_P(JpegDecoderWork, refuses_pictures_over_its_work_bound)
+{
+    JpegDecoder decoder;
+    DecodedPicture pic;
+    const Bytes jpeg = GetParam().make();
+    EXPECT_EQ(decoder.Decode(jpeg.data(), jpeg.size(), pic), GetParam().decodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JpegDecoder, JpegDecoderWork,
+    testing::Values(
+        WorkCase{"progressive_with_a_few_repeated_scans",
+                 [] { return WithRepeatedLastScan(EncodeJpeg(64, 48, false, true), 20); }, true},
+        WorkCase{"progressive_with_600_scans",
+                 [] { return WithRepeatedLastScan(EncodeJpeg(64, 48, false, true), 600); }, false},
+        WorkCase{"largest_camera_picture", [] { return EncodeJpeg(1280, 1024); }, true},
+        WorkCase{"above_the_size_limit", [] { return EncodeJpeg(2600, 2048); }, false}),
+    [](const testing::TestParamInfo<WorkCase> &row) { return row.param.name; });
+
 TEST(JpegDecoder, refuses_empty_input)
 {
     JpegDecoder decoder;

@@ -14,3 +14,8 @@ target_link_libraries(station_playback_measure PRIVATE varnex_windows Qt6::Widge
 target_compile_definitions(station_playback_measure PRIVATE
     VARNEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 varnex_warnings(station_playback_measure)
+
+# The station's storage manager: one pass over sixteen camera folders of recordings.
+add_executable(bench_station_storage ${CMAKE_CURRENT_LIST_DIR}/station/StorageManagerBench.cpp)
+target_link_libraries(bench_station_storage PRIVATE varnex_cameras benchmark::benchmark)
+varnex_warnings(bench_station_storage)

@@ -5,11 +5,10 @@
 
 #include "CameraFO.h"
 #include "FileSysUtil.h"
+#include "RecordingIndex.h"
 #include "Schedule.h"
 #include "StationClock.h"
 #include "Viewer.h"
-
-#include <QFileInfo>
 
 namespace
 {
@@ -25,17 +24,15 @@ bool fieldMatches(qint16 field, int current, bool startedThisMinute)
     return field == current || (field < 0 && !startedThisMinute);
 }
 
-// Only this camera's own recordings may go, and never one a control still writes: a shared
-// folder may hold other cameras' files and anything else a person put there.
-FileSysUtil::DeleteFilter ownRecordings(int cameraNum, bool video)
+// Only this camera's own recordings may go: a shared folder may hold other cameras' files and
+// anything else a person put there.
+RecordingIndex::NameFilter ownRecordings(int cameraNum, bool video)
 {
     const QString num = QString::number(cameraNum);
-    return [num, video, open = FileSysUtil::filesOpenInThisProcess()](const FileInfo &file) {
-        const auto parsed = video ? CameraFO::parseVideoFileName(file.Name)
-                                  : CameraFO::parseSnapshotFileName(file.Name);
-        if (!parsed || parsed->cameraNum != num)
-            return false;
-        return open.isEmpty() || !open.contains(QFileInfo(file.filePath()).absoluteFilePath());
+    return [num, video](const QString &name) {
+        const auto parsed =
+            video ? CameraFO::parseVideoFileName(name) : CameraFO::parseSnapshotFileName(name);
+        return parsed && parsed->cameraNum == num;
     };
 }
 
@@ -150,14 +147,14 @@ bool Camera::stopScheduledRec()
 
 bool Camera::deleteAncientVideos(int /*count*/)
 {
-    return FileSysUtil::deleteOldestFiles(m_videoPath, QStringLiteral("*.avi"), 1,
-                                          ownRecordings(Num(), true))
+    return RecordingIndex::instance()
+        .deleteOldest(m_videoPath, QStringLiteral("*.avi"), ownRecordings(Num(), true))
         .has_value();
 }
 
 bool Camera::deleteAncientSnapshots(int /*count*/)
 {
-    return FileSysUtil::deleteOldestFiles(m_snapshotPath, QStringLiteral("*.jpg"), 1,
-                                          ownRecordings(Num(), false))
+    return RecordingIndex::instance()
+        .deleteOldest(m_snapshotPath, QStringLiteral("*.jpg"), ownRecordings(Num(), false))
         .has_value();
 }

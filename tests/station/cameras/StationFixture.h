@@ -7,6 +7,7 @@
 #include "CameraNS.h"
 #include "FileSysUtil.h"
 #include "LangStrNS.h"
+#include "RecordingIndex.h"
 #include "StationClock.h"
 #include "UserNS.h"
 #include "ViewerNS.h"
@@ -51,6 +52,7 @@ protected:
         Authority::resetCurrentUser();
         StationClock::setSource({});
         FileSysUtil::setSpaceQuery({});
+        RecordingIndex::instance().clear();
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

@@ -81,6 +81,7 @@ void BM_DecodeAndPaint(benchmark::State &state)
 {
     tavlin::PicturePane pane(0, nullptr);
     pane.resize(640, 480);
+    pane.show(); // a hidden pane would not decode
     pane.setOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
     JpegDecoder decoder;
     QImage buffer(640, 480, QImage::Format_RGB32);
@@ -98,6 +99,7 @@ void BM_PaintOnly(benchmark::State &state)
 {
     tavlin::PicturePane pane(0, nullptr);
     pane.resize(640, 480);
+    pane.show();
     pane.setOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
     JpegDecoder decoder;
     pane.showPicture(jpeg(), decoder);
@@ -114,6 +116,7 @@ void BM_PaintQuarterPane(benchmark::State &state)
 {
     tavlin::PicturePane pane(0, nullptr);
     pane.resize(160, 120);
+    pane.show();
     JpegDecoder decoder;
     pane.showPicture(jpeg(), decoder);
     QImage buffer(160, 120, QImage::Format_RGB32);

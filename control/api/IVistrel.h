@@ -314,6 +314,11 @@ public:
     // the put waits for the probe (up to about 5 s) and answers S_FALSE when it fails.
     virtual VResult get_ConnectInBackground(int32_t *on) = 0; // 79
     virtual VResult put_ConnectInBackground(int32_t on) = 0;  // 79
+    // 1: each picture is decoded at the smallest DCT scale (1/2, 1/4, 1/8 of its size) that
+    // still covers the pane showing it, full size where the pane needs it; much cheaper for
+    // the small panes of a grid. 0 (default): every picture is decoded at full size.
+    virtual VResult get_DecodeAtShownSize(int32_t *on) = 0; // 80
+    virtual VResult put_DecodeAtShownSize(int32_t on) = 0;  // 80
     // Asks the control to stop everything it runs (stop flags set, requests aborted) and
     // returns at once without waiting. A host stopping many controls calls this on each, then
     // destroys them: the destructions find their threads ended or ending. The control stays

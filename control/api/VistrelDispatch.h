@@ -268,6 +268,8 @@ inline const std::vector<VistrelMember> &vistrelMembers()
         m.push_back(intProperty("ServerAudio", 78, &C::get_ServerAudio, &C::put_ServerAudio));
         m.push_back(intProperty("ConnectInBackground", 79, &C::get_ConnectInBackground,
                                 &C::put_ConnectInBackground));
+        m.push_back(intProperty("DecodeAtShownSize", 80, &C::get_DecodeAtShownSize,
+                                &C::put_DecodeAtShownSize));
         call0("RequestStop", 81, &C::RequestStop);
         return m;
     }();

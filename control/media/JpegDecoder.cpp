@@ -3,6 +3,7 @@
 
 #include "MediaLog.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <utility>
@@ -84,8 +85,14 @@ JpegDecoder::~JpegDecoder()
         jpeg_destroy_decompress(&m_state->cinfo);
 }
 
-// Everything below the setjmp point is plain data, so the longjmp skips no destructor.
 bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out)
+{
+    return Decode(data, size, out, 0, 0);
+}
+
+// Everything below the setjmp point is plain data, so the longjmp skips no destructor.
+bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
+                         int coverHeight)
 {
     if (!m_state || data == nullptr || size == 0)
         return false;
@@ -120,6 +127,22 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out)
         jpeg_abort_decompress(&cinfo);
         return false;
     }
+    // The library rounds a scaled size up, so a scale covers the area when the rounded-up
+    // quotient does.
+    const auto covers = [&](unsigned denom) {
+        return (cinfo.image_width + denom - 1) / denom >= unsigned(std::max(coverWidth, 1)) &&
+               (cinfo.image_height + denom - 1) / denom >= unsigned(std::max(coverHeight, 1));
+    };
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    if (coverWidth > 0 && coverHeight > 0) {
+        for (const unsigned denom : {8u, 4u, 2u}) {
+            if (covers(denom)) {
+                cinfo.scale_denom = denom;
+                break;
+            }
+        }
+    }
     jpeg_start_decompress(&cinfo);
 
     const int width = int(cinfo.output_width);
@@ -140,6 +163,7 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out)
     pic.height = height;
     pic.bytesPerLine = bytesPerLine;
     pic.grey = grey;
+    pic.scaleDenom = int(cinfo.scale_denom);
     // The caller's previous buffer becomes the next scratch buffer: no allocation once the
     // picture size is stable.
     std::swap(out, pic);

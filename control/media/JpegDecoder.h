@@ -18,6 +18,7 @@ struct DecodedPicture {
     int height = 0;
     int bytesPerLine = 0;
     bool grey = false;
+    int scaleDenom = 1; // decoded at 1/scaleDenom of the picture's size
     std::vector<uint8_t> pixels;
 
     bool isNull() const { return width == 0 || height == 0; }
@@ -38,6 +39,11 @@ public:
     // colour space other than grey or YCbCr/RGB, a picture above kMaxPixels or with more than
     // kMaxScans scans) returns false and leaves `out` exactly as it was.
     bool Decode(const uint8_t *data, size_t size, DecodedPicture &out);
+    // The same, but decoded at the smallest of the library's DCT scales 1/8, 1/4 and 1/2 that
+    // still gives at least `coverWidth` x `coverHeight` pixels (full size when none does):
+    // a picture shown smaller than it is costs a fraction of a full decode.
+    bool Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
+                int coverHeight);
 
     // The decoder runs on the window thread, so what one picture may cost is bounded. Larger
     // pictures are refused: four times the largest the cameras send (1280 x 1024), so a

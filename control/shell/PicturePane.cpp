@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace tavlin
 {
 
@@ -24,10 +26,25 @@ PicturePane::PicturePane(int index, QWidget *parent)
 
 bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
 {
-    if (!decoder.Decode(reinterpret_cast<const uint8_t *>(jpeg.constData()),
-                        static_cast<size_t>(jpeg.size()), m_picture)) {
-        return false;
+    m_decoder = &decoder;
+    if (!isVisible()) {
+        // Decoding is most of a picture's cost: a hidden pane only keeps the newest bytes.
+        m_pending = jpeg;
+        return true;
     }
+    m_pending.clear();
+    return decode(jpeg, decoder);
+}
+
+bool PicturePane::decode(const QByteArray &jpeg, JpegDecoder &decoder)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(jpeg.constData());
+    const auto size = static_cast<size_t>(jpeg.size());
+    const bool decoded = m_decodeAtShownSize
+                             ? decoder.Decode(bytes, size, m_picture, width(), height())
+                             : decoder.Decode(bytes, size, m_picture);
+    if (!decoded)
+        return false;
     if (m_picture.grey) {
         // Spread once per picture here rather than have the paint engine convert the grey
         // picture at every paint (which it does on its worker threads).
@@ -50,6 +67,31 @@ bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
     m_lastPicture = jpeg;
     update();
     return true;
+}
+
+void PicturePane::setDecodeAtShownSize(bool on)
+{
+    m_decodeAtShownSize = on;
+}
+
+void PicturePane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The newest picture that arrived while hidden, at once.
+    if (!m_pending.isEmpty() && m_decoder != nullptr) {
+        const QByteArray pending = std::exchange(m_pending, {});
+        decode(pending, *m_decoder);
+    }
+}
+
+void PicturePane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A picture decoded small for a small pane would show blurred in a larger one until the
+    // next picture: decode it again at the new size.
+    if (m_decodeAtShownSize && m_decoder != nullptr && isVisible() && !m_lastPicture.isEmpty() &&
+        m_picture.scaleDenom > 1 && (m_image.width() < width() || m_image.height() < height()))
+        decode(QByteArray(m_lastPicture), *m_decoder);
 }
 
 void PicturePane::setOverlayText(const QString &text)

@@ -33,8 +33,16 @@ public:
     int index() const { return m_index; }
 
     // Decodes the JPEG; on success keeps the bytes as the pane's last picture and repaints.
-    // On failure the pane keeps what it had.
+    // On failure the pane keeps what it had. A pane that is not on screen decodes nothing: it
+    // keeps the newest bytes and decodes them when it is shown (returns true then).
     bool showPicture(const QByteArray &jpeg, JpegDecoder &decoder);
+    // A picture waits to be decoded until the pane is shown.
+    bool hasPendingPicture() const { return !m_pending.isEmpty(); }
+
+    // On: pictures are decoded at the smallest DCT scale that still covers the pane (see
+    // JpegDecoder), and again from the last picture when the pane grows past it. Off (the
+    // default): at full size.
+    void setDecodeAtShownSize(bool on);
 
     const QByteArray &lastPicture() const { return m_lastPicture; }
     // What the pane paints: the picture in 32-bit RGB (a grey picture spread over three
@@ -70,11 +78,15 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    bool decode(const QByteArray &jpeg, JpegDecoder &decoder);
+
     struct Indicator {
         QImage icon;
         bool shown = false;
@@ -85,6 +97,9 @@ private:
     QImage m_image; // wraps m_picture.pixels, or m_greyPixels for a grey picture
     std::vector<uint32_t> m_greyPixels;
     QByteArray m_lastPicture;
+    QByteArray m_pending;               // arrived while the pane was hidden
+    JpegDecoder *m_decoder = nullptr;   // the control's, which outlives its panes
+    bool m_decodeAtShownSize = false;
     QString m_text;
     QColor m_textColor = Qt::black;
     QColor m_background;

@@ -125,6 +125,7 @@ void Vistrel::setupPanes(int count, LayoutEvent event)
     m_currentPane = 0;
     m_pictureCounter = 0;
     for (PicturePane *p : m_grid.panes()) {
+        p->setDecodeAtShownSize(m_decodeAtShownSize);
         connect(p, &PicturePane::leftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
             fireSoon([inControl](_IVistrelEvents &s) {
@@ -328,7 +329,9 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
     ++m_picturesReceived;
     if (current->showPicture(jpeg, m_decoder)) {
         m_newestPicture = jpeg;
-        ++m_picturesDisplayed;
+        // A hidden pane keeps the picture for its next show instead of decoding it.
+        if (!current->hasPendingPicture())
+            ++m_picturesDisplayed;
     }
     ++m_pictureCounter;
     m_recording->recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),

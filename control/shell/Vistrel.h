@@ -223,6 +223,8 @@ public:
     VResult put_ServerAudio(int32_t on) override;
     VResult get_ConnectInBackground(int32_t *on) override;
     VResult put_ConnectInBackground(int32_t on) override;
+    VResult get_DecodeAtShownSize(int32_t *on) override;
+    VResult put_DecodeAtShownSize(int32_t on) override;
     VResult RequestStop() override;
 
     // ---- SessionHost --------------------------------------------------------------------
@@ -375,6 +377,7 @@ private:
     int32_t m_dateFormat = 0;
     int32_t m_timeFormat = 0;
     int32_t m_serverAudio = 0;
+    bool m_decodeAtShownSize = false;
     QString m_exStatusText;
 
     // Session state reported to the window thread.

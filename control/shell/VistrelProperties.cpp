@@ -4,6 +4,7 @@
 // VistrelCommands.cpp, the audio and recording ones in VistrelAudio.cpp and VistrelRecording.cpp.
 #include "Vistrel.h"
 
+#include "PicturePane.h"
 #include "VistrelRecording.h"
 #include "VistrelUi.h"
 
@@ -121,6 +122,18 @@ VISTREL_GET(TimeFormat, m_timeFormat)
 VISTREL_GET(ServerAudio, m_serverAudio)
 VISTREL_GET(AutoFrame, m_autoFrame)
 VISTREL_GET(ConnectInBackground, m_session->ConnectInBackground() ? 1 : 0)
+
+VISTREL_GET(DecodeAtShownSize, m_decodeAtShownSize ? 1 : 0)
+
+VResult Vistrel::put_DecodeAtShownSize(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_decodeAtShownSize = on == 1;
+    for (PicturePane *p : m_grid.panes())
+        p->setDecodeAtShownSize(m_decodeAtShownSize);
+    return VResult::ok();
+}
 
 VResult Vistrel::put_ConnectInBackground(int32_t on)
 {

@@ -5,12 +5,14 @@
 #include "VistrelStatusBar.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -374,6 +376,86 @@ TEST_F(VistrelDisplay, save_and_load_keep_the_extent_and_back_color)
     other.get_BackColor(&color);
     EXPECT_EQ(color, 0x00123456u);
     EXPECT_FALSE(other.LoadState("_cx=abc\n").isOk());
+}
+
+// ---- decoding only what is seen, at the size it is seen ------------------------------------
+
+QByteArray photo()
+{
+    QFile file(QStringLiteral(VARNEX_TEST_DATA_DIR "/photo_640x480.jpg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Mean difference per channel of two pictures of the same size, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(VistrelDisplay, a_hidden_control_decodes_nothing_and_shows_the_newest_picture_when_shown)
+{
+    control->put_ShowText(-1);
+    control->hide();
+    control->showPicture(solidJpeg(Qt::red, Qt::red), 0, 0);
+    control->showPicture(solidJpeg(Qt::blue, Qt::blue), 0, 0);
+    EXPECT_EQ(control->picturesReceived(), 2u);
+    EXPECT_EQ(control->picturesDisplayed(), 0u); // nothing decoded
+    EXPECT_FALSE(control->pane(0)->hasPicture());
+
+    control->show();
+    ASSERT_TRUE(control->pane(0)->hasPicture());
+    EXPECT_FALSE(control->pane(0)->hasPendingPicture());
+    const QColor shown = paneImage(0).pixelColor(20, 20);
+    EXPECT_GT(shown.blue(), 200);
+    EXPECT_LT(shown.red(), 60);
+}
+
+TEST_F(VistrelDisplay, decoding_at_the_shown_size_paints_what_a_full_decode_scaled_down_paints)
+{
+    const QByteArray jpeg = photo();
+    ASSERT_FALSE(jpeg.isEmpty());
+    control->put_ShowText(-1);
+    control->put_Layout(4); // sixteen panes of 160 x 120
+    ASSERT_EQ(control->pane(0)->size(), QSize(160, 120));
+    const QImage full = QImage::fromData(jpeg, "JPG");
+    ASSERT_EQ(full.size(), QSize(640, 480));
+    const QImage reference = full.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    control->showPicture(jpeg, 0, 0);
+    EXPECT_EQ(control->pane(0)->image().size(), QSize(640, 480)); // off: full size
+
+    EXPECT_TRUE(control->put_DecodeAtShownSize(1).isOk());
+    control->put_Layout(4);
+    control->showPicture(jpeg, 0, 0);
+    EXPECT_EQ(control->pane(0)->image().size(), QSize(160, 120)); // a quarter covers the pane
+    EXPECT_LT(meanDifference(paneImage(0).convertToFormat(QImage::Format_RGB32),
+                             reference.convertToFormat(QImage::Format_RGB32)),
+              4.0);
+
+    // Zoomed over the whole control, the pane decodes its picture again at full size.
+    QTest::mouseDClick(control->pane(0), Qt::LeftButton);
+    EXPECT_EQ(control->pane(0)->size(), QSize(640, 480));
+    EXPECT_EQ(control->pane(0)->image().size(), QSize(640, 480));
+}
+
+TEST_F(VistrelDisplay, decode_at_shown_size_takes_zero_or_one)
+{
+    int32_t on = -1;
+    control->get_DecodeAtShownSize(&on);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(control->put_DecodeAtShownSize(2), VResult::sFalse());
+    EXPECT_TRUE(control->put_DecodeAtShownSize(1).isOk());
+    control->get_DecodeAtShownSize(&on);
+    EXPECT_EQ(on, 1);
 }
 
 } // namespace

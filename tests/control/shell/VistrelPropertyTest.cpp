@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"Audio", "0"}, DefaultCase{"AudioFormat", "Pcm"},
                       DefaultCase{"FontColor", "0x0000ff00"}, DefaultCase{"StatusBarCtrl", "1"},
                       DefaultCase{"DateFormat", "0"}, DefaultCase{"TimeFormat", "0"},
-                      DefaultCase{"ServerAudio", "0"}),
+                      DefaultCase{"ServerAudio", "0"}, DefaultCase{"DecodeAtShownSize", "0"}),
     [](const auto &row) { return std::string(row.param.member); });
 
 TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
@@ -232,6 +232,7 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(members[1].dispid, 1);
     EXPECT_EQ(tavlin::findVistrelMember(u"ServerAudio")->dispid, 78);
     EXPECT_EQ(tavlin::findVistrelMember(u"ConnectInBackground")->dispid, 79);
+    EXPECT_EQ(tavlin::findVistrelMember(u"DecodeAtShownSize")->dispid, 80);
     EXPECT_EQ(tavlin::findVistrelMember(u"RequestStop")->dispid, 81);
 }
 

@@ -44,9 +44,14 @@ std::string Native(const QString &path)
 
 CaptureRecorder::CaptureRecorder(CaptureRecorderHost &host, ClockMs clock, StampFn stamp)
     : m_host(host), m_clock(clock ? std::move(clock) : ClockMs(SteadyMs)),
-      m_stamp(stamp ? std::move(stamp) : StampFn([] { return FileTimeStamp(); })),
-      m_downloadPath(QDir::currentPath()), m_aviPath(QDir::currentPath())
+      m_stamp(stamp ? std::move(stamp) : StampFn([] { return FileTimeStamp(); }))
 {
+    m_jpeg.limits = {RecordLimits::None, 100, 1000 * 1024, 10 * 1000, 1};
+    m_jpeg.folder = QDir::currentPath();
+    m_jpeg.prefix = QStringLiteral("webcam");
+    m_avi.limits = {RecordLimits::None, 500, 100 * 1024, 10 * 1000, 1};
+    m_avi.folder = QDir::currentPath();
+    m_avi.prefix = QStringLiteral("webcam");
 }
 
 CaptureRecorder::~CaptureRecorder() = default;
@@ -69,18 +74,18 @@ bool CaptureRecorder::IsValidPrefix(const QString &prefix)
 
 PropertyResult CaptureRecorder::SetDownload(bool on)
 {
-    if (on && !m_download)
-        StartJpeg();
-    else if (!on && m_download)
+    if (on && !m_jpeg.on)
+        Start(m_jpeg);
+    else if (!on && m_jpeg.on)
         StopJpeg();
     return PropertyResult::Accepted();
 }
 
 PropertyResult CaptureRecorder::SetDownType(int type)
 {
-    if (type < 0 || type > 3)
+    if (!RecordLimits::IsType(type))
         return PropertyResult::Refused(QStringLiteral("Down Type error"));
-    m_downType = type;
+    m_jpeg.limits.type = type;
     return PropertyResult::Accepted();
 }
 
@@ -88,7 +93,7 @@ PropertyResult CaptureRecorder::SetDownloadNum(int num)
 {
     if (num < -1)
         return PropertyResult::Refused(QStringLiteral("DownloadNum is no less than 0 or -1"));
-    m_downloadNum = num;
+    m_jpeg.limits.number = num;
     return PropertyResult::Accepted();
 }
 
@@ -97,7 +102,7 @@ PropertyResult CaptureRecorder::SetDownloadSize(int kbytes)
     if (kbytes < 1 || kbytes > 2000000)
         return PropertyResult::Refused(
             QStringLiteral("Download Total Size is greater than 0 and less 2000000"));
-    m_downloadSizeBytes = int64_t(kbytes) * 1024;
+    m_jpeg.limits.sizeBytes = int64_t(kbytes) * 1024;
     return PropertyResult::Accepted();
 }
 
@@ -106,7 +111,7 @@ PropertyResult CaptureRecorder::SetDownloadTime(int seconds)
     if (seconds < 1 || seconds > 2000000)
         return PropertyResult::Refused(
             QStringLiteral("Download Total Time is greater than 0 and less 2000000"));
-    m_downloadTimeMs = int64_t(seconds) * 1000;
+    m_jpeg.limits.timeMs = int64_t(seconds) * 1000;
     return PropertyResult::Accepted();
 }
 
@@ -114,15 +119,15 @@ PropertyResult CaptureRecorder::SetSaveIntervalNum(int n)
 {
     if (n < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 0"));
-    m_saveIntervalNum = n;
+    m_jpeg.limits.interval = n;
     return PropertyResult::Accepted();
 }
 
 PropertyResult CaptureRecorder::SetAvi(bool on)
 {
-    if (on && !m_avi) {
-        StartAvi();
-    } else if (!on && m_avi) {
+    if (on && !m_avi.on) {
+        Start(m_avi);
+    } else if (!on && m_avi.on) {
         CloseAviFile();
         StopAvi();
     }
@@ -131,9 +136,9 @@ PropertyResult CaptureRecorder::SetAvi(bool on)
 
 PropertyResult CaptureRecorder::SetDownAviType(int type)
 {
-    if (type < 0 || type > 3)
+    if (!RecordLimits::IsType(type))
         return PropertyResult::Refused(QStringLiteral("Avi Down Type error"));
-    m_downAviType = type;
+    m_avi.limits.type = type;
     return PropertyResult::Accepted();
 }
 
@@ -141,7 +146,7 @@ PropertyResult CaptureRecorder::SetAviDownNum(int num)
 {
     if (num < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 1"));
-    m_aviDownNum = num;
+    m_avi.limits.number = num;
     return PropertyResult::Accepted();
 }
 
@@ -149,7 +154,7 @@ PropertyResult CaptureRecorder::SetAviTotalSize(int kbytes)
 {
     if (kbytes < 1)
         return PropertyResult::Refused(QStringLiteral("Avi Total Size is greater than 0"));
-    m_aviTotalSizeBytes = int64_t(kbytes) * 1024;
+    m_avi.limits.sizeBytes = int64_t(kbytes) * 1024;
     return PropertyResult::Accepted();
 }
 
@@ -157,7 +162,7 @@ PropertyResult CaptureRecorder::SetAviTotalTime(int seconds)
 {
     if (seconds < 1)
         return PropertyResult::Refused(QStringLiteral("Avi Total Time is greater than 0"));
-    m_aviTotalTimeMs = int64_t(seconds) * 1000;
+    m_avi.limits.timeMs = int64_t(seconds) * 1000;
     return PropertyResult::Accepted();
 }
 
@@ -173,7 +178,7 @@ PropertyResult CaptureRecorder::SetAviSaveIntervalNum(int n)
 {
     if (n < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 1"));
-    m_aviSaveIntervalNum = n;
+    m_avi.limits.interval = n;
     return PropertyResult::Accepted();
 }
 
@@ -205,40 +210,29 @@ void CaptureRecorder::ShowStatus(const QString &text)
 
 void CaptureRecorder::ShowTexts()
 {
-    ShowStatus(m_jpgText + m_aviText);
-}
-
-void CaptureRecorder::ResetJpegCounters()
-{
-    m_jpgCount = 0;
-    m_jpgBytes = 0;
-    m_jpgInterval = 0;
+    ShowStatus(m_jpeg.text + m_avi.text);
 }
 
 void CaptureRecorder::ResetAviCounters()
 {
-    m_aviRecorded = 0;
-    m_aviBytes = 0;
-    m_aviInterval = 0;
+    m_avi.progress.count = 0;
+    m_avi.progress.bytes = 0;
+    m_avi.progress.counter = 0;
     m_aviInFile = 0;
     m_aviFiles = 0;
     m_aviSinceFileStart = 0;
     m_measuredRate = 1.0F;
 }
 
-void CaptureRecorder::StartJpeg()
+void CaptureRecorder::Start(Kind &kind)
 {
-    ResetJpegCounters();
-    m_jpgStartMs = m_clock();
-    m_download = true;
-}
-
-void CaptureRecorder::StartAvi()
-{
-    ResetAviCounters();
-    m_aviStartMs = m_aviFileStartMs = m_clock();
-    m_avi = true;
-    SetRecording(true);
+    kind.progress.Restart(m_clock());
+    kind.on = true;
+    if (&kind == &m_avi) {
+        ResetAviCounters();
+        m_aviFileStartMs = m_avi.progress.startMs;
+        SetRecording(true);
+    }
 }
 
 void CaptureRecorder::StartFromDialog(bool jpeg, bool avi)
@@ -247,12 +241,12 @@ void CaptureRecorder::StartFromDialog(bool jpeg, bool avi)
         return;
     SetRecording(true);
     if (jpeg) {
-        StartJpeg();
+        Start(m_jpeg);
         m_host.ShowIndicator(0, kIconJpeg);
         ShowStatus(QStringLiteral("Save JPEG begin..."));
     }
     if (avi) {
-        StartAvi();
+        Start(m_avi);
         m_host.ShowIndicator(1, kIconAvi);
         ShowStatus(QStringLiteral("Save AVI begin..."));
     }
@@ -260,41 +254,43 @@ void CaptureRecorder::StartFromDialog(bool jpeg, bool avi)
 
 void CaptureRecorder::StopFromMenu()
 {
-    if (m_avi)
+    if (m_avi.on)
         CloseAviFile();
-    m_download = false;
-    m_avi = false;
-    ResetJpegCounters();
+    for (Kind *kind : {&m_jpeg, &m_avi}) {
+        kind->on = false;
+        kind->progress.Restart(kind->progress.startMs);
+        kind->text.clear();
+    }
     ResetAviCounters();
-    m_jpgText.clear();
-    m_aviText.clear();
     SetRecording(false);
     m_host.ShowIndicator(0, kIconStop);
     m_host.ShowIndicator(1, kIconStop);
     ShowStatus(QStringLiteral("No Image Record."));
 }
 
+void CaptureRecorder::Stop(Kind &kind)
+{
+    kind.on = false;
+    kind.progress.Restart(kind.progress.startMs);
+    if (&kind == &m_avi) {
+        ResetAviCounters();
+        m_aviFileStartMs = m_clock();
+    }
+    if (!Other(kind).on)
+        SetRecording(false);
+    m_host.ShowIndicator(kind.slot, kIconStop);
+    kind.text.clear();
+    ShowStatus(QLatin1String(kind.over));
+}
+
 void CaptureRecorder::StopJpeg()
 {
-    m_download = false;
-    ResetJpegCounters();
-    if (!m_avi)
-        SetRecording(false);
-    m_host.ShowIndicator(0, kIconStop);
-    m_jpgText.clear();
-    ShowStatus(QStringLiteral("Save JPEG over."));
+    Stop(m_jpeg);
 }
 
 void CaptureRecorder::StopAvi()
 {
-    m_avi = false;
-    ResetAviCounters();
-    m_aviFileStartMs = m_clock();
-    if (!m_download)
-        SetRecording(false);
-    m_host.ShowIndicator(1, kIconStop);
-    m_aviText.clear();
-    ShowStatus(QStringLiteral("Save avi over."));
+    Stop(m_avi);
 }
 
 // ---- failures ---------------------------------------------------------------------------
@@ -317,43 +313,41 @@ void CaptureRecorder::Warn(const QString &caption, const QString &text)
         m_host.PostWarning(caption, text);
 }
 
-void CaptureRecorder::JpegFailed(int error, bool folderFailed)
-{
-    qCWarning(lcMedia) << "JPEG recording stopped:" << std::strerror(error);
-    if (folderFailed)
-        Warn(kSaveFileError, QStringLiteral("create directory failed!"));
-    else if (IsDiskFull(error))
-        Warn(kSaveFileError, QStringLiteral("Can't save image to disk!\nPlease check disk free "
-                                            "space, maybe the disk is full."));
-    else
-        Warn(kCreateFileError, CreateFileText(m_downloadPath, m_downloadPrefix));
-    m_download = false;
-    m_host.ShowIndicator(0, kIconStop);
-    ShowStatus(QStringLiteral("Save JPEG terminate."));
-    if (!m_avi)
-        SetRecording(false);
-}
-
-void CaptureRecorder::WarnAvi(int error, bool folderFailed)
+void CaptureRecorder::Warn(const Kind &kind, int error, bool folderFailed)
 {
     if (folderFailed)
         Warn(kSaveFileError, QStringLiteral("create directory failed!"));
     else if (IsDiskFull(error))
-        Warn(kSaveFileError, QStringLiteral("Can't save avi file to disk!\nPlease check disk "
-                                            "free space, maybe the disk is full."));
+        Warn(kSaveFileError, QLatin1String(kind.diskFullText));
     else
-        Warn(kCreateFileError, CreateFileText(m_aviPath, m_aviPre));
+        Warn(kCreateFileError, CreateFileText(kind.folder, kind.prefix));
 }
 
-void CaptureRecorder::AviFailed(int error, bool folderFailed)
+void CaptureRecorder::Failed(Kind &kind, int error, bool folderFailed)
 {
-    qCWarning(lcMedia) << "AVI recording stopped:" << std::strerror(error);
-    WarnAvi(error, folderFailed);
-    m_avi = false;
-    m_host.ShowIndicator(1, kIconStop);
-    ShowStatus(QStringLiteral("Save AVI terminate."));
-    if (!m_download)
+    qCWarning(lcMedia) << (&kind == &m_avi ? "AVI" : "JPEG")
+                       << "recording stopped:" << std::strerror(error);
+    Warn(kind, error, folderFailed);
+    kind.on = false;
+    m_host.ShowIndicator(kind.slot, kIconStop);
+    ShowStatus(QLatin1String(kind.terminated));
+    if (!Other(kind).on)
         SetRecording(false);
+}
+
+void CaptureRecorder::ReportMoveFailures()
+{
+    // A finished file that could not be copied to its folder on another drive stays whole in
+    // the recording folder; the failure counts as a failed close, reported late.
+    const std::vector<AviMover::Failure> failures = m_writer.TakeMoveFailures();
+    if (failures.empty())
+        return;
+    if (m_avi.on) {
+        Failed(m_avi, failures.front().error, false);
+        StopAvi();
+    } else {
+        Warn(m_avi, failures.front().error, false);
+    }
 }
 
 // ---- files ------------------------------------------------------------------------------
@@ -372,13 +366,13 @@ bool CaptureRecorder::FolderFor(const QString &folder, const QString &prefix, in
 
 bool CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
 {
-    if (!IsValidPrefix(m_downloadPrefix)) {
-        JpegFailed(EINVAL, false);
+    if (!IsValidPrefix(m_jpeg.prefix)) {
+        Failed(m_jpeg, EINVAL, false);
         return false;
     }
     QString folder;
-    if (!FolderFor(m_downloadPath, m_downloadPrefix, m_jpgCount, folder)) {
-        JpegFailed(errno, true);
+    if (!FolderFor(m_jpeg.folder, m_jpeg.prefix, m_jpeg.progress.count, folder)) {
+        Failed(m_jpeg, errno, true);
         return false;
     }
     // The camera's APP1 segment becomes APP7 in the saved file; pictures shown and put into
@@ -389,10 +383,10 @@ bool CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
     if (at != m_jpegCopy.end())
         at[1] = 0xE7;
     const QString name =
-        JoinPath(folder, m_downloadPrefix + QLatin1Char('_') + m_stamp() + QStringLiteral(".jpg"));
+        JoinPath(folder, m_jpeg.prefix + QLatin1Char('_') + m_stamp() + QStringLiteral(".jpg"));
     if (const int err =
             WriteWholeFile(Native(name), m_jpegCopy.data(), m_jpegCopy.size(), m_faults)) {
-        JpegFailed(err, false);
+        Failed(m_jpeg, err, false);
         return false;
     }
     return true;
@@ -409,9 +403,9 @@ int CaptureRecorder::CloseAviFile()
     int status = IsDiskFull(pending) ? 0 : pending;
     bool folderFailed = false;
     QString folder;
-    if (status == 0 && !IsValidPrefix(m_aviPre)) {
+    if (status == 0 && !IsValidPrefix(m_avi.prefix)) {
         status = EINVAL;
-    } else if (status == 0 && !FolderFor(m_aviPath, m_aviPre, m_aviFiles, folder)) {
+    } else if (status == 0 && !FolderFor(m_avi.folder, m_avi.prefix, m_aviFiles, folder)) {
         status = errno != 0 ? errno : EIO;
         folderFailed = true;
     }
@@ -420,27 +414,12 @@ int CaptureRecorder::CloseAviFile()
     } else {
         const float rate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
         const QString name =
-            JoinPath(folder, m_aviPre + QLatin1Char('_') + m_stamp() + QStringLiteral(".avi"));
+            JoinPath(folder, m_avi.prefix + QLatin1Char('_') + m_stamp() + QStringLiteral(".avi"));
         status = m_writer.CloseFile(rate, name);
     }
     if (status != 0)
-        AviFailed(status, folderFailed);
+        Failed(m_avi, status, folderFailed);
     return status;
-}
-
-void CaptureRecorder::ReportMoveFailures()
-{
-    // A finished file that could not be copied to its folder on another drive stays whole in
-    // the recording folder; the failure counts as a failed close, reported late.
-    const std::vector<AviMover::Failure> failures = m_writer.TakeMoveFailures();
-    if (failures.empty())
-        return;
-    if (m_avi) {
-        AviFailed(failures.front().error, false);
-        StopAvi();
-    } else {
-        WarnAvi(failures.front().error, false);
-    }
 }
 
 int CaptureRecorder::SaveCurrentJpg(const QString &fileName, const uint8_t *jpeg, size_t size)
@@ -458,163 +437,156 @@ void CaptureRecorder::RecordPicture(const uint8_t *jpeg, size_t size)
     if (jpeg == nullptr || size == 0)
         return;
     ReportMoveFailures();
-    if (m_download)
+    if (m_jpeg.on)
         RecordJpeg(jpeg, size);
-    if (m_avi)
+    if (m_avi.on)
         RecordAvi(jpeg, size);
 }
 
 void CaptureRecorder::RecordAudio(const uint8_t *pcm, size_t size)
 {
-    if (!m_autoFrame || !m_avi || size == 0)
+    if (!m_autoFrame || !m_avi.on || size == 0)
         return;
     m_writer.AddAudio(pcm, size);
-    m_aviBytes += int64_t(size);
+    m_avi.progress.bytes += int64_t(size);
+}
+
+bool CaptureRecorder::Admit(Kind &kind, int64_t length, int64_t elapsedMs, bool &allowed)
+{
+    if (!kind.limits.Takes(++kind.progress.counter))
+        return false;
+    allowed = kind.limits.Allows(kind.progress.count, length + kind.progress.bytes, elapsedMs);
+    return true;
+}
+
+QString CaptureRecorder::JpegText(int64_t elapsedMs) const
+{
+    const RecordLimits &l = m_jpeg.limits;
+    const RecordProgress &p = m_jpeg.progress;
+    switch (l.type) {
+    case RecordLimits::None:
+        return QString::number(p.count) + QStringLiteral(" jpeg down");
+    case RecordLimits::Number:
+        return QString::number(p.count) + QStringLiteral(" jpeg down, remain ") +
+               QString::number(l.number - p.count);
+    case RecordLimits::Size:
+        return QString::number(p.bytes / 1024) + QStringLiteral("k/") +
+               QString::number(l.sizeBytes / 1024) + QStringLiteral("k jpeg down");
+    default:
+        return QString::number(elapsedMs / 1000) + QStringLiteral("s/") +
+               QString::number(l.timeMs / 1000) + QStringLiteral("s jpeg down");
+    }
+}
+
+QString CaptureRecorder::AviText(int64_t elapsedMs) const
+{
+    const RecordLimits &l = m_avi.limits;
+    const RecordProgress &p = m_avi.progress;
+    switch (l.type) {
+    case RecordLimits::None:
+        return QStringLiteral("  ") + QString::number(elapsedMs / 1000) +
+               QStringLiteral("s avi down");
+    case RecordLimits::Number:
+        return QStringLiteral("  ") + QString::number(p.count) + QLatin1Char('/') +
+               QString::number(l.number) + QStringLiteral("jpeg to avi");
+    case RecordLimits::Size:
+        return QStringLiteral("  ") + QString::number(p.bytes / 1024) + QStringLiteral("k/") +
+               QString::number(l.sizeBytes / 1024) + QStringLiteral("k avi down");
+    default:
+        return QStringLiteral("  ") + QString::number(elapsedMs / 1000) + QStringLiteral("s/") +
+               QString::number(l.timeMs / 1000) + QStringLiteral("s avi down");
+    }
 }
 
 void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size)
 {
-    if (m_downType < 0 || m_downType > 3) {
+    if (!RecordLimits::IsType(m_jpeg.limits.type)) {
         StopJpeg();
         return;
     }
-    ++m_jpgInterval;
-    if (m_saveIntervalNum != 1 && m_jpgInterval % m_saveIntervalNum != 1)
-        return;
     const auto length = int64_t(size);
-    const int64_t elapsed = m_clock() - m_jpgStartMs;
-    bool allowed = true;
-    switch (m_downType) {
-    case 1:
-        allowed = m_jpgCount < m_downloadNum;
-        break;
-    case 2:
-        allowed = length + m_jpgBytes < m_downloadSizeBytes;
-        break;
-    case 3:
-        allowed = elapsed < m_downloadTimeMs;
-        break;
-    default:
-        break;
-    }
+    const int64_t elapsed = m_clock() - m_jpeg.progress.startMs;
+    bool allowed = false;
+    if (!Admit(m_jpeg, length, elapsed, allowed))
+        return;
     if (!allowed || !WriteJpeg(jpeg, size)) {
         StopJpeg();
         return;
     }
-    ++m_jpgCount;
-    if (m_downType >= 2)
-        m_jpgBytes += length;
-    switch (m_downType) {
-    case 0:
-        m_jpgText = QString::number(m_jpgCount) + QStringLiteral(" jpeg down");
-        break;
-    case 1:
-        m_jpgText = QString::number(m_jpgCount) + QStringLiteral(" jpeg down, remain ") +
-                    QString::number(m_downloadNum - m_jpgCount);
-        break;
-    case 2:
-        m_jpgText = QString::number(m_jpgBytes / 1024) + QStringLiteral("k/") +
-                    QString::number(m_downloadSizeBytes / 1024) + QStringLiteral("k jpeg down");
-        break;
-    default:
-        m_jpgText = QString::number(elapsed / 1000) + QStringLiteral("s/") +
-                    QString::number(m_downloadTimeMs / 1000) + QStringLiteral("s jpeg down");
-        break;
-    }
+    ++m_jpeg.progress.count;
+    if (m_jpeg.limits.type >= RecordLimits::Size)
+        m_jpeg.progress.bytes += length;
+    m_jpeg.text = JpegText(elapsed);
     ShowTexts();
+}
+
+void CaptureRecorder::UpdateMeasuredRate(int64_t now)
+{
+    ++m_aviSinceFileStart;
+    const int64_t fileElapsed = now - m_aviFileStartMs;
+    const double rate = fileElapsed > 0 ? double(m_aviSinceFileStart) * 1000.0 /
+                                              (double(m_avi.limits.interval) * double(fileElapsed))
+                                        : 0.0;
+    m_measuredRate = rate > 0 && std::isfinite(rate) ? float(rate) : 1.0F;
+}
+
+// Adds the picture to the file in progress and closes the file once it holds JpgNumInAvi
+// pictures. False when the recording had to stop.
+bool CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t size, int64_t now)
+{
+    // A prefix that cannot name a file, or a write that failed already, stops the recording
+    // now rather than after the file's last picture.
+    if (!IsValidPrefix(m_avi.prefix)) {
+        if (m_writer.FrameCount() == 0)
+            Failed(m_avi, EINVAL, false);
+        else
+            CloseAviFile();
+        return false;
+    }
+    const float frameRate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
+    m_writer.AddFrame(jpeg, size, m_avi.folder, m_avi.prefix, frameRate);
+    if (m_writer.PendingError() != 0) {
+        CloseAviFile();
+        return false;
+    }
+    if (++m_aviInFile < m_jpgNumInAvi)
+        return true;
+    if (CloseAviFile() != 0)
+        return false;
+    ++m_aviFiles;
+    m_aviInFile = 0;
+    m_aviSinceFileStart = 0;
+    m_aviFileStartMs = now;
+    return true;
 }
 
 void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
 {
-    if (m_downAviType < 0 || m_downAviType > 3) {
+    if (!RecordLimits::IsType(m_avi.limits.type)) {
         StopAvi();
         return;
     }
-    ++m_aviInterval;
-    ++m_aviSinceFileStart;
     const int64_t now = m_clock();
-    const int64_t elapsed = now - m_aviStartMs;
-    const int64_t fileElapsed = now - m_aviFileStartMs;
-    const double rate = fileElapsed > 0 ? double(m_aviSinceFileStart) * 1000.0 /
-                                              (double(m_aviSaveIntervalNum) * double(fileElapsed))
-                                        : 0.0;
-    m_measuredRate = rate > 0 && std::isfinite(rate) ? float(rate) : 1.0F;
-
-    if (m_aviSaveIntervalNum != 1 && m_aviInterval % m_aviSaveIntervalNum != 1)
-        return;
+    const int64_t elapsed = now - m_avi.progress.startMs;
     const auto length = int64_t(size);
-    bool allowed = true;
-    switch (m_downAviType) {
-    case 1:
-        allowed = m_aviRecorded < m_aviDownNum;
-        break;
-    case 2:
-        allowed = length + m_aviBytes < m_aviTotalSizeBytes;
-        break;
-    case 3:
-        allowed = elapsed < m_aviTotalTimeMs;
-        break;
-    default:
-        break;
-    }
+    UpdateMeasuredRate(now);
+    bool allowed = false;
+    if (!Admit(m_avi, length, elapsed, allowed))
+        return;
     if (!allowed) {
         CloseAviFile();
         StopAvi();
         return;
     }
-
     m_host.ShowIndicator(1, kIconAvi);
-    // A prefix that cannot name a file, or a write that failed already, stops the recording
-    // now rather than after the file's last picture.
-    if (!IsValidPrefix(m_aviPre)) {
-        if (m_writer.FrameCount() == 0)
-            AviFailed(EINVAL, false);
-        else
-            CloseAviFile();
+    if (!AddToAvi(jpeg, size, now)) {
         StopAvi();
         return;
     }
-    const float frameRate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
-    m_writer.AddFrame(jpeg, size, m_aviPath, m_aviPre, frameRate);
-    if (m_writer.PendingError() != 0) {
-        CloseAviFile();
-        StopAvi();
-        return;
-    }
-    ++m_aviInFile;
-    if (m_aviInFile >= m_jpgNumInAvi) {
-        if (CloseAviFile() != 0) {
-            StopAvi();
-            return;
-        }
-        ++m_aviFiles;
-        m_aviInFile = 0;
-        m_aviSinceFileStart = 0;
-        m_aviFileStartMs = now;
-    }
-    if (m_downAviType == 1)
-        ++m_aviRecorded;
-    else if (m_downAviType == 2)
-        m_aviBytes += length;
-
-    switch (m_downAviType) {
-    case 0:
-        m_aviText =
-            QStringLiteral("  ") + QString::number(elapsed / 1000) + QStringLiteral("s avi down");
-        break;
-    case 1:
-        m_aviText = QStringLiteral("  ") + QString::number(m_aviRecorded) + QLatin1Char('/') +
-                    QString::number(m_aviDownNum) + QStringLiteral("jpeg to avi");
-        break;
-    case 2:
-        m_aviText = QStringLiteral("  ") + QString::number(m_aviBytes / 1024) +
-                    QStringLiteral("k/") + QString::number(m_aviTotalSizeBytes / 1024) +
-                    QStringLiteral("k avi down");
-        break;
-    default:
-        m_aviText = QStringLiteral("  ") + QString::number(elapsed / 1000) + QStringLiteral("s/") +
-                    QString::number(m_aviTotalTimeMs / 1000) + QStringLiteral("s avi down");
-        break;
-    }
+    if (m_avi.limits.type == RecordLimits::Number)
+        ++m_avi.progress.count;
+    else if (m_avi.limits.type == RecordLimits::Size)
+        m_avi.progress.bytes += length;
+    m_avi.text = AviText(elapsed);
     ShowTexts();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AviWriter.h"
+#include "RecordLimits.h"
 
 #include <QString>
 
@@ -91,48 +92,48 @@ public:
 
     // Properties. Limits in KBytes and seconds.
     PropertyResult SetDownload(bool on);
-    bool Download() const { return m_download; }
+    bool Download() const { return m_jpeg.on; }
     PropertyResult SetDownType(int type);
-    int DownType() const { return m_downType; }
+    int DownType() const { return m_jpeg.limits.type; }
     PropertyResult SetDownloadNum(int num);
-    int DownloadNum() const { return m_downloadNum; }
+    int DownloadNum() const { return m_jpeg.limits.number; }
     PropertyResult SetDownloadSize(int kbytes);
-    int DownloadSize() const { return int(m_downloadSizeBytes / 1024); }
+    int DownloadSize() const { return int(m_jpeg.limits.sizeBytes / 1024); }
     PropertyResult SetDownloadTime(int seconds);
-    int DownloadTime() const { return int(m_downloadTimeMs / 1000); }
+    int DownloadTime() const { return int(m_jpeg.limits.timeMs / 1000); }
     PropertyResult SetSaveIntervalNum(int n);
-    int SaveIntervalNum() const { return m_saveIntervalNum; }
-    void SetDownloadPath(const QString &path) { m_downloadPath = path; }
-    QString DownloadPath() const { return m_downloadPath; }
-    void SetDownloadPrefix(const QString &prefix) { m_downloadPrefix = prefix; }
-    QString DownloadPrefix() const { return m_downloadPrefix; }
+    int SaveIntervalNum() const { return m_jpeg.limits.interval; }
+    void SetDownloadPath(const QString &path) { m_jpeg.folder = path; }
+    QString DownloadPath() const { return m_jpeg.folder; }
+    void SetDownloadPrefix(const QString &prefix) { m_jpeg.prefix = prefix; }
+    QString DownloadPrefix() const { return m_jpeg.prefix; }
 
     PropertyResult SetAvi(bool on);
-    bool Avi() const { return m_avi; }
+    bool Avi() const { return m_avi.on; }
     PropertyResult SetDownAviType(int type);
-    int DownAviType() const { return m_downAviType; }
+    int DownAviType() const { return m_avi.limits.type; }
     PropertyResult SetAviDownNum(int num);
-    int AviDownNum() const { return m_aviDownNum; }
+    int AviDownNum() const { return m_avi.limits.number; }
     PropertyResult SetAviTotalSize(int kbytes);
-    int AviTotalSize() const { return int(m_aviTotalSizeBytes / 1024); }
+    int AviTotalSize() const { return int(m_avi.limits.sizeBytes / 1024); }
     PropertyResult SetAviTotalTime(int seconds);
-    int AviTotalTime() const { return int(m_aviTotalTimeMs / 1000); }
+    int AviTotalTime() const { return int(m_avi.limits.timeMs / 1000); }
     PropertyResult SetAviFrame(int rate);
     int AviFrame() const { return m_aviFrame; }
     void SetAutoFrame(bool on) { m_autoFrame = on; }
     bool AutoFrame() const { return m_autoFrame; }
     PropertyResult SetAviSaveIntervalNum(int n);
-    int AviSaveIntervalNum() const { return m_aviSaveIntervalNum; }
+    int AviSaveIntervalNum() const { return m_avi.limits.interval; }
     PropertyResult SetJpgNumInAvi(int n);
     int JpgNumInAvi() const { return m_jpgNumInAvi; }
-    void SetAviPath(const QString &path) { m_aviPath = path; }
-    QString AviPath() const { return m_aviPath; }
-    void SetAviPre(const QString &prefix) { m_aviPre = prefix; }
-    QString AviPre() const { return m_aviPre; }
+    void SetAviPath(const QString &path) { m_avi.folder = path; }
+    QString AviPath() const { return m_avi.folder; }
+    void SetAviPre(const QString &prefix) { m_avi.prefix = prefix; }
+    QString AviPre() const { return m_avi.prefix; }
 
     // Progress, for the status and for tests.
-    int JpegCount() const { return m_jpgCount; }
-    int64_t JpegBytes() const { return m_jpgBytes; }
+    int JpegCount() const { return m_jpeg.progress.count; }
+    int64_t JpegBytes() const { return m_jpeg.progress.bytes; }
     int AviFilesCompleted() const { return m_aviFiles; }
     float MeasuredRate() const { return m_measuredRate; }
 
@@ -144,22 +145,42 @@ public:
     static bool IsValidPrefix(const QString &prefix);
 
 private:
+    // One kind of recording: JPEG series or AVI files.
+    struct Kind {
+        int slot;                 // indicator slot: 0 JPEG, 1 AVI
+        const char *diskFullText; // the warning when the disk is full
+        const char *terminated;   // status after a failure
+        const char *over;         // status after a normal stop
+        bool on = false;
+        RecordLimits limits;
+        RecordProgress progress;
+        QString folder;
+        QString prefix;
+        QString text; // progress text in the status pane
+    };
+
     void RecordJpeg(const uint8_t *jpeg, size_t size);
     void RecordAvi(const uint8_t *jpeg, size_t size);
+    // Counts the picture against the kind's interval and limit: false when it is not to be
+    // taken; `allowed` false when the limit is reached.
+    static bool Admit(Kind &kind, int64_t length, int64_t elapsedMs, bool &allowed);
+    void UpdateMeasuredRate(int64_t now);
+    bool AddToAvi(const uint8_t *jpeg, size_t size, int64_t now);
     bool WriteJpeg(const uint8_t *jpeg, size_t size);
-    void ResetJpegCounters();
+    QString JpegText(int64_t elapsedMs) const;
+    QString AviText(int64_t elapsedMs) const;
     void ResetAviCounters();
-    void StartJpeg();
-    void StartAvi();
-    void JpegFailed(int error, bool folderFailed);
-    void AviFailed(int error, bool folderFailed);
-    void WarnAvi(int error, bool folderFailed);
+    void Start(Kind &kind);
+    void Stop(Kind &kind);
+    void Failed(Kind &kind, int error, bool folderFailed);
+    void Warn(const Kind &kind, int error, bool folderFailed);
     void ReportMoveFailures();
     void Warn(const QString &caption, const QString &text);
     QString CreateFileText(const QString &folder, const QString &prefix) const;
     void ShowStatus(const QString &text);
     void ShowTexts();
     void SetRecording(bool on);
+    Kind &Other(const Kind &kind) { return &kind == &m_jpeg ? m_avi : m_jpeg; }
     // The folder for the next file: `folder`, or its sub-folder prefix k from file 5001 on.
     // False when that sub-folder cannot be created.
     static bool FolderFor(const QString &folder, const QString &prefix, int filesDone,
@@ -173,39 +194,22 @@ private:
     std::vector<uint8_t> m_jpegCopy;
 
     bool m_recording = false;
-    QString m_jpgText;
-    QString m_aviText;
 
-    // JPEG
-    bool m_download = false;
-    int m_downType = 0;
-    int m_downloadNum = 100;
-    int64_t m_downloadSizeBytes = 1000 * 1024;
-    int64_t m_downloadTimeMs = 10 * 1000;
-    int m_saveIntervalNum = 1;
-    QString m_downloadPath;
-    QString m_downloadPrefix = QStringLiteral("webcam");
-    int m_jpgCount = 0;
-    int64_t m_jpgBytes = 0;
-    int64_t m_jpgInterval = 0;
-    int64_t m_jpgStartMs = 0;
-
-    // AVI
-    bool m_avi = false;
-    int m_downAviType = 0;
-    int m_aviDownNum = 500;
-    int64_t m_aviTotalSizeBytes = 100 * 1024;
-    int64_t m_aviTotalTimeMs = 10 * 1000;
+    // JPEG: progress.count is the pictures written, progress.bytes their data (size limit
+    // and time limit only).
+    Kind m_jpeg{0,
+                "Can't save image to disk!\nPlease check disk free space, maybe the disk is "
+                "full.",
+                "Save JPEG terminate.", "Save JPEG over."};
+    // AVI: progress.count is the pictures recorded (number limit only), progress.bytes the
+    // pictures (size limit only) and sound recorded.
+    Kind m_avi{1,
+               "Can't save avi file to disk!\nPlease check disk free space, maybe the disk "
+               "is full.",
+               "Save AVI terminate.", "Save avi over."};
     int m_aviFrame = 6;
     bool m_autoFrame = true;
-    int m_aviSaveIntervalNum = 1;
     int m_jpgNumInAvi = 500;
-    QString m_aviPath;
-    QString m_aviPre = QStringLiteral("webcam");
-    int64_t m_aviStartMs = 0;
-    int m_aviRecorded = 0;
-    int64_t m_aviBytes = 0;
-    int64_t m_aviInterval = 0;
     int m_aviInFile = 0;
     int m_aviFiles = 0;
     int64_t m_aviFileStartMs = 0;

@@ -29,9 +29,8 @@ namespace
 constexpr int kJpegRadio = 1; // change marks of the two radio selections
 constexpr int kAviRadio = 2;
 const QString kInvalid = QStringLiteral("Invalid Value");
-const QString kIntervalText = QStringLiteral("interval number should not be less than 0!");
-const QString kTimeText =
-    QStringLiteral("Down time should be less than 2000000 and greater than 0!");
+constexpr const char *kIntervalText = "interval number should not be less than 0!";
+constexpr const char *kTimeText = "Down time should be less than 2000000 and greater than 0!";
 
 // Limit edits of the Number, Size and Time radio buttons.
 constexpr int kJpegLimitEdits[] = {207, 332, 333};
@@ -119,95 +118,99 @@ QLineEdit *RecordDialog::addEdit(int id, bool digitsOnly)
     return edit;
 }
 
-QWidget *RecordDialog::buildJpegGroup()
-{
-    m_jpegGroup = new QGroupBox(QStringLiteral("JPEG"));
-    m_jpegGroup->setObjectName(idName(215));
-    auto *grid = new QGridLayout(m_jpegGroup);
-    m_jpegType = new QButtonGroup(this);
-    const struct {
-        int id;
-        const char *text;
-        int edit;
-        const char *unit;
-    } rows[] = {{335, "No Limit", 0, nullptr},
-                {329, "Number", 207, "Frames"},
-                {330, "Size", 332, "KBytes"},
-                {331, "Time", 333, "Seconds"}};
-    for (int type = 0; type < 4; ++type) {
-        auto *radio = new QRadioButton(QString::fromLatin1(rows[type].text));
-        radio->setObjectName(idName(rows[type].id));
-        m_jpegType->addButton(radio, type);
-        grid->addWidget(radio, type, 0);
-        if (rows[type].edit != 0) {
-            grid->addWidget(addEdit(rows[type].edit, true), type, 1);
-            grid->addWidget(new QLabel(QString::fromLatin1(rows[type].unit)), type, 2);
-        }
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Save interval")), 4, 0);
-    grid->addWidget(addEdit(343, true), 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Save Path")), 5, 0);
-    grid->addWidget(addEdit(210, false), 5, 1);
-    auto *saveAs = new QPushButton(QStringLiteral("SaveAs"));
-    saveAs->setObjectName(idName(216));
-    grid->addWidget(saveAs, 5, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Pre Name")), 6, 0);
-    grid->addWidget(addEdit(211, false), 6, 1);
-    connect(saveAs, &QPushButton::clicked, this, [this] { chooseSaveName(false); });
-    connect(m_jpegType, &QButtonGroup::idClicked, this, [this] {
-        m_changed.insert(kJpegRadio);
-        updateEnabled();
-    });
-    return m_jpegGroup;
-}
-
-QWidget *RecordDialog::buildAviGroup()
-{
-    m_aviGroup = new QGroupBox(QStringLiteral("AVI"));
-    auto *grid = new QGridLayout(m_aviGroup);
-    m_aviType = new QButtonGroup(this);
-    const struct {
-        int id;
+// The rows of one kind's group, top to bottom: the four limit radio buttons (each with its
+// edit and unit), then the remaining fields.
+struct RecordDialog::GroupRows {
+    struct Limit {
+        int radio;
         const char *text;
         int edit;
         bool digits;
         const char *unit;
-    } rows[] = {{342, "No Limit", 0, false, nullptr},
-                {345, "Number", 346, false, "Frames"},
-                {338, "Size ", 340, true, "KBytes"},
-                {339, "Time", 341, true, "Seconds"}};
-    for (int type = 0; type < 4; ++type) {
-        auto *radio = new QRadioButton(QString::fromLatin1(rows[type].text));
-        radio->setObjectName(idName(rows[type].id));
-        m_aviType->addButton(radio, type);
-        grid->addWidget(radio, type, 0);
-        if (rows[type].edit != 0) {
-            grid->addWidget(addEdit(rows[type].edit, rows[type].digits), type, 1);
-            grid->addWidget(new QLabel(QString::fromLatin1(rows[type].unit)), type, 2);
+    };
+    struct Field {
+        const char *label;
+        int edit;
+        bool digits;
+        int button; // a "SaveAs" button, or kAutoBox for the "Auto" check box, or 0
+    };
+    Limit limits[4];
+    std::vector<Field> fields;
+};
+
+namespace
+{
+
+constexpr int kAutoBox = -1;
+
+} // namespace
+
+QWidget *RecordDialog::buildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
+                                  int radioMark, bool avi)
+{
+    auto *grid = new QGridLayout(group);
+    types = new QButtonGroup(this);
+    int row = 0;
+    for (const GroupRows::Limit &limit : rows.limits) {
+        auto *radio = new QRadioButton(QString::fromLatin1(limit.text));
+        radio->setObjectName(idName(limit.radio));
+        types->addButton(radio, row);
+        grid->addWidget(radio, row, 0);
+        if (limit.edit != 0) {
+            grid->addWidget(addEdit(limit.edit, limit.digits), row, 1);
+            grid->addWidget(new QLabel(QString::fromLatin1(limit.unit)), row, 2);
         }
+        ++row;
     }
-    grid->addWidget(new QLabel(QStringLiteral("Frame Rate")), 4, 0);
-    grid->addWidget(addEdit(217, true), 4, 1);
-    m_auto = new QCheckBox(QStringLiteral("Auto"));
-    m_auto->setObjectName(idName(344));
-    grid->addWidget(m_auto, 4, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Save interval")), 5, 0);
-    grid->addWidget(addEdit(347, false), 5, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Maximum Number of Frame in Each File")), 6, 0);
-    grid->addWidget(addEdit(218, true), 6, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Save Path")), 7, 0);
-    grid->addWidget(addEdit(221, false), 7, 1);
-    auto *saveAs = new QPushButton(QStringLiteral("SaveAs"));
-    saveAs->setObjectName(idName(223));
-    grid->addWidget(saveAs, 7, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Pre Name")), 8, 0);
-    grid->addWidget(addEdit(220, false), 8, 1);
-    connect(saveAs, &QPushButton::clicked, this, [this] { chooseSaveName(true); });
-    connect(m_aviType, &QButtonGroup::idClicked, this, [this] {
-        m_changed.insert(kAviRadio);
+    for (const GroupRows::Field &field : rows.fields) {
+        grid->addWidget(new QLabel(QString::fromLatin1(field.label)), row, 0);
+        grid->addWidget(addEdit(field.edit, field.digits), row, 1);
+        if (field.button == kAutoBox) {
+            m_auto = new QCheckBox(QStringLiteral("Auto"));
+            m_auto->setObjectName(idName(344));
+            grid->addWidget(m_auto, row, 2);
+        } else if (field.button != 0) {
+            auto *saveAs = new QPushButton(QStringLiteral("SaveAs"));
+            saveAs->setObjectName(idName(field.button));
+            grid->addWidget(saveAs, row, 2);
+            connect(saveAs, &QPushButton::clicked, this, [this, avi] { chooseSaveName(avi); });
+        }
+        ++row;
+    }
+    connect(types, &QButtonGroup::idClicked, this, [this, radioMark] {
+        m_changed.insert(radioMark);
         updateEnabled();
     });
-    return m_aviGroup;
+    return group;
+}
+
+QWidget *RecordDialog::buildJpegGroup()
+{
+    static const GroupRows kRows{{{335, "No Limit", 0, false, nullptr},
+                                  {329, "Number", 207, true, "Frames"},
+                                  {330, "Size", 332, true, "KBytes"},
+                                  {331, "Time", 333, true, "Seconds"}},
+                                 {{"Save interval", 343, true, 0},
+                                  {"Save Path", 210, false, 216},
+                                  {"Pre Name", 211, false, 0}}};
+    m_jpegGroup = new QGroupBox(QStringLiteral("JPEG"));
+    m_jpegGroup->setObjectName(idName(215));
+    return buildGroup(m_jpegGroup, m_jpegType, kRows, kJpegRadio, false);
+}
+
+QWidget *RecordDialog::buildAviGroup()
+{
+    static const GroupRows kRows{{{342, "No Limit", 0, false, nullptr},
+                                  {345, "Number", 346, false, "Frames"},
+                                  {338, "Size ", 340, true, "KBytes"},
+                                  {339, "Time", 341, true, "Seconds"}},
+                                 {{"Frame Rate", 217, true, kAutoBox},
+                                  {"Save interval", 347, false, 0},
+                                  {"Maximum Number of Frame in Each File", 218, true, 0},
+                                  {"Save Path", 221, false, 223},
+                                  {"Pre Name", 220, false, 0}}};
+    m_aviGroup = new QGroupBox(QStringLiteral("AVI"));
+    return buildGroup(m_aviGroup, m_aviType, kRows, kAviRadio, true);
 }
 
 void RecordDialog::load()
@@ -297,60 +300,20 @@ void RecordDialog::refuse(int id, const QString &caption, const QString &text, i
     findChild<QLineEdit *>(idName(id))->setText(QString::number(current));
 }
 
-bool RecordDialog::writeNumber(int id, const std::function<bool(int)> &put,
-                               const std::function<int()> &get, const QString &text)
+bool RecordDialog::writeNumber(const NumberField &field)
 {
-    if (!m_changed.contains(id))
+    if (!m_changed.contains(field.id))
         return true;
-    const int value = findChild<QLineEdit *>(idName(id))->text().toInt();
-    if (put(value))
+    const int value = findChild<QLineEdit *>(idName(field.id))->text().toInt();
+    if ((m_recorder.*field.put)(value).ok)
         return true;
-    refuse(id, kInvalid, text, get());
+    refuse(field.id, kInvalid, QString::fromLatin1(field.refusal), (m_recorder.*field.get)());
     return false;
 }
 
-bool RecordDialog::writeJpeg()
+bool RecordDialog::writeFrameRate()
 {
     CaptureRecorder &r = m_recorder;
-    if (m_changed.contains(kJpegRadio))
-        r.SetDownType(m_jpegType->checkedId());
-    const QString numText = QStringLiteral("Down number should be greater than 0!");
-    if (!writeNumber(
-            207, [&r](int v) { return r.SetDownloadNum(v).ok; }, [&r] { return r.DownloadNum(); },
-            numText) ||
-        !writeNumber(
-            332, [&r](int v) { return r.SetDownloadSize(v).ok; }, [&r] { return r.DownloadSize(); },
-            QStringLiteral("Down size should be less than 2000000 and greater than 0!")) ||
-        !writeNumber(
-            333, [&r](int v) { return r.SetDownloadTime(v).ok; }, [&r] { return r.DownloadTime(); },
-            kTimeText))
-        return false;
-    // A refused interval is reported but does not hold the other fields back.
-    writeNumber(
-        343, [&r](int v) { return r.SetSaveIntervalNum(v).ok; },
-        [&r] { return r.SaveIntervalNum(); }, kIntervalText);
-    if (m_changed.contains(210))
-        r.SetDownloadPath(findChild<QLineEdit *>(idName(210))->text());
-    if (m_changed.contains(211))
-        r.SetDownloadPrefix(findChild<QLineEdit *>(idName(211))->text());
-    return true;
-}
-
-bool RecordDialog::writeAvi()
-{
-    CaptureRecorder &r = m_recorder;
-    if (m_changed.contains(kAviRadio))
-        r.SetDownAviType(m_aviType->checkedId());
-    if (!writeNumber(
-            340, [&r](int v) { return r.SetAviTotalSize(v).ok; }, [&r] { return r.AviTotalSize(); },
-            QStringLiteral("Avi Down size should be less than 2000000 and greater than 0!")) ||
-        !writeNumber(
-            341, [&r](int v) { return r.SetAviTotalTime(v).ok; }, [&r] { return r.AviTotalTime(); },
-            kTimeText) ||
-        !writeNumber(
-            346, [&r](int v) { return r.SetAviDownNum(v).ok; }, [&r] { return r.AviDownNum(); },
-            QStringLiteral("Down number should be greater than 0!")))
-        return false;
     if (m_changed.contains(217)) {
         const int rate = findChild<QLineEdit *>(idName(217))->text().toInt();
         if ((!m_auto->isChecked() && rate < 1) || !r.SetAviFrame(rate).ok) {
@@ -361,18 +324,56 @@ bool RecordDialog::writeAvi()
     }
     if (m_changed.contains(344))
         r.SetAutoFrame(m_auto->isChecked());
-    if (!writeNumber(
-            347, [&r](int v) { return r.SetSaveIntervalNum(v).ok; },
-            [&r] { return r.SaveIntervalNum(); }, kIntervalText) ||
-        !writeNumber(
-            218, [&r](int v) { return r.SetJpgNumInAvi(v).ok; }, [&r] { return r.JpgNumInAvi(); },
-            QStringLiteral("Max Jpeg Number is greater than 0 and less than 10000!")))
-        return false;
-    if (m_changed.contains(221))
-        r.SetAviPath(findChild<QLineEdit *>(idName(221))->text());
-    if (m_changed.contains(220))
-        r.SetAviPre(findChild<QLineEdit *>(idName(220))->text());
     return true;
+}
+
+// Writes one kind's changed fields in their order; the first refused value ends it (except
+// where a field says to go on).
+bool RecordDialog::writeKind(const KindFields &kind)
+{
+    CaptureRecorder &r = m_recorder;
+    if (m_changed.contains(kind.radioMark))
+        (r.*kind.putType)(kind.types->checkedId());
+    for (const NumberField &field : kind.numbers) {
+        const bool ok = field.id == 217 ? writeFrameRate() : writeNumber(field);
+        if (!ok && field.stopsOnRefusal)
+            return false;
+    }
+    if (m_changed.contains(kind.pathId))
+        (r.*kind.putPath)(findChild<QLineEdit *>(idName(kind.pathId))->text());
+    if (m_changed.contains(kind.prefixId))
+        (r.*kind.putPrefix)(findChild<QLineEdit *>(idName(kind.prefixId))->text());
+    return true;
+}
+
+bool RecordDialog::writeJpeg()
+{
+    using R = CaptureRecorder;
+    static const std::vector<NumberField> kNumbers{
+        {207, &R::SetDownloadNum, &R::DownloadNum, "Down number should be greater than 0!", true},
+        {332, &R::SetDownloadSize, &R::DownloadSize,
+         "Down size should be less than 2000000 and greater than 0!", true},
+        {333, &R::SetDownloadTime, &R::DownloadTime, kTimeText, true},
+        // A refused interval is reported but does not hold the other fields back.
+        {343, &R::SetSaveIntervalNum, &R::SaveIntervalNum, kIntervalText, false}};
+    return writeKind({kJpegRadio, m_jpegType, &R::SetDownType, kNumbers, 210, &R::SetDownloadPath,
+                      211, &R::SetDownloadPrefix});
+}
+
+bool RecordDialog::writeAvi()
+{
+    using R = CaptureRecorder;
+    static const std::vector<NumberField> kNumbers{
+        {340, &R::SetAviTotalSize, &R::AviTotalSize,
+         "Avi Down size should be less than 2000000 and greater than 0!", true},
+        {341, &R::SetAviTotalTime, &R::AviTotalTime, kTimeText, true},
+        {346, &R::SetAviDownNum, &R::AviDownNum, "Down number should be greater than 0!", true},
+        {217, nullptr, nullptr, nullptr, true}, // the frame rate with its "Auto" box
+        {347, &R::SetSaveIntervalNum, &R::SaveIntervalNum, kIntervalText, true},
+        {218, &R::SetJpgNumInAvi, &R::JpgNumInAvi,
+         "Max Jpeg Number is greater than 0 and less than 10000!", true}};
+    return writeKind({kAviRadio, m_aviType, &R::SetDownAviType, kNumbers, 221, &R::SetAviPath, 220,
+                      &R::SetAviPre});
 }
 
 bool RecordDialog::start()

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CaptureRecorder.h"
+
 #include <QDialog>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <utility>
+#include <vector>
 
-class CaptureRecorder;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -55,16 +57,41 @@ public:
     void chooseSaveName(bool avi);
 
 private:
+    struct GroupRows;
+    // A number field: its put and get, the text of the box that refuses it, and whether a
+    // refusal ends the writing of its kind.
+    struct NumberField {
+        int id;
+        PropertyResult (CaptureRecorder::*put)(int);
+        int (CaptureRecorder::*get)() const;
+        const char *refusal;
+        bool stopsOnRefusal;
+    };
+    // One kind's fields in the order they are written.
+    struct KindFields {
+        int radioMark;
+        QButtonGroup *types;
+        PropertyResult (CaptureRecorder::*putType)(int);
+        const std::vector<NumberField> &numbers;
+        int pathId;
+        void (CaptureRecorder::*putPath)(const QString &);
+        int prefixId;
+        void (CaptureRecorder::*putPrefix)(const QString &);
+    };
+
     QLineEdit *addEdit(int id, bool digitsOnly);
+    QWidget *buildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
+                        int radioMark, bool avi);
     QWidget *buildJpegGroup();
     QWidget *buildAviGroup();
     void load();
     void updateEnabled();
     bool writeJpeg();
     bool writeAvi();
-    // Writes field `id` when changed; on refusal warns, restores and answers false.
-    bool writeNumber(int id, const std::function<bool(int)> &put, const std::function<int()> &get,
-                     const QString &text);
+    bool writeKind(const KindFields &kind);
+    // Writes the field when changed; on refusal warns, restores and answers false.
+    bool writeNumber(const NumberField &field);
+    bool writeFrameRate();
     void refuse(int id, const QString &caption, const QString &text, int current);
 
     CaptureRecorder &m_recorder;

@@ -13,6 +13,7 @@
 #include "ReconnectTimer.h"
 #include "ScheduleTimer.h"
 #include "StorageManager.h"
+#include "VistrelLoader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +66,7 @@ int StationApp::run()
         return kExitNoControls;
     if (!openConfiguration())
         return kExitRefused;
+    recoverRecordings();
     showLogin();
     return runWindows();
 }
@@ -77,6 +79,13 @@ bool StationApp::loadMainWindow()
         return true;
     OperatorNotice::error(QStringLiteral("The camera viewers cannot be created: %1").arg(error));
     return false;
+}
+
+void StationApp::recoverRecordings()
+{
+    tavlin::VistrelLoader loader;
+    if (tavlin::IRecordingRecovery *recovery = loader.recovery())
+        CameraNS::recoverRecordings(*recovery);
 }
 
 void StationApp::showLogin()

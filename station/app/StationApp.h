@@ -40,6 +40,8 @@ private:
     // The main window is loaded before the configuration, so that the viewers the configuration
     // creates find their controls. False when the control plugin cannot give them.
     bool loadMainWindow();
+    // Before any camera connects: what a crash left half-recorded becomes playable.
+    void recoverRecordings();
     // The login window; a login shows the main window, connects the cameras and starts the
     // reconnect and storage timers. Closing it ends the station.
     void showLogin();

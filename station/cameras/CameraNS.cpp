@@ -6,8 +6,13 @@
 #include "CameraDAO.h"
 #include "CameraEvents.h"
 #include "CameraSection.h"
+#include "CamerasLog.h"
+#include "IRecordingRecovery.h"
 #include "Viewer.h"
 #include "ViewerNS.h"
+
+#include <QDir>
+#include <QSet>
 
 #include <memory>
 
@@ -62,6 +67,30 @@ CameraSlots getAllCameras()
     for (int i = 0; i < kCameraCount; ++i)
         all[std::size_t(i)] = cameraSlots()[std::size_t(i)].get();
     return all;
+}
+
+int recoverRecordings(tavlin::IRecordingRecovery &recovery)
+{
+    int recovered = 0;
+    QSet<QString> done;
+    for (int i = 0; i < kCameraCount; ++i) {
+        const Camera *camera = existingCamera(i);
+        if (camera == nullptr || camera->VideoPath().isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(camera->VideoPath());
+        if (done.contains(folder) || !QDir(folder).exists())
+            continue;
+        done.insert(folder);
+        QString error;
+        const int count = recovery.recoverFolder(folder, &error);
+        if (count > 0) {
+            recovered += count;
+            qCInfo(lcCameras) << "recovered" << count << "interrupted recordings in" << folder;
+        }
+        if (!error.isEmpty())
+            qCWarning(lcCameras) << "recovery of" << folder << ":" << error;
+    }
+    return recovered;
 }
 
 void connectAll()

@@ -7,6 +7,11 @@
 
 class Camera;
 
+namespace tavlin
+{
+class IRecordingRecovery;
+}
+
 // The sixteen camera slots, index 0 to 15. A camera, once created, lives for the whole process
 // at its index. GUI thread only.
 namespace CameraNS
@@ -23,6 +28,11 @@ Camera *existingCamera(int index);
 // Nullptr for a negative index; an empty slot gets a new camera whose UID is the index.
 Camera *createCamera(int index);
 CameraSlots getAllCameras();
+
+// Turns the partial recordings a crash left in the cameras' video folders into playable files,
+// each distinct folder once. Call it before the cameras connect, so no control records there
+// yet. Returns how many files were recovered.
+int recoverRecordings(tavlin::IRecordingRecovery &recovery);
 
 void connectAll();
 void disconnectAll();

@@ -123,6 +123,8 @@ void Viewer::initialiseControl(IVistrel *control)
     // Sixteen cameras must not hold the window while each one's probe waits for an answer:
     // the control probes on its own worker and keeps retrying a camera that is down.
     control->put_ConnectInBackground(1);
+    // A viewer in a small pane need not pay for a full-size decode.
+    control->put_DecodeAtShownSize(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";

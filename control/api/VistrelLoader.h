@@ -32,18 +32,9 @@ public:
     // when the library cannot be loaded, does not carry that class, or refuses to create it.
     IVistrel *create(const QString &classIdOrProgId, QWidget *parent = nullptr)
     {
-        const QJsonObject meta = m_loader.metaData();
-        if (meta.isEmpty()) {
-            m_error = QStringLiteral("cannot load %1: %2")
-                          .arg(m_loader.fileName(), m_loader.errorString());
+        const QJsonObject meta = checkedMetaData();
+        if (meta.isEmpty())
             return nullptr;
-        }
-        if (meta.value(QLatin1String("IID")).toString() !=
-            QLatin1String(TAVLIN_VISTREL_FACTORY_IID)) {
-            m_error = QStringLiteral("%1 does not offer %2")
-                          .arg(m_loader.fileName(), QLatin1String(TAVLIN_VISTREL_FACTORY_IID));
-            return nullptr;
-        }
         const QJsonObject data = meta.value(QLatin1String("MetaData")).toObject();
         const QUuid classId{data.value(QLatin1String("ClassId")).toString()};
         if (!matches(classIdOrProgId, classId, data)) {
@@ -68,18 +59,9 @@ public:
     // library's plugin instance; valid while this loader lives.
     IRecordingRecovery *recovery()
     {
-        const QJsonObject meta = m_loader.metaData();
-        if (meta.isEmpty()) {
-            m_error = QStringLiteral("cannot load %1: %2")
-                          .arg(m_loader.fileName(), m_loader.errorString());
+        const QJsonObject meta = checkedMetaData();
+        if (meta.isEmpty())
             return nullptr;
-        }
-        if (meta.value(QLatin1String("IID")).toString() !=
-            QLatin1String(TAVLIN_VISTREL_FACTORY_IID)) {
-            m_error = QStringLiteral("%1 does not offer %2")
-                          .arg(m_loader.fileName(), QLatin1String(TAVLIN_VISTREL_FACTORY_IID));
-            return nullptr;
-        }
         auto *recovery = qobject_cast<IRecordingRecovery *>(m_loader.instance());
         if (recovery == nullptr)
             m_error = QStringLiteral("%1 offers no recovery of recordings: %2")
@@ -96,6 +78,25 @@ public:
     }
 
 private:
+    // The library's plugin metadata, checked before anything of the library is instantiated;
+    // empty with m_error set when it cannot be loaded or is not a Vistrel library.
+    QJsonObject checkedMetaData()
+    {
+        const QJsonObject meta = m_loader.metaData();
+        if (meta.isEmpty()) {
+            m_error = QStringLiteral("cannot load %1: %2")
+                          .arg(m_loader.fileName(), m_loader.errorString());
+            return {};
+        }
+        if (meta.value(QLatin1String("IID")).toString() !=
+            QLatin1String(TAVLIN_VISTREL_FACTORY_IID)) {
+            m_error = QStringLiteral("%1 does not offer %2")
+                          .arg(m_loader.fileName(), QLatin1String(TAVLIN_VISTREL_FACTORY_IID));
+            return {};
+        }
+        return meta;
+    }
+
     static bool matches(const QString &wanted, const QUuid &classId, const QJsonObject &data)
     {
         if (classId.isNull())

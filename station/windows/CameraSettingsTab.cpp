@@ -24,7 +24,7 @@ QRect inTab(const TwipRect &rect)
     return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
 }
 
-struct FieldSpec {
+struct FieldRow {
     const char *field;
     const char *label;
     qint16 labelText;
@@ -32,7 +32,7 @@ struct FieldSpec {
     int maxLength; // 0: none
 };
 // Fields stand at left 3000, 2820 wide; their labels at left 240, 45 twips lower.
-constexpr FieldSpec kFields[] = {
+constexpr FieldRow kFields[] = {
     {"camTxt1", "camLbl1", 8, 495, 0},   {"camTxt2", "camLbl2", 9, 795, 5},
     {"camTxt6", "camLbl6", 10, 1095, 0}, {"camTxt4", "camLbl4", 11, 1395, 0},
     {"camTxt3", "camLbl3", 46, 1695, 0}, {"camTxt8", "camLbl8", 47, 1995, 2},
@@ -107,18 +107,18 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
     QLineEdit **fields[] = {&m_ip,        &m_port,      &m_login,      &m_password,
                             &m_videoPath, &m_frameRate, &m_frameCount, &m_snapshotPath};
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        const FieldSpec &spec = kFields[i];
+        const FieldRow &row = kFields[i];
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(spec.field));
-        edit->setGeometry(inTab({kFieldLeft, spec.top, kFieldWidth, kFieldHeight}));
-        if (spec.maxLength > 0) {
-            edit->setMaxLength(spec.maxLength);
+        edit->setObjectName(QLatin1String(row.field));
+        edit->setGeometry(inTab({kFieldLeft, row.top, kFieldWidth, kFieldHeight}));
+        if (row.maxLength > 0) {
+            edit->setMaxLength(row.maxLength);
         }
         *fields[i] = edit;
         auto *label = new QLabel(this);
-        label->setObjectName(QLatin1String(spec.label));
-        label->setGeometry(inTab({kLabelLeft, spec.top + 45, kLabelWidth, 255}));
-        m_labels.emplace_back(label, spec.labelText);
+        label->setObjectName(QLatin1String(row.label));
+        label->setGeometry(inTab({kLabelLeft, row.top + 45, kLabelWidth, 255}));
+        m_labels.emplace_back(label, row.labelText);
     }
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);

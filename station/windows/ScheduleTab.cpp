@@ -27,7 +27,7 @@ QRect inTab(const TwipRect &rect)
     return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
 }
 
-struct FieldSpec {
+struct FieldRow {
     const char *field;
     const char *label;
     qint16 labelText;
@@ -35,7 +35,7 @@ struct FieldSpec {
     TwipRect fieldRect;
     int maxLength;
 };
-constexpr FieldSpec kFields[] = {
+constexpr FieldRow kFields[] = {
     {"schTxt2", "schLbl2", 83, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
     {"schTxt1", "schLbl1", 84, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
     {"schTxt4", "schLbl4", 85, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
@@ -68,15 +68,15 @@ ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
 {
     QLineEdit **fields[] = {&m_hour, &m_minute, &m_month, &m_day, &m_duration};
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        const FieldSpec &spec = kFields[i];
+        const FieldRow &row = kFields[i];
         auto *label = new QLabel(this);
-        label->setObjectName(QLatin1String(spec.label));
-        label->setGeometry(inTab(spec.labelRect));
-        m_captions.emplace_back(label, spec.labelText);
+        label->setObjectName(QLatin1String(row.label));
+        label->setGeometry(inTab(row.labelRect));
+        m_captions.emplace_back(label, row.labelText);
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(spec.field));
-        edit->setGeometry(inTab(spec.fieldRect));
-        edit->setMaxLength(spec.maxLength);
+        edit->setObjectName(QLatin1String(row.field));
+        edit->setGeometry(inTab(row.fieldRect));
+        edit->setMaxLength(row.maxLength);
         *fields[i] = edit;
     }
     m_duration->setText(QStringLiteral("10"));

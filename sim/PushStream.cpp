@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 namespace vxsim
@@ -70,10 +71,11 @@ bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t 
     const auto interval = std::chrono::microseconds(1000000 / rate);
     const uint64_t sequence =
         static_cast<uint64_t>((Clock::now() - m_camera.startTime()) / interval);
-    const auto [key, caption] = m_camera.read([sequence](const CameraConfig &c) {
-        return std::make_pair(PictureCache::keyFor(c, sequence), c.name);
+    const auto [key, caption, folder] = m_camera.read([sequence](const CameraConfig &c) {
+        return std::make_tuple(PictureCache::keyFor(c, sequence), c.name, c.pictureFolder);
     });
-    const auto jpeg = m_camera.pictures().picture(key, caption);
+    const auto jpeg =
+        folder ? folder->picture(sequence) : m_camera.pictures().picture(key, caption);
     const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());
     out += std::string(kBoundary) +
            "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes.size()) +

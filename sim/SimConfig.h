@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CameraLog.h"
+#include "PictureFolder.h"
 
 #include <map>
 #include <string>
@@ -103,6 +104,9 @@ struct CameraConfig {
     bool grey = false;    // one-component pictures
     int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
     int index6Height = 0; // else 1280 x 960
+    // Pictures served instead of the rendered ones (the resolution, grey and quality settings
+    // and the picture faults that change a picture's size then do not apply); null: rendered.
+    std::shared_ptr<const PictureFolder> pictureFolder;
 
     ServiceSettings services; // mail, PPPoE, modem, FTP and address settings
     CameraLog log;            // what happened on the camera, answered by "/GetLog.cgi"

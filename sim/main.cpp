@@ -18,7 +18,10 @@ void usage()
                          "[--resolution IDX]\n"
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
-                         "                  [--motion] [--audio] [--grey] [--no-auth]\n");
+                         "                  [--motion] [--audio] [--grey] [--no-auth]\n"
+                         "                  [--pictures DIR]\n"
+                         "--pictures: every camera cycles through DIR's *.jpg files in name order\n"
+                         "instead of rendering its own pictures.\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -89,6 +92,13 @@ int main(int argc, char **argv)
             ok = parseAccount(value, config.users.emplace_back());
         } else if (option == "--version") {
             config.version = value;
+        } else if (option == "--pictures") {
+            std::string error;
+            config.pictureFolder = vxsim::PictureFolder::load(value, &error);
+            if (!config.pictureFolder) {
+                std::fprintf(stderr, "varnex-sim: %s\n", error.c_str());
+                return 2;
+            }
         } else {
             ok = false;
         }

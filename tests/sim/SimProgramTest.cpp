@@ -126,3 +126,9 @@ TEST(SimProgram, refuses_a_resolution_outside_the_table)
     SimProgram program({"--resolution", "8"});
     EXPECT_EQ(program.finish(0), 2);
 }
+
+TEST(SimProgram, refuses_a_picture_folder_without_pictures)
+{
+    SimProgram program({"--pictures", "/nonexistent-varnex-pictures"});
+    EXPECT_EQ(program.finish(0), 2);
+}

@@ -5,17 +5,29 @@
 // camera to the first paint of the pane that shows it.
 //
 // The cameras are light feeders in this process (pre-encoded pictures, no encoding while
-// measuring); their threads' CPU is measured and taken out of the process's CPU.
+// measuring); their threads' CPU is measured and taken out of the process's CPU. With
+// --base-port the controls watch cameras served elsewhere (varnex-sim) instead, and the delay is
+// not measured (it needs the feeders' send times).
 //
 // Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
+//            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
+//            [--shown-size]
+//   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
+//   --layout 16     every control in a 4 x 4 grid of 320 x 240 panes (the default)
+//   --layout 4      the first four in a 2 x 2 grid of 640 x 480 panes, the others hidden, as the
+//                   station's layout 4 places them
+//   --layout 0      every control hidden
+//   --shown-size    DecodeAtShownSize on
 
 #include "FrameRenderer.h"
 #include "PicturePane.h"
 #include "Vistrel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGridLayout>
 #include <QTimer>
 
@@ -76,6 +88,34 @@ int64_t sequenceOf(const QByteArray &jpeg)
     for (int i = 0; i < 8; ++i) // big-endian
         seq = (seq << 8) | static_cast<uint8_t>(jpeg.at(at + 6 + i));
     return static_cast<int64_t>(seq);
+}
+
+// `jpeg` with an APP1 segment carrying `sequence` the way the simulator's renderer writes it,
+// right after the start-of-image marker, so a picture from a folder can be told apart on paint.
+std::string withSequence(const QByteArray &jpeg, uint64_t sequence)
+{
+    std::string app1 = "\xFF\xE1";
+    const uint16_t length = 2 + 6 + 8;
+    app1 += static_cast<char>(length >> 8);
+    app1 += static_cast<char>(length & 0xFF);
+    app1.append("VXSIM\0", 6);
+    for (int i = 7; i >= 0; --i)
+        app1 += static_cast<char>((sequence >> (8 * i)) & 0xFF);
+    return jpeg.left(2).toStdString() + app1 + jpeg.mid(2).toStdString();
+}
+
+// kCycle pictures from the folder's *.jpg in name order (repeated when it holds fewer).
+std::vector<std::string> folderPictures(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    std::vector<std::string> pictures;
+    for (int seq = 0; seq < kCycle && !names.isEmpty(); ++seq) {
+        QFile file(QDir(folder).filePath(names.at(seq % names.size())));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        pictures.push_back(withSequence(file.readAll(), static_cast<uint64_t>(seq)));
+    }
+    return pictures;
 }
 
 bool sendAll(int fd, const std::string &data)
@@ -296,29 +336,68 @@ int main(int argc, char **argv)
     int cameras = 16;
     int rate = 30;
     int interval = 0;
+    int basePort = 0;
+    int layout = 16;
+    bool shownSize = false;
+    QString folder;
+    QString login = QStringLiteral("admin:admin");
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const int v = args.at(i + 1).toInt();
-        if (args.at(i) == "--seconds")
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &option = args.at(i);
+        if (option == QLatin1String("--shown-size")) {
+            shownSize = true;
+            continue;
+        }
+        const QString value = args.value(++i);
+        const int v = value.toInt();
+        if (option == QLatin1String("--seconds"))
             seconds = v;
-        else if (args.at(i) == "--cameras")
+        else if (option == QLatin1String("--cameras"))
             cameras = std::clamp(v, 1, 16);
-        else if (args.at(i) == "--rate")
+        else if (option == QLatin1String("--rate"))
             rate = std::max(1, v);
-        else if (args.at(i) == "--interval")
+        else if (option == QLatin1String("--interval"))
             interval = v;
+        else if (option == QLatin1String("--pictures"))
+            folder = value;
+        else if (option == QLatin1String("--base-port"))
+            basePort = v;
+        else if (option == QLatin1String("--login"))
+            login = value;
+        else if (option == QLatin1String("--layout") && (v == 16 || v == 4 || v == 0))
+            layout = v;
+        else {
+            std::fprintf(stderr, "shell_grid_measure: unknown option or value: %s\n",
+                         qPrintable(option));
+            return 2;
+        }
     }
 
     std::vector<std::string> pictures;
+    if (!folder.isEmpty()) {
+        pictures = folderPictures(folder);
+        if (pictures.empty()) {
+            std::fprintf(stderr, "shell_grid_measure: no readable *.jpg in %s\n",
+                         qPrintable(folder));
+            return 2;
+        }
+    }
     vxsim::FrameRenderer renderer;
-    for (int seq = 0; seq < kCycle; ++seq) {
+    for (int seq = 0; basePort == 0 && pictures.empty() && seq < kCycle; ++seq) {
         vxsim::FrameRenderer::Picture picture;
         picture.sequence = static_cast<uint64_t>(seq);
         picture.caption = "CAM";
         const std::vector<uint8_t> jpeg = renderer.render(picture);
         pictures.emplace_back(jpeg.begin(), jpeg.end());
     }
+    while (basePort == 0 && pictures.size() < static_cast<size_t>(kCycle))
+        pictures.push_back(pictures.front()); // a short folder still fills the cycle
 
+    // Layout 4 places the first four controls at 640 x 480 and hides the rest, as the station
+    // does; the other layouts keep the 4 x 4 grid of 320 x 240.
+    const int perRow = layout == 4 ? 2 : 4;
+    const QSize paneSize = layout == 4 ? QSize(640, 480) : QSize(320, 240);
+    const int shownCount = layout == 16 ? cameras : layout == 4 ? std::min(cameras, 4) : 0;
     QWidget window;
     auto *grid = new QGridLayout(&window);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -326,13 +405,17 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<Feeder>> feeders;
     std::vector<tavlin::Vistrel *> controls;
     for (int i = 0; i < cameras; ++i) {
-        feeders.push_back(std::make_unique<Feeder>(&pictures, rate));
+        if (basePort == 0)
+            feeders.push_back(std::make_unique<Feeder>(&pictures, rate));
         auto *control = new tavlin::Vistrel(&window);
-        control->setMinimumSize(320, 240);
-        grid->addWidget(control, i / 4, i % 4);
+        control->setMinimumSize(paneSize);
+        grid->addWidget(control, i / perRow, i % perRow);
         controls.push_back(control);
+        if (i >= shownCount)
+            control->hide();
     }
-    window.resize(4 * 320, ((cameras + 3) / 4) * 240);
+    const int rows = std::max(1, (std::max(shownCount, 1) + perRow - 1) / perRow);
+    window.resize(perRow * paneSize.width(), rows * paneSize.height());
     window.show();
 
     bool measuring = false;
@@ -340,11 +423,16 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<PaintWatch>> watches;
     for (int i = 0; i < cameras; ++i) {
         tavlin::Vistrel *control = controls.at(static_cast<size_t>(i));
+        control->put_ShowIntervalTime(interval);
+        control->put_DecodeAtShownSize(shownSize ? 1 : 0);
+        if (basePort != 0) {
+            control->put_URL(QStringLiteral("http://%1@127.0.0.1:%2").arg(login).arg(basePort + i));
+            continue;
+        }
         watches.push_back(std::make_unique<PaintWatch>(feeders.at(static_cast<size_t>(i)).get(),
                                                        &delays.at(static_cast<size_t>(i)),
                                                        &measuring));
         control->pane(0)->installEventFilter(watches.back().get());
-        control->put_ShowIntervalTime(interval);
         control->put_URL(QStringLiteral("http://admin:pw@127.0.0.1:%1").arg(feeders.at(i)->port()));
     }
 
@@ -404,16 +492,23 @@ int main(int argc, char **argv)
     const uint64_t validCut = (b.cut - a.cut) - (b.dropped - a.dropped);
 
     std::printf("| Measure | Value |\n|---|---|\n");
-    std::printf(
-        "| Cameras, rate, picture | %d, %d/s, 640 x 480 (%zu bytes), ShowIntervalTime %d |\n",
-        cameras, rate, pictures.front().size(), interval);
+    if (basePort != 0)
+        std::printf("| Cameras | %d served from port %d, ShowIntervalTime %d |\n", cameras,
+                    basePort, interval);
+    else
+        std::printf("| Cameras, rate, picture | %d, %d/s, %zu bytes, ShowIntervalTime %d |\n",
+                    cameras, rate, pictures.front().size(), interval);
+    std::printf("| Shown, hidden, pane size, DecodeAtShownSize | %d, %d, %d x %d, %d |\n",
+                shownCount, cameras - shownCount, paneSize.width(), paneSize.height(),
+                shownSize ? 1 : 0);
     std::printf("| Measured for | %.1f s |\n", wallS);
     std::printf("| Control CPU per camera (process minus feeders) | %.2f %% of one core |\n",
                 100.0 * controlCpuS / wallS / cameras);
     std::printf("| Feeder CPU, all cameras | %.2f %% of one core |\n",
                 100.0 * static_cast<double>(b.feederCpu - a.feederCpu) / 1e9 / wallS);
-    std::printf("| Pictures sent per camera | %.2f /s |\n",
-                static_cast<double>(b.sent - a.sent) / wallS / cameras);
+    if (basePort == 0)
+        std::printf("| Pictures sent per camera | %.2f /s |\n",
+                    static_cast<double>(b.sent - a.sent) / wallS / cameras);
     std::printf("| Valid pictures cut by the session per camera | %.2f /s |\n",
                 static_cast<double>(validCut) / wallS / cameras);
     std::printf("| Pictures handed to the display per camera | %.2f /s |\n",

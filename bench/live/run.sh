@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Live view against what people would run instead, in one go on the same camera streams.
+#
+# varnex-sim serves sixteen cameras cycling through a folder of photo-like 640 x 480 pictures at
+# 30 pictures/s on loopback. Each contestant then watches all sixteen streams in turn, and its
+# CPU (user + system, from /proc) is sampled over the same window after the same warm-up:
+#   - the control in a 4 x 4 grid of 320 x 240 panes, decoding at full size (its default);
+#   - the same with DecodeAtShownSize on;
+#   - the station's layout 4: four controls at 640 x 480, twelve hidden;
+#   - sixteen hidden controls (what one hidden viewer costs);
+#   - ffmpeg decoding every picture and scaling it to the pane size, one process a camera;
+#   - Motion (installed here for the benchmark only when missing and run as root), one thread a
+#     camera, picture and movie output, web control and stream off.
+# Then the delay from a picture's last byte to its paint, with the same pictures: sixteen
+# cameras at 30/s, and one camera at 2/s and at 1/s (shell_grid_measure's own feeders).
+#
+#   bench/live/run.sh            builds what it needs in build/bench, prints a Markdown report
+# Environment: BUILD (build folder, default build/bench), PICTURES (default
+# ../shared/pictures/seq640 beside the repository), PORT (first camera port, default 47100),
+# WARMUP and WINDOW (seconds, default 5 and 20), NO_INSTALL=1 (never install Motion).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=${BUILD:-build/bench}
+pictures=${PICTURES:-}
+if [ -z "$pictures" ]; then # the shared folder beside the checkout (or beside its worktree folder)
+    for up in .. ../..; do
+        [ -d "$root/$up/shared/pictures/seq640" ] && pictures=$(cd "$root/$up/shared/pictures/seq640" && pwd) && break
+    done
+fi
+port=${PORT:-47100}
+warmup=${WARMUP:-5}
+window=${WINDOW:-20}
+cameras=16
+work=$(mktemp -d /tmp/varnex-live-bench.XXXXXX)
+hz=$(getconf CLK_TCK)
+
+started=()
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -n "$pictures" ] && [ -d "$pictures" ] || { echo "run.sh: no picture folder $pictures (set PICTURES)" >&2; exit 2; }
+command -v ffmpeg >/dev/null || { echo "run.sh: ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 2; }
+if ! command -v motion >/dev/null && [ "${NO_INSTALL:-0}" != 1 ] && [ "$(id -u)" = 0 ]; then
+    echo "Installing Motion for this benchmark (not a dependency of Varnex) ..." >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq motion >/dev/null 2>&1 ||
+        { apt-get update -qq >/dev/null 2>&1 &&
+          DEBIAN_FRONTEND=noninteractive apt-get install -y -qq motion >/dev/null 2>&1; } || true
+fi
+
+if [ ! -x "$build/bin/shell_grid_measure" ] || [ ! -x "$build/bin/varnex-sim" ]; then
+    launcher=()
+    command -v ccache >/dev/null &&
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_BUILD_TESTS=OFF \
+        -DVARNEX_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" --target varnex-sim shell_grid_measure -j 2 >/dev/null
+export QT_QPA_PLATFORM=offscreen
+
+# Sum of user + system clock ticks of the given processes (all their threads).
+ticks() {
+    local pid stat rest fields sum=0
+    for pid in "$@"; do
+        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+        rest=${stat##*) }
+        read -r -a fields <<<"$rest"
+        sum=$((sum + fields[11] + fields[12]))
+    done
+    echo "$sum"
+}
+now() { date +%s.%N; }
+
+# Samples the processes over the window after the warm-up; prints "% of one core per camera".
+declare -A cpu
+sample() {
+    local name=$1
+    shift
+    sleep "$warmup"
+    local t0 c0 t1 c1
+    t0=$(now)
+    c0=$(ticks "$@")
+    sleep "$window"
+    t1=$(now)
+    c1=$(ticks "$@")
+    cpu[$name]=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v n="$cameras" \
+        'BEGIN { printf "%.2f", 100 * c / hz / (t1 - t0) / n }')
+}
+stop() {
+    local pid
+    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+}
+
+"$build/bin/varnex-sim" --pictures "$pictures" --cameras "$cameras" --base-port "$port" \
+    --rate 30 >"$work/sim.out" 2>&1 &
+sim=$!
+started+=("$sim")
+for _ in $(seq 100); do
+    [ "$(grep -c '^camera ' "$work/sim.out" 2>/dev/null)" = "$cameras" ] && break
+    kill -0 "$sim" 2>/dev/null || { cat "$work/sim.out" >&2; exit 1; }
+    sleep 0.1
+done
+
+# The control, in one of shell_grid_measure's layouts.
+control() {
+    local name=$1
+    shift
+    "$build/bin/shell_grid_measure" --base-port "$port" --seconds $((warmup + window)) "$@" \
+        >"$work/$name.txt" 2>"$work/$name.err" &
+    local pid=$!
+    started+=("$pid")
+    sample "$name" "$pid"
+    wait "$pid" || true
+    shown[$name]=$(sed -n 's/^| Pictures shown (decoded and painted) per camera | \([0-9.]*\) .*/\1/p' \
+        "$work/$name.txt")
+    cut[$name]=$(sed -n 's/^| Valid pictures cut by the session per camera | \([0-9.]*\) .*/\1/p' \
+        "$work/$name.txt")
+}
+declare -A shown cut
+control full --layout 16
+control shown --layout 16 --shown-size
+control layout4 --layout 4 --shown-size
+control hidden --layout 0
+
+# ffmpeg: every picture decoded and scaled to the 320 x 240 pane in the painter's byte order.
+ff=()
+for i in $(seq 0 $((cameras - 1))); do
+    ffmpeg -nostdin -hide_banner -loglevel error -f mjpeg \
+        -i "http://admin:admin@127.0.0.1:$((port + i))/GetData.cgi?Status=1" \
+        -vf "scale=320:240,format=bgr0" -f null -progress "$work/ff$i.progress" - \
+        2>"$work/ff$i.err" &
+    ff+=($!)
+    started+=($!)
+done
+frames() { # pictures ffmpeg reported so far, all cameras
+    local f sum=0 n
+    for f in "$work"/ff*.progress; do
+        n=$(grep '^frame=' "$f" 2>/dev/null | tail -1 | cut -d= -f2)
+        sum=$((sum + ${n:-0}))
+    done
+    echo "$sum"
+}
+sleep "$warmup"
+warmup_saved=$warmup
+warmup=0
+f0=$(frames)
+t0=$(now)
+sample ffmpeg "${ff[@]}"
+f1=$(frames)
+t1=$(now)
+warmup=$warmup_saved
+shown[ffmpeg]=$(awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v n="$cameras" \
+    'BEGIN { printf "%.2f", f / (t1 - t0) / n }')
+stop "${ff[@]}"
+
+# Motion, one camera section a stream.
+if command -v motion >/dev/null; then
+    mkdir -p "$work/motion"
+    {
+        echo "daemon off"
+        echo "setup_mode off"
+        echo "log_level 4"
+        echo "log_file $work/motion/motion.log"
+        echo "target_dir $work/motion"
+        echo "picture_output off"
+        echo "movie_output off"
+        echo "webcontrol_port 0"
+        echo "stream_port 0"
+        echo "framerate 30"
+        for i in $(seq 0 $((cameras - 1))); do
+            {
+                echo "camera_id $((i + 1))"
+                echo "netcam_url http://127.0.0.1:$((port + i))/GetData.cgi?Status=1"
+                echo "netcam_userpass admin:admin"
+            } >"$work/motion/camera$i.conf"
+            echo "camera $work/motion/camera$i.conf"
+        done
+    } >"$work/motion/motion.conf"
+    motion -n -c "$work/motion/motion.conf" >"$work/motion/out.txt" 2>&1 &
+    mpid=$!
+    started+=("$mpid")
+    sample motion "$mpid"
+    stop "$mpid"
+else
+    cpu[motion]=""
+fi
+stop "$sim"
+
+# Last byte to paint, with the same pictures from feeders inside shell_grid_measure.
+delay() {
+    "$build/bin/shell_grid_measure" --pictures "$pictures" "$@" 2>/dev/null |
+        sed -n 's/^| Last byte sent to first paint: median \/ 99 % \/ max | \(.*\) |$/\1/p'
+}
+delay16=$(delay --cameras 16 --rate 30 --seconds "$window")
+delay2=$(delay --cameras 1 --rate 2 --seconds "$window")
+delay1=$(delay --cameras 1 --rate 1 --seconds $((window + 10)))
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) print "n/a"; else printf "%.2f", a / b }'; }
+pics=$(find "$pictures" -maxdepth 1 -iname '*.jpg' | wc -l)
+bytes=$(find "$pictures" -maxdepth 1 -iname '*.jpg' -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s / NR / 1024 }')
+echo "Run $(date -u '+%Y-%m-%d %H:%M UTC'), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores."
+echo "Streams: $cameras simulated cameras, 30 pictures/s, cycling $pics pictures of about $bytes KiB from $(basename "$pictures"). CPU sampled over ${window} s after ${warmup} s."
+echo
+perpic() { awk -v c="$1" -v p="$2" 'BEGIN { if (c == "" || p == "" || p + 0 == 0) print "n/a"; else printf "%.2f", 10 * c / p }'; }
+row() { # name, label, pictures column
+    echo "| $2 | ${cpu[$1]} | $3 | $(perpic "${cpu[$1]}" "${shown[$1]}") |"
+}
+echo "| Contestant | CPU per camera (% of one core) | Pictures decoded per camera per s | CPU per decoded picture (ms) |"
+echo "|---|---|---|---|"
+row full "Control, 4 x 4 grid, full-size decoding" "${shown[full]}"
+row shown "Control, 4 x 4 grid, DecodeAtShownSize" "${shown[shown]}"
+row layout4 "Control, layout 4 (4 shown at 640 x 480, 12 hidden), DecodeAtShownSize" "${shown[layout4]} (all 16 cut ${cut[layout4]})"
+echo "| Control, all 16 hidden | ${cpu[hidden]} | ${shown[hidden]} (cut ${cut[hidden]}) | |"
+row ffmpeg "ffmpeg, decode + scale to 320 x 240" "${shown[ffmpeg]}"
+echo "| Motion 4.5 | ${cpu[motion]:-not run} | not reported | |"
+echo
+echo "| Ratio | Value | Aim |"
+echo "|---|---|---|"
+echo "| control full-size / ffmpeg | $(ratio "${cpu[full]}" "${cpu[ffmpeg]}") | at most 0.8 |"
+echo "| same, per decoded picture | $(ratio "$(perpic "${cpu[full]}" "${shown[full]}")" "$(perpic "${cpu[ffmpeg]}" "${shown[ffmpeg]}")") | |"
+echo "| control DecodeAtShownSize / ffmpeg | $(ratio "${cpu[shown]}" "${cpu[ffmpeg]}") | at most 0.6 |"
+echo "| same, per decoded picture | $(ratio "$(perpic "${cpu[shown]}" "${shown[shown]}")" "$(perpic "${cpu[ffmpeg]}" "${shown[ffmpeg]}")") | |"
+echo "| hidden control / shown control (full-size) | $(ratio "${cpu[hidden]}" "${cpu[full]}") | at most 0.1 |"
+echo "| control full-size / Motion | $(ratio "${cpu[full]}" "${cpu[motion]}") | |"
+echo
+echo "| Last byte to paint | median / 99 % / max |"
+echo "|---|---|"
+echo "| 16 cameras, 30/s | $delay16 |"
+echo "| 1 camera, 2/s | $delay2 |"
+echo "| 1 camera, 1/s | $delay1 |"

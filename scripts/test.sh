@@ -12,7 +12,12 @@ sanitize="${1:-}"
 build="build/test${sanitize:+-$sanitize}"
 jobs="$(nproc)"
 
+# Line tables are all a failing test's stack trace needs, and sanitizer builds run best at -O1;
+# full debug information and -O2 under a sanitizer would double the compile time.
+flags="-O2 -g1 -DNDEBUG"
+[ -n "$sanitize" ] && flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
       -DVARNEX_WERROR=ON -DVARNEX_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "$jobs"
 

@@ -257,10 +257,12 @@ std::vector<uint8_t> FrameRenderer::render(const Picture &picture)
     const int boxY = step < travel ? step : 2 * travel - step;
     canvas.fillRect(width / 2 - box / 2, boxY, box, box, {255, 128, 0});
 
-    const int scale = std::max(1, width / 320);
-    canvas.drawText(4 * scale, 4 * scale, clockText(), scale);
-    canvas.drawText(4 * scale, 14 * scale, picture.caption + " " + std::to_string(picture.sequence),
-                    scale);
+    if (picture.text) {
+        const int scale = std::max(1, width / 320);
+        canvas.drawText(4 * scale, 4 * scale, clockText(), scale);
+        canvas.drawText(4 * scale, 14 * scale,
+                        picture.caption + " " + std::to_string(picture.sequence), scale);
+    }
 
     std::vector<uint8_t> app1(kApp1Tag, kApp1Tag + std::strlen(kApp1Tag) + 1);
     for (int i = 7; i >= 0; --i)

@@ -22,6 +22,7 @@ public:
         int jpegQuality = 75;
         uint64_t sequence = 0; // moves the pattern; printed in the picture
         std::string caption;   // printed under the clock (upper-case letters, digits, ":.- ")
+        bool text = true;      // false: no clock line and no caption, only the moving pattern
     };
 
     FrameRenderer();

@@ -50,7 +50,8 @@ PictureCache::Key PictureCache::keyFor(const CameraConfig &config, uint64_t sequ
                                                         : sizeFor(config, config.state.resolution);
     if (size.width == 0)
         size = {640, 480};
-    return {sequence, size.width, size.height, config.grey, config.jpegQuality};
+    return {sequence,    size.width,         size.height,
+            config.grey, config.jpegQuality, config.burnedInText};
 }
 
 std::shared_ptr<const std::vector<uint8_t>> PictureCache::picture(const Key &key,
@@ -65,6 +66,7 @@ std::shared_ptr<const std::vector<uint8_t>> PictureCache::picture(const Key &key
         wanted.jpegQuality = key.quality;
         wanted.sequence = key.sequence;
         wanted.caption = caption;
+        wanted.text = key.text;
         m_picture = std::make_shared<const std::vector<uint8_t>>(m_renderer.render(wanted));
         m_key = key;
     }

@@ -25,6 +25,7 @@ public:
         int height = 0;
         bool grey = false;
         int quality = 0;
+        bool text = true;
         bool operator==(const Key &) const = default;
     };
 

@@ -101,6 +101,9 @@ struct CameraConfig {
     int frameRate = 10;     // pictures per second of the push stream
     int motionPeriodMs = 0; // > 0: a motion trigger every so often
     int jpegQuality = 75;
+    // The clock line and caption printed in the rendered pictures; a viewer that prints its own
+    // overlay is easier to read without them.
+    bool burnedInText = true;
     bool grey = false;    // one-component pictures
     int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
     int index6Height = 0; // else 1280 x 960

@@ -18,10 +18,11 @@ void usage()
                          "[--resolution IDX]\n"
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
-                         "                  [--motion] [--audio] [--grey] [--no-auth]\n"
+                         "                  [--motion] [--audio] [--grey] [--no-auth] [--no-text]\n"
                          "                  [--pictures DIR]\n"
                          "--pictures: every camera cycles through DIR's *.jpg files in name order\n"
-                         "instead of rendering its own pictures.\n");
+                         "instead of rendering its own pictures.\n"
+                         "--no-text: pictures without the printed clock and camera caption.\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -62,6 +63,10 @@ int main(int argc, char **argv)
         }
         if (option == "--audio") {
             config.state.serverAudio = 1;
+            continue;
+        }
+        if (option == "--no-text") {
+            config.burnedInText = false;
             continue;
         }
         if (option == "--motion") {

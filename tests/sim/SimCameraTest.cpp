@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "PictureCache.h"
 #include "RawClient.h"
 #include "SimServer.h"
 #include "StatusBlock.h"
@@ -291,6 +292,22 @@ TEST_F(SimCameraTest, grey_pictures_have_one_component)
     const std::vector<StreamPart> parts = readStream(1);
     ASSERT_GE(parts.size(), 2u);
     EXPECT_EQ(decodeJpeg(parts[1].bytes).components, 1);
+}
+
+// Without printed text a picture depends on its tick only: two cameras of different names send
+// the same picture, and the clock does not change it either.
+TEST(SimPictureText, pictures_without_text_carry_no_caption_or_clock)
+{
+    CameraConfig plain;
+    plain.burnedInText = false;
+    PictureCache a;
+    PictureCache b;
+    const auto key = PictureCache::keyFor(plain, 7);
+    EXPECT_EQ(*a.picture(key, "FRONT DOOR"), *b.picture(key, "YARD"));
+
+    CameraConfig printed;
+    const auto printedKey = PictureCache::keyFor(printed, 7);
+    EXPECT_NE(*a.picture(printedKey, "FRONT DOOR"), *b.picture(printedKey, "YARD"));
 }
 
 struct SizeCase {

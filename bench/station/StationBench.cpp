@@ -8,23 +8,17 @@
 // CPU of the process (user + system, getrusage), its resident memory (VmRSS, VmHWM) and the
 // pictures painted per camera. Prints one table row.
 
-#include "AppPaths.h"
-#include "AuthForm.h"
 #include "CameraNS.h"
+#include "DemoStation.h"
 #include "MainForm.h"
 #include "MainPanel.h"
 #include "PictureButton.h"
-#include "StationApp.h"
 #include "VistrelLoader.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -135,45 +129,20 @@ void measure(const Options &o, const std::vector<QWidget *> &viewers)
         << Qt::endl;
 }
 
-void click(QWidget *widget)
-{
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 int runStation(const Options &o)
 {
-    QTemporaryDir demo;
-    QDir().mkpath(demo.filePath(QStringLiteral("etc")));
-    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/etc/lang_str.ini"),
-                demo.filePath(QStringLiteral("etc/lang_str.ini")));
-    QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/image"),
-                demo.filePath(QStringLiteral("image")));
-    QFile config(demo.filePath(QStringLiteral("etc/config.dat")));
-    if (!config.open(QIODevice::WriteOnly))
-        return 1;
-    QTextStream ini(&config);
-    ini << "[App]\r\nVIEWER_LAYOUT=" << o.layout << "\r\n";
+    DemoStation::Setup setup;
     for (int i = 0; i < o.cameras; ++i)
-        ini << "[Camera" << (i + 1) << "]\r\nIP=127.0.0.1\r\nPORT=" << (o.basePort + i)
-            << "\r\nLOGIN_ID=admin\r\nPASSWORD=admin\r\n";
-    config.close();
-    AppPaths::setProgramFolder(demo.path());
-
-    StationApp station(QStringLiteral("varnex-bench-%1").arg(QCoreApplication::applicationPid()));
+        setup.ports.push_back(o.basePort + i);
+    setup.layout = o.layout;
+    DemoStation demo(setup);
+    if (!demo.isValid())
+        return 1;
     QTimer::singleShot(0, [&] {
-        AuthForm *login = station.authForm();
-        login->loginIdField()->setText(QStringLiteral("admin"));
-        login->passwordField()->setText(QStringLiteral("admin"));
-        login->loginButton()->click();
-        MainForm *main = station.mainForm();
-        click(main->panel().button(o.layout == 4 ? QStringLiteral("VL4Btn")
-                                                 : QStringLiteral("VL16Btn")));
+        demo.logIn(QStringLiteral("admin"), QStringLiteral("admin"));
+        MainForm *main = demo.mainForm();
+        DemoStation::click(main->panel().button(o.layout == 4 ? QStringLiteral("VL4Btn")
+                                                              : QStringLiteral("VL16Btn")));
         if (o.record) {
             runFor(3000);
             for (int i = 0; i < o.cameras; ++i)
@@ -185,7 +154,7 @@ int runStation(const Options &o)
         measure(o, viewers);
         main->close();
     });
-    return station.run();
+    return demo.station().run();
 }
 
 int runGrid(const Options &o)

@@ -3,23 +3,29 @@
 // (QT_QPA_PLATFORM=xcb, e.g. inside xvfb-run with a 1024x768 screen). It serves four simulated
 // cameras on loopback, makes a demo station folder configured for them, starts the station,
 // logs in as admin/admin and keeps screenshots of the login window, the main window in layouts
-// 4 and 16, full screen and the lock. It checks on the screen what a person would see: the
-// highlight frame around the highlighted viewer and live pictures in every camera's pane (its
-// pixels change over time). Exit code 0 when every check passed.
+// 4 and 16, full screen, the lock, every tab of the configuration window, the playback window
+// with a recording the station made, and the date and time picker. It checks on the screen what
+// a person would see: the highlight frame around the highlighted viewer and live pictures in
+// every camera's pane (its pixels change over time). Exit code 0 when every check passed.
 
-#include "AppPaths.h"
+#include "AppCfgForm.h"
 #include "AuthForm.h"
+#include "CalendarForm.h"
+#include "DemoStation.h"
 #include "LockForm.h"
 #include "MainForm.h"
 #include "MainPanel.h"
 #include "PictureButton.h"
+#include "PlaybackForm.h"
+#include "RecordingFileList.h"
+#include "SearchResultModel.h"
 #include "SimServer.h"
-#include "StationApp.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,7 +33,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
@@ -69,23 +75,16 @@ QImage grabScreen()
         QImage::Format_RGB32);
 }
 
-void click(QWidget *widget)
+// What the screen shows of one window.
+QImage grabWindow(QWidget *window)
 {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &release);
+    return grabScreen().copy(window->frameGeometry());
 }
 
 class Shots
 {
 public:
-    Shots(StationApp &station, QString outFolder) : m_station(station), m_out(std::move(outFolder))
-    {
-    }
+    Shots(DemoStation &demo, QString outFolder) : m_demo(demo), m_out(std::move(outFolder)) {}
 
     int failures() const { return m_failures; }
 
@@ -93,16 +92,15 @@ public:
     {
         step("login window shown", [&] {
             return waitUntil(
-                [&] { return m_station.authForm() && m_station.authForm()->isVisible(); }, 20000);
+                [&] {
+                    return m_demo.station().authForm() && m_demo.station().authForm()->isVisible();
+                },
+                20000);
         });
         pause(500);
         save(QStringLiteral("login.png"), grabScreen());
-
-        AuthForm *login = m_station.authForm();
-        login->loginIdField()->setText(QStringLiteral("admin"));
-        login->passwordField()->setText(QStringLiteral("admin"));
-        login->loginButton()->click();
-        MainForm *main = m_station.mainForm();
+        m_demo.logIn(QStringLiteral("admin"), QStringLiteral("admin"));
+        MainForm *main = m_demo.mainForm();
         step("main window shown after the login",
              [&] { return waitUntil([&] { return main->isVisible(); }, 10000); });
 
@@ -110,13 +108,13 @@ public:
         checkHighlight(main);
         save(QStringLiteral("main-layout4.png"), grabScreen());
 
-        click(main->panel().button(QStringLiteral("VL16Btn")));
+        DemoStation::click(main->panel().button(QStringLiteral("VL16Btn")));
         checkLive(main, QStringLiteral("layout 16"));
         checkHighlight(main);
         save(QStringLiteral("main-layout16.png"), grabScreen());
 
-        click(main->panel().button(QStringLiteral("VL4Btn")));
-        click(main->panel().button(QStringLiteral("FullScrBtn")));
+        DemoStation::click(main->panel().button(QStringLiteral("VL4Btn")));
+        DemoStation::click(main->panel().button(QStringLiteral("FullScrBtn")));
         checkLive(main, QStringLiteral("full screen"));
         save(QStringLiteral("fullscreen.png"), grabScreen());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -131,13 +129,96 @@ public:
                 lock->unlockButton()->click();
             }
         });
-        click(main->panel().button(QStringLiteral("LockBtn")));
+        DemoStation::click(main->panel().button(QStringLiteral("LockBtn")));
         step("unlocked with the password", [&] { return !main->isLocked(); });
 
+        recordOneCamera(main);
+        configurationShots(main);
+        playbackShots(main);
         main->close();
     }
 
 private:
+    // Camera 1 records for a few seconds through the record button, so that the playback
+    // window has a recording of its own to list.
+    void recordOneCamera(MainForm *main)
+    {
+        main->highlightViewer(0);
+        DemoStation::click(main->panel().button(QStringLiteral("RecToggle")));
+        pause(4000);
+        DemoStation::click(main->panel().button(QStringLiteral("RecToggle")));
+    }
+
+    void configurationShots(MainForm *main)
+    {
+        DemoStation::click(main->panel().button(QStringLiteral("AppCfgBtn")));
+        auto *config = main->findChild<AppCfgForm *>();
+        step(QStringLiteral("configuration window shown"), [&] {
+            return config != nullptr && waitUntil([&] { return config->isVisible(); }, 5000);
+        });
+        if (config == nullptr)
+            return;
+        const char *names[] = {"config-application.png", "config-camera.png",
+                               "config-scheduling.png", "config-user.png"};
+        for (int tab = 0; tab < 4; ++tab) {
+            config->tabs()->setCurrentIndex(tab);
+            pause(300);
+            save(QLatin1String(names[tab]), grabWindow(config));
+        }
+        config->hide();
+    }
+
+    void playbackShots(MainForm *main)
+    {
+        DemoStation::click(main->panel().button(QStringLiteral("PlaybackBtn")));
+        auto *playback = main->findChild<PlaybackForm *>();
+        step(QStringLiteral("playback window shown"), [&] {
+            return playback != nullptr && waitUntil([&] { return playback->isVisible(); }, 5000);
+        });
+        if (playback == nullptr)
+            return;
+        // The recording made above is listed once its file is complete.
+        step(QStringLiteral("the station's recording is listed"), [&] {
+            return waitUntil(
+                [&] {
+                    playback->videoList()->refresh();
+                    pause(300);
+                    return playback->videoList()->count() > 0;
+                },
+                20000);
+        });
+        playback->videoList()->selectIndex(0);
+        pause(300);
+        save(QStringLiteral("playback-list.png"), grabWindow(playback));
+
+        playback->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+        playback->setStartTime(QDateTime::currentDateTime().addSecs(-3600));
+        playback->setEndTime(QDateTime::currentDateTime().addSecs(60));
+        playback->cameraSelector()->setCurrentIndex(playback->cameraSelector()->count() - 1);
+        playback->button(QStringLiteral("vsSearchBtn"))->click();
+        step(QStringLiteral("the search finds it"), [&] {
+            return waitUntil(
+                [&] {
+                    return !playback->isSearching() && playback->searchResult()->rowCount() > 0;
+                },
+                20000);
+        });
+        pause(300);
+        save(QStringLiteral("playback-search.png"), grabWindow(playback));
+
+        playback->button(QStringLiteral("vsStartTimeBtn"))->click();
+        CalendarForm *calendar = playback->calendarForm();
+        step(QStringLiteral("date and time picker shown"), [&] {
+            return calendar != nullptr && waitUntil([&] { return calendar->isVisible(); }, 5000);
+        });
+        if (calendar == nullptr)
+            return;
+        pause(300);
+        save(QStringLiteral("calendar.png"), grabWindow(calendar));
+        calendar->hide();
+        playback->hide();
+    }
+
     void step(const QString &what, const std::function<bool()> &check)
     {
         const bool ok = check();
@@ -224,28 +305,10 @@ private:
              [&] { return probes > 0 && frame * 10 >= probes * 9; });
     }
 
-    StationApp &m_station;
+    DemoStation &m_demo;
     QString m_out;
     int m_failures = 0;
 };
-
-// The demo station's configuration: four cameras in layout 4, motion detection on.
-bool writeDemoConfiguration(const QString &folder, vxsim::SimServer &cameras)
-{
-    QDir().mkpath(folder + QStringLiteral("/etc"));
-    QFile config(folder + QStringLiteral("/etc/config.dat"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream ini(&config);
-    ini << "[App]\r\nVIEWER_LAYOUT=4\r\nMAX_NUM_OF_EVENT=100\r\n";
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        ini << "[Camera" << (i + 1) << "]\r\nIP=127.0.0.1\r\nPORT=" << cameras.camera(i).port()
-            << "\r\nLOGIN_ID=admin\r\nPASSWORD=admin\r\nMOTION_DETECTION=1\r\n";
-    }
-    return QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/etc/lang_str.ini"),
-                       folder + QStringLiteral("/etc/lang_str.ini")) ||
-           QFile::exists(folder + QStringLiteral("/etc/lang_str.ini"));
-}
 
 } // namespace
 
@@ -266,6 +329,8 @@ int main(int argc, char *argv[])
         vxsim::CameraConfig config;
         config.name = "Camera " + std::to_string(i + 1);
         config.motionPeriodMs = 20000;
+        // The viewers print the camera's name themselves.
+        config.burnedInText = false;
         cameras.addCamera(config);
     }
     if (!cameras.start()) {
@@ -273,19 +338,16 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The station keeps its data beside its program; here that is a demo folder of its own,
-    // which also reads the skin from the built program's image folder.
-    QTemporaryDir demo;
-    if (!demo.isValid() || !writeDemoConfiguration(demo.path(), cameras))
+    DemoStation::Setup setup;
+    for (size_t i = 0; i < cameras.size(); ++i)
+        setup.ports.push_back(cameras.camera(i).port());
+    setup.motionDetection = true;
+    DemoStation demo(setup);
+    if (!demo.isValid())
         return 1;
-    QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/image"),
-                demo.filePath(QStringLiteral("image")));
-    AppPaths::setProgramFolder(demo.path());
-
-    StationApp station(QStringLiteral("varnex-shots-%1").arg(QCoreApplication::applicationPid()));
-    Shots shots(station, outFolder);
+    Shots shots(demo, outFolder);
     QTimer::singleShot(0, &app, [&shots] { shots.run(); });
-    const int result = station.run();
+    const int result = demo.station().run();
     cameras.stop();
     out() << (shots.failures() == 0 ? "all checks passed" : "some checks failed") << Qt::endl;
     return result == 0 && shots.failures() == 0 ? 0 : 1;

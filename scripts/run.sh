@@ -16,12 +16,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_BUILD
       -DVARNEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target varnex tavlin varnex-sim
 
-base_port="${VARNEX_SIM_PORT:-8101}"
-demo="$build/demo"
-bash scripts/demo-station.sh "$build/bin" "$demo" "$base_port"
-
-"$build/bin/varnex-sim" --cameras 4 --base-port "$base_port" --motion-period 20000 >/dev/null &
-sim=$!
-trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
-
-"$demo/varnex" "$@"
+exec bash scripts/demo-station.sh "$build/bin" "$build/demo" "${VARNEX_SIM_PORT:-8101}" "$@"

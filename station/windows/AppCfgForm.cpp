@@ -10,6 +10,7 @@
 #include "LangStrNS.h"
 #include "ScheduleTab.h"
 #include "StationDialogs.h"
+#include "TabFieldRows.h"
 #include "TwipRect.h"
 #include "UserNS.h"
 #include "ViewerAreaPlacement.h"
@@ -33,7 +34,6 @@ constexpr TwipRect kCamFrame{6360, 120, 2415, 5175};
 constexpr TwipRect kCamList{6480, 360, 2160, 4740};
 constexpr TwipRect kOkBtn{6360, 5640, 1080, 240};
 constexpr TwipRect kApplyBtn{7680, 5640, 1080, 240};
-constexpr int kTabBarTwips = 300;
 
 // Tab 0.
 constexpr TwipRect kLayoutLabel{240, 540, 2655, 240};
@@ -81,10 +81,7 @@ constexpr qint16 kSelectCameraMessage = 32;
 
 const QString kConfigFilter = QStringLiteral("Config (*.ini)");
 
-QRect inTab(const TwipRect &rect)
-{
-    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
-}
+using TabFieldRows::inTab;
 
 // A whole number of 0 or more that fits the setting.
 bool nonNegative(const QString &text, qint64 max, qint64 *value)

@@ -4,7 +4,7 @@
 #include "Camera.h"
 #include "LangStrNS.h"
 #include "StationDialogs.h"
-#include "TwipRect.h"
+#include "TabFieldRows.h"
 #include "Viewer.h"
 
 #include <QCheckBox>
@@ -16,33 +16,19 @@
 
 namespace
 {
-// The design measures a tab's controls from the top of the tab control, bar included.
-constexpr int kTabBarTwips = 300;
+using TabFieldRows::inTab;
 
-QRect inTab(const TwipRect &rect)
-{
-    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
-}
-
-struct FieldRow {
-    const char *field;
-    const char *label;
-    qint16 labelText;
-    int top;
-    int maxLength; // 0: none
-};
 // Fields stand at left 3000, 2820 wide; their labels at left 240, 45 twips lower.
-constexpr FieldRow kFields[] = {
-    {"camTxt1", "camLbl1", 8, 495, 0},   {"camTxt2", "camLbl2", 9, 795, 5},
-    {"camTxt6", "camLbl6", 10, 1095, 0}, {"camTxt4", "camLbl4", 11, 1395, 0},
-    {"camTxt3", "camLbl3", 46, 1695, 0}, {"camTxt8", "camLbl8", 47, 1995, 2},
-    {"camTxt5", "camLbl5", 48, 2295, 5}, {"camTxt7", "camLbl7", 59, 2595, 0},
+constexpr TabFieldRow row(const char *field, const char *label, qint16 text, int top, int maxLength)
+{
+    return {field, label, text, {240, top + 45, 2655, 255}, {3000, top, 2820, 285}, maxLength};
+}
+constexpr TabFieldRow kFields[] = {
+    row("camTxt1", "camLbl1", 8, 495, 0),   row("camTxt2", "camLbl2", 9, 795, 5),
+    row("camTxt6", "camLbl6", 10, 1095, 0), row("camTxt4", "camLbl4", 11, 1395, 0),
+    row("camTxt3", "camLbl3", 46, 1695, 0), row("camTxt8", "camLbl8", 47, 1995, 2),
+    row("camTxt5", "camLbl5", 48, 2295, 5), row("camTxt7", "camLbl7", 59, 2595, 0),
 };
-constexpr int kFieldLeft = 3000;
-constexpr int kFieldWidth = 2820;
-constexpr int kFieldHeight = 285;
-constexpr int kLabelLeft = 240;
-constexpr int kLabelWidth = 2655;
 constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
 constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
 constexpr TwipRect kAutoRecChk{240, 3060, 2580, 255};
@@ -104,22 +90,15 @@ private:
 
 CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
 {
-    QLineEdit **fields[] = {&m_ip,        &m_port,      &m_login,      &m_password,
-                            &m_videoPath, &m_frameRate, &m_frameCount, &m_snapshotPath};
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        const FieldRow &row = kFields[i];
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(row.field));
-        edit->setGeometry(inTab({kFieldLeft, row.top, kFieldWidth, kFieldHeight}));
-        if (row.maxLength > 0) {
-            edit->setMaxLength(row.maxLength);
-        }
-        *fields[i] = edit;
-        auto *label = new QLabel(this);
-        label->setObjectName(QLatin1String(row.label));
-        label->setGeometry(inTab({kLabelLeft, row.top + 45, kLabelWidth, 255}));
-        m_labels.emplace_back(label, row.labelText);
-    }
+    const std::vector<QLineEdit *> fields = TabFieldRows::add(this, kFields, m_labels);
+    m_ip = fields[0];
+    m_port = fields[1];
+    m_login = fields[2];
+    m_password = fields[3];
+    m_videoPath = fields[4];
+    m_frameRate = fields[5];
+    m_frameCount = fields[6];
+    m_snapshotPath = fields[7];
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -159,7 +138,7 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
 void CameraSettingsTab::applyCaptions()
 {
     for (const auto &[label, number] : m_labels) {
-        label->setText(LangStrNS::getString(number));
+        static_cast<QLabel *>(label)->setText(LangStrNS::getString(number));
     }
     m_autoRec->setText(LangStrNS::getString(kAutoRecText));
     m_motion->setText(LangStrNS::getString(kMotionText));

@@ -52,5 +52,5 @@ private:
     QPushButton *m_reconnectBtn = nullptr;
     QPushButton *m_restoreBtn = nullptr;
     QPushButton *m_saveBtn = nullptr;
-    std::vector<std::pair<QLabel *, qint16>> m_labels;
+    std::vector<std::pair<QWidget *, qint16>> m_labels; // labels and their short texts
 };

@@ -9,7 +9,7 @@
 #include "ScheduleItemNS.h"
 #include "ScheduleItemText.h"
 #include "StationDialogs.h"
-#include "TwipRect.h"
+#include "TabFieldRows.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,22 +20,9 @@
 
 namespace
 {
-constexpr int kTabBarTwips = 300;
+using TabFieldRows::inTab;
 
-QRect inTab(const TwipRect &rect)
-{
-    return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
-}
-
-struct FieldRow {
-    const char *field;
-    const char *label;
-    qint16 labelText;
-    TwipRect labelRect;
-    TwipRect fieldRect;
-    int maxLength;
-};
-constexpr FieldRow kFields[] = {
+constexpr TabFieldRow kFields[] = {
     {"schTxt2", "schLbl2", 83, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
     {"schTxt1", "schLbl1", 84, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
     {"schTxt4", "schLbl4", 85, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
@@ -66,19 +53,12 @@ constexpr qint16 kSelectWeekdayMessage = 38;
 
 ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
 {
-    QLineEdit **fields[] = {&m_hour, &m_minute, &m_month, &m_day, &m_duration};
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        const FieldRow &row = kFields[i];
-        auto *label = new QLabel(this);
-        label->setObjectName(QLatin1String(row.label));
-        label->setGeometry(inTab(row.labelRect));
-        m_captions.emplace_back(label, row.labelText);
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(row.field));
-        edit->setGeometry(inTab(row.fieldRect));
-        edit->setMaxLength(row.maxLength);
-        *fields[i] = edit;
-    }
+    const std::vector<QLineEdit *> fields = TabFieldRows::add(this, kFields, m_captions);
+    m_hour = fields[0];
+    m_minute = fields[1];
+    m_month = fields[2];
+    m_day = fields[3];
+    m_duration = fields[4];
     m_duration->setText(QStringLiteral("10"));
 
     auto *weekdayLabel = new QLabel(this);

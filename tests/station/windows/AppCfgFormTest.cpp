@@ -226,6 +226,68 @@ TEST_F(AppCfgFormTest, schedule_add_modify_remove)
     EXPECT_EQ(tab->itemList()->count(), static_cast<int>(before));
 }
 
+TEST_F(AppCfgFormTest, schedule_modify_asks_for_a_weekday_choice_and_changes_nothing)
+{
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::SchedulingTab);
+    ScheduleTab *tab = form.scheduleTab();
+    Schedule *schedule = CameraNS::getCamera(0)->getSchedule();
+    tab->field("schTxt2")->setText("8");
+    tab->field("schTxt1")->setText("30");
+    tab->weekdays()->setCurrentIndex(0);
+    tab->button("schBtn1")->click();
+    ASSERT_FALSE(schedule->getItems().empty());
+    const int row = tab->itemList()->count() - 1;
+    const QString line = tab->itemList()->item(row)->text();
+
+    tab->itemList()->setCurrentRow(row);
+    tab->weekdays()->setCurrentIndex(-1); // the placeholder: nothing chosen
+    tab->field("schTxt2")->setText("9");
+    tab->button("schBtn2")->click();
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{38});
+    EXPECT_EQ(schedule->getItems().back()->getHour(), 8);
+    EXPECT_EQ(tab->itemList()->item(row)->text(), line);
+}
+
+TEST_F(AppCfgFormTest, restore_shows_the_stored_camera_again_and_needs_a_camera)
+{
+    AppCfgForm form;
+    form.restore(); // still on the application tab: no camera chosen yet
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{32});
+
+    chooseCamera(form, 0);
+    cameraField(form, "camTxt1")->setText("10.0.0.9");
+    cameraField(form, "camTxt2")->setText("81");
+    form.cameraTab()->motionDetection()->setChecked(!CameraNS::getCamera(0)->MotionDetection());
+    form.cameraTab()->restoreButton()->click();
+    EXPECT_EQ(cameraField(form, "camTxt1")->text(), "127.0.0.1");
+    EXPECT_EQ(cameraField(form, "camTxt2")->text(), "8080");
+    EXPECT_EQ(form.cameraTab()->motionDetection()->isChecked(),
+              CameraNS::getCamera(0)->MotionDetection());
+    EXPECT_EQ(CameraNS::getCamera(0)->IP(), "127.0.0.1"); // nothing was applied
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{32});
+}
+
+TEST_F(AppCfgFormTest, double_clicks_on_the_folder_fields_open_the_chooser)
+{
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    m_answers.folder = path("chosen-video");
+    doubleClick(cameraField(form, "camTxt3"));
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("chosen-video"));
+
+    m_answers.folder = path("chosen-snapshots");
+    doubleClick(cameraField(form, "camTxt7"));
+    EXPECT_EQ(cameraField(form, "camTxt7")->text(), path("chosen-snapshots"));
+
+    // A cancelled chooser leaves the field as it was.
+    m_answers.folder.clear();
+    doubleClick(cameraField(form, "camTxt3"));
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("chosen-video"));
+    EXPECT_TRUE(m_asked.infos.empty());
+}
+
 TEST_F(AppCfgFormTest, export_keeps_foreign_sections_and_is_owner_only)
 {
     const QString file = path("exported.ini");

@@ -199,6 +199,37 @@ TEST_F(PlaybackFormTest, play_and_show_hand_the_file_to_the_desktop)
     EXPECT_EQ(m_opened[1], QUrl::fromLocalFile(form->snapshotList()->selectedPath()));
 }
 
+TEST_F(PlaybackFormTest, double_clicks_in_the_lists_play_and_show_the_file)
+{
+    auto form = openForm();
+    form->show();
+    struct Case {
+        RecordingFileList *list;
+        int tab;
+        int row;
+    };
+    const Case cases[] = {{form->videoList(), PlaybackForm::VideoListTab, 1},
+                          {form->snapshotList(), PlaybackForm::SnapshotListTab, 0}};
+    for (const Case &c : cases) {
+        form->tabs()->setCurrentIndex(c.tab);
+        const QModelIndex item = c.list->model()->index(c.row, 0);
+        ASSERT_TRUE(waitUntil([&] { return c.list->visualRect(item).isValid(); })) << c.tab;
+        doubleClick(c.list->viewport(), c.list->visualRect(item).center());
+        ASSERT_FALSE(m_opened.empty()) << c.tab;
+        EXPECT_EQ(m_opened.back(), QUrl::fromLocalFile(c.list->selectedPath())) << c.tab;
+        EXPECT_EQ(c.list->selectedIndex(), c.row) << c.tab;
+    }
+    EXPECT_EQ(m_opened.size(), 2u);
+
+    // A double click below the last name opens nothing.
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoListTab);
+    form->videoList()->clearSelection();
+    form->videoList()->setCurrentIndex({});
+    doubleClick(form->videoList()->viewport(),
+                QPoint(5, form->videoList()->viewport()->height() - 5));
+    EXPECT_EQ(m_opened.size(), 2u);
+}
+
 TEST_F(PlaybackFormTest, the_all_cameras_item_exists_only_on_the_search_tab)
 {
     auto form = openForm();

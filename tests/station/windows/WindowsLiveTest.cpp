@@ -107,6 +107,26 @@ TEST_F(WindowsLiveTest, a_changed_camera_address_reconnects_that_camera_only)
     EXPECT_TRUE(CameraNS::getCamera(1)->isConnected());
 }
 
+TEST_F(WindowsLiveTest, reconnect_starts_the_chosen_camera_afresh_and_leaves_the_others)
+{
+    connectTwoCameras();
+    const int firstBefore = m_sims[0]->requestCount("/GetData.cgi");
+    const int secondBefore = m_sims[1]->requestCount("/GetData.cgi");
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::CameraTab);
+    form.cameraList()->setCurrentRow(0);
+    // What is typed but not applied does not count: the stored address is used.
+    form.cameraTab()->field("camTxt2")->setText("1");
+    form.cameraTab()->reconnectButton()->click();
+
+    EXPECT_TRUE(streamRequests(*m_sims[0], firstBefore + 1));
+    EXPECT_TRUE(pumpUntil([&] { return CameraNS::getCamera(0)->isConnected(); }));
+    EXPECT_EQ(CameraNS::getCamera(0)->Port(), m_sims[0]->port());
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(m_sims[1]->requestCount("/GetData.cgi"), secondBefore);
+    EXPECT_TRUE(CameraNS::getCamera(1)->isConnected());
+}
+
 TEST_F(WindowsLiveTest, a_recording_made_through_the_station_is_listed_with_its_length_and_plays)
 {
     makeControls({0});

@@ -16,7 +16,7 @@
 #include "VistrelLoader.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QTemporaryDir>
@@ -60,11 +60,13 @@ qint64 statusKb(const char *field)
     return -1;
 }
 
+// Lets the event loop run for a while. The loop sleeps between events: a loop of
+// processEvents() calls would spin and count its own spinning as the CPU of what is measured.
 void runFor(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Counts the paints of each viewer (the control's widget and its panes).
@@ -157,6 +159,22 @@ int runStation(const Options &o)
     return demo.station().run();
 }
 
+// The settings the station's viewers give their controls, so that the grid pays for the same
+// pictures, overlay and decoding as the station's viewers do.
+void setUpLikeTheStation(tavlin::IVistrel &control)
+{
+    control.put_ReconnectTryNum(2000000000);
+    control.DelMenu(0, 0);
+    control.put_FontColor(0x00FFFFFF);
+    control.put_BackColor(0x00000000);
+    control.put_ShowText(1);
+    control.put_StatusBarCtrl(2);
+    control.put_DownType(1);
+    control.put_Audio(0);
+    control.put_ConnectInBackground(1);
+    control.put_DecodeAtShownSize(1);
+}
+
 int runGrid(const Options &o)
 {
     QWidget window;
@@ -167,23 +185,34 @@ int runGrid(const Options &o)
     std::vector<std::unique_ptr<tavlin::IVistrel>> controls;
     std::vector<QWidget *> viewers;
     QTemporaryDir recordings;
+    // Layout 4 shows the first four controls in a 2 x 2 grid and keeps the others hidden, as the
+    // station does.
+    const int columns = o.layout == 4 ? 2 : 4;
+    const int shown = o.layout == 4 ? 4 : 16;
     for (int i = 0; i < o.cameras; ++i) {
         std::unique_ptr<tavlin::IVistrel> control(
             loader.create(QString::fromLatin1(tavlin::kVistrelProgId), &window));
         if (!control)
             return 1;
-        grid->addWidget(control->widget(), i / 4, i % 4);
+        setUpLikeTheStation(*control);
+        if (i < shown)
+            grid->addWidget(control->widget(), i / columns, i % columns);
+        else
+            control->widget()->hide();
         viewers.push_back(control->widget());
         controls.push_back(std::move(control));
     }
     window.resize(912, 684); // the station's viewer area on a 1024 x 768 screen
     window.show();
     for (int i = 0; i < o.cameras; ++i) {
-        controls[size_t(i)]->put_URL(
-            QStringLiteral("http://admin:admin@127.0.0.1:%1").arg(o.basePort + i));
+        tavlin::IVistrel &control = *controls[size_t(i)];
+        control.put_URL(QStringLiteral("http://admin:admin@127.0.0.1:%1").arg(o.basePort + i));
         if (o.record) {
-            controls[size_t(i)]->put_AviPath(recordings.path());
-            controls[size_t(i)]->put_Avi(1);
+            control.put_AviPath(recordings.path());
+            control.put_AviPre(QStringLiteral("r-%1_!0_").arg(i + 1));
+            control.put_AviFrame(30);
+            control.put_JpgNumInAvi(500);
+            control.put_Avi(1);
         }
     }
     measure(o, viewers);

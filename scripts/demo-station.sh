@@ -42,7 +42,8 @@ fi
 
 # The viewers print each camera's name themselves, so the simulator prints none into its
 # pictures.
-"$bin/varnex-sim" --cameras 4 --base-port "$port" --motion-period 20000 --no-text >/dev/null &
+"$bin/varnex-sim" --cameras 4 --base-port "$port" --motion-period 20000 --motion --no-text \
+    >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
 

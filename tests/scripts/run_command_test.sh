@@ -3,8 +3,9 @@
 # run_command_test.sh BIN DEMO_SCRIPT: run inside an X server (xvfb-run, 1024x768). Runs the
 # demo station the way scripts/run.sh does after building, as a newcomer would meet it: an empty
 # home and data folder, the login typed as admin/admin into the real login window, four live
-# cameras expected in layout 4 (each pane's pixels change between screenshots), the station
-# closed with its exit button, and the simulator expected to end with it.
+# cameras expected in layout 4 (each pane's pixels change between screenshots), a motion alarm
+# from the simulator's schedule, the station closed with its exit button, and the simulator
+# expected to end with it.
 set -euo pipefail
 bin="$1"
 demo_script="$2"
@@ -113,6 +114,11 @@ while :; do
     cp "$work/now.png" "$work/before.png"
 done
 echo "ok   live pictures in all four panes"
+
+# The simulator's motion schedule (every 20 s) raises the station's alarm window.
+wait_for 90 xdotool search --onlyvisible --name '^Alarm Messages$' ||
+    fail "no motion alarm from the simulated cameras"
+echo "ok   a motion alarm arrived"
 
 # The exit button at the bottom left of the main window.
 xdotool mousemove --sync 40 746 click 1

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What a storage-manager pass costs the window thread when every camera records onto a drive
-// that is short of space: for each of sixteen cameras the drive query and the deletion of its
-// oldest recording out of a folder of 10,000. The pass runs every 5 s; the aim is under 50 ms.
+// What a storage-manager pass costs when every camera records onto a drive that is short of
+// space: for each of sixteen cameras the drive query and the deletion of its oldest recording
+// out of a folder of 10,000. The pass runs every 5 s; the aim is under 50 ms of the window
+// thread. The time reported is the window thread's CPU; the recording index's worker, which
+// lists the folders and deletes, is reported beside it (worker_ms).
 #include "AppConfigNS.h"
 #include "AppPaths.h"
 #include "Camera.h"
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <fcntl.h>
@@ -27,6 +30,14 @@ namespace
 {
 
 constexpr int kCameras = 16;
+
+double processCpuSeconds()
+{
+    struct timespec ts {
+    };
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 double threadCpuSeconds()
 {
@@ -96,6 +107,25 @@ void passOverSixteenCameras()
     }
 }
 
+// One pass: the window thread's CPU as the iteration's time, the worker's until it is done
+// added to workerSeconds.
+void timedPass(benchmark::State &state, double &workerSeconds)
+{
+    const double processBefore = processCpuSeconds();
+    const double before = threadCpuSeconds();
+    passOverSixteenCameras();
+    const double windowThread = threadCpuSeconds() - before;
+    RecordingIndex::instance().waitUntilIdle();
+    workerSeconds += processCpuSeconds() - processBefore - windowThread;
+    state.SetIterationTime(windowThread);
+}
+
+void reportWorker(benchmark::State &state, double workerSeconds)
+{
+    state.counters["worker_ms"] =
+        benchmark::Counter(workerSeconds * 1e3 / double(std::max<int64_t>(1, state.iterations())));
+}
+
 void shortOfSpace()
 {
     FileSysUtil::setSpaceQuery([](const QString &) {
@@ -112,14 +142,14 @@ void storageManagerPass(benchmark::State &state)
     const bool newRecordings = state.range(1) != 0;
     shortOfSpace();
     passOverSixteenCameras(); // the first pass indexes the folders (see below)
+    RecordingIndex::instance().waitUntilIdle();
+    double workerSeconds = 0;
     for (auto _ : state) {
         if (newRecordings)
             folders.refill();
-        // Only the pass counts: the thread's own CPU time, as the window thread would spend it.
-        const double before = threadCpuSeconds();
-        passOverSixteenCameras();
-        state.SetIterationTime(threadCpuSeconds() - before);
+        timedPass(state, workerSeconds);
     }
+    reportWorker(state, workerSeconds);
     FileSysUtil::setSpaceQuery({});
     CameraNS::clear();
     RecordingIndex::instance().clear();
@@ -135,13 +165,13 @@ void storageManagerFirstPass(benchmark::State &state)
 {
     RecordingFolders folders(int(state.range(0)));
     shortOfSpace();
+    double workerSeconds = 0;
     for (auto _ : state) {
         RecordingIndex::instance().clear();
         folders.refill();
-        const double before = threadCpuSeconds();
-        passOverSixteenCameras();
-        state.SetIterationTime(threadCpuSeconds() - before);
+        timedPass(state, workerSeconds);
     }
+    reportWorker(state, workerSeconds);
     FileSysUtil::setSpaceQuery({});
     CameraNS::clear();
     RecordingIndex::instance().clear();

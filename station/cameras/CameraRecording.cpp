@@ -36,6 +36,14 @@ RecordingIndex::NameFilter ownRecordings(int cameraNum, bool video)
     };
 }
 
+// The deletion waits on the index's worker; by the time it runs, the deletion asked for by
+// another camera on the same drive may have made enough room.
+RecordingIndex::StillNeeded driveStillShort(const QString &folder)
+{
+    const FileSysUtil::SpaceThresholds thresholds = FileSysUtil::SpaceThresholds::fromConfig();
+    return [folder, thresholds] { return !FileSysUtil::hasFreeSpace(folder, thresholds); };
+}
+
 } // namespace
 
 bool Camera::isRecording() const
@@ -147,14 +155,14 @@ bool Camera::stopScheduledRec()
 
 bool Camera::deleteAncientVideos(int /*count*/)
 {
-    return RecordingIndex::instance()
-        .deleteOldest(m_videoPath, QStringLiteral("*.avi"), ownRecordings(Num(), true))
-        .has_value();
+    return RecordingIndex::instance().requestDeleteOldest(m_videoPath, QStringLiteral("*.avi"),
+                                                          ownRecordings(Num(), true),
+                                                          driveStillShort(m_videoPath));
 }
 
 bool Camera::deleteAncientSnapshots(int /*count*/)
 {
-    return RecordingIndex::instance()
-        .deleteOldest(m_snapshotPath, QStringLiteral("*.jpg"), ownRecordings(Num(), false))
-        .has_value();
+    return RecordingIndex::instance().requestDeleteOldest(m_snapshotPath, QStringLiteral("*.jpg"),
+                                                          ownRecordings(Num(), false),
+                                                          driveStillShort(m_snapshotPath));
 }

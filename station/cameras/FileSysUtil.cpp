@@ -256,21 +256,35 @@ std::optional<DriveSpace> driveSpace(const QString &path)
     return spaceQuery() ? spaceQuery()(path) : statvfsQuery(path);
 }
 
+SpaceThresholds SpaceThresholds::fromConfig()
+{
+    const AppConfig &config = AppConfigNS::appConfig();
+    return {config.FreeSpaceAlertPercent, config.FreeSpaceAlertSize};
+}
+
 bool hasFreeSpace(const QString &path)
 {
+    return hasFreeSpace(path, SpaceThresholds::fromConfig());
+}
+
+bool hasFreeSpace(const QString &path, const SpaceThresholds &thresholds)
+{
     const std::optional<DriveSpace> space = driveSpace(path);
-    return !space || hasFreeSpace(*space);
+    return !space || hasFreeSpace(*space, thresholds);
 }
 
 bool hasFreeSpace(const DriveSpace &space)
 {
+    return hasFreeSpace(space, SpaceThresholds::fromConfig());
+}
+
+bool hasFreeSpace(const DriveSpace &space, const SpaceThresholds &thresholds)
+{
     if (space.totalBytes == 0)
         return true;
-    const AppConfig &config = AppConfigNS::appConfig();
     const quint64 percent = space.availableBytes * 100 / space.totalBytes;
     const qint64 megabytes = DataFO::toMegabytes(space.availableBytes);
-    return qint64(percent) >= config.FreeSpaceAlertPercent &&
-           megabytes >= config.FreeSpaceAlertSize;
+    return qint64(percent) >= thresholds.percent && megabytes >= thresholds.megabytes;
 }
 
 bool makeDirs(const QString &path)

@@ -14,7 +14,8 @@
 #include <vector>
 
 // File utilities of the station: the file search over one folder, deletion of the oldest files,
-// free space, folders and times. GUI thread only (the space query is process-wide).
+// free space, folders and times. The configuration is read on the GUI thread only; the rest
+// may run on a worker (the injected space query is set while no worker uses it).
 //
 // A "drive" is the file system that holds a path: the one of its nearest existing ancestor,
 // named by its mount point.
@@ -64,11 +65,21 @@ void setSpaceQuery(SpaceQuery query);
 // or when nothing can be asked.
 std::optional<DriveSpace> driveSpace(const QString &path);
 
-// True when the drive holds at least AppConfig::FreeSpaceAlertPercent percent and
-// AppConfig::FreeSpaceAlertSize megabytes (rounded, halves to even) free. A drive that cannot
-// be asked counts as having enough.
+// How much a drive must keep free: AppConfig::FreeSpaceAlertPercent and FreeSpaceAlertSize,
+// taken on the window thread for work done elsewhere.
+struct SpaceThresholds {
+    qint64 percent = 0;
+    qint64 megabytes = 0;
+    static SpaceThresholds fromConfig();
+};
+
+// True when the drive holds at least the thresholds' percent and megabytes (rounded, halves to
+// even) free; without thresholds, those of the configuration. A drive that cannot be asked
+// counts as having enough.
 bool hasFreeSpace(const QString &path);
+bool hasFreeSpace(const QString &path, const SpaceThresholds &thresholds);
 bool hasFreeSpace(const DriveSpace &space);
+bool hasFreeSpace(const DriveSpace &space, const SpaceThresholds &thresholds);
 
 // Creates every folder of the path from the top down; folders that exist or cannot be made are
 // passed over. True.

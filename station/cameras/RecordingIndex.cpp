@@ -32,6 +32,70 @@ RecordingIndex &RecordingIndex::instance()
     return index;
 }
 
+RecordingIndex::~RecordingIndex()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool RecordingIndex::requestDeleteOldest(const QString &folder, const QString &wildcard,
+                                         NameFilter accepts, StillNeeded stillNeeded)
+{
+    std::string key = QFile::encodeName(folder + QLatin1Char('\n') + wildcard).toStdString();
+    {
+        const std::lock_guard lock(m_queueMutex);
+        if (m_stop || !m_waiting.insert(key).second)
+            return false;
+        m_queue.push_back(
+            {folder, wildcard, std::move(accepts), std::move(stillNeeded), std::move(key)});
+        if (!m_worker.joinable())
+            m_worker = std::thread([this] { run(); });
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void RecordingIndex::run()
+{
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        Request request = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_waiting.erase(request.key);
+        m_busy = true;
+        lock.unlock();
+        if (!request.stillNeeded || request.stillNeeded())
+            deleteOldest(request.folder, request.wildcard, request.accepts);
+        request = {}; // the filter's captures go here, not under the lock
+        lock.lock();
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+}
+
+void RecordingIndex::waitUntilIdle()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_idle.wait(lock, [this] { return m_stop || (m_queue.empty() && !m_busy); });
+}
+
+void RecordingIndex::clear()
+{
+    waitUntilIdle();
+    const std::lock_guard lock(m_indexMutex);
+    m_folders.clear();
+}
+
 bool RecordingIndex::refresh(const std::string &folder, Folder &index, const NameFilter &accepts)
 {
     struct stat status {
@@ -89,6 +153,7 @@ std::optional<QString> RecordingIndex::deleteOldest(const QString &folder, const
                                                     const NameFilter &accepts)
 {
     const std::string path = QFile::encodeName(folder).toStdString();
+    const std::lock_guard lock(m_indexMutex);
     Folder &index = m_folders[path];
     const std::string pattern = QFile::encodeName(wildcard).toStdString();
     if (index.wildcard != pattern) {

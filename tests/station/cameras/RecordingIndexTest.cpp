@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <future>
+
 #include <utime.h>
 
 namespace
@@ -68,6 +70,33 @@ TEST_F(RecordingIndexTest, missing_folder_deletes_nothing)
     EXPECT_FALSE(RecordingIndex::instance()
                      .deleteOldest(path("none"), QStringLiteral("*.avi"), {})
                      .has_value());
+}
+
+TEST_F(RecordingIndexTest,
+       worker_deletes_one_file_per_request_while_still_needed_and_queues_one_per_folder)
+{
+    for (int i = 0; i < 5; ++i)
+        writeFile(QStringLiteral("r-%1.avi").arg(i), 50 - i);
+    RecordingIndex &index = RecordingIndex::instance();
+    const auto own = [](const QString &name) { return name.startsWith("r-"); };
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(index.requestDeleteOldest(path("rec"), "*.avi", own, [&entered, released] {
+        entered.set_value();
+        released.wait(); // the worker is busy with this request
+        return true;
+    }));
+    entered.get_future().wait();
+    EXPECT_TRUE(index.requestDeleteOldest(path("rec"), "*.avi", own));
+    EXPECT_FALSE(index.requestDeleteOldest(path("rec"), "*.avi", own)); // one is still waiting
+    release.set_value();
+    index.waitUntilIdle();
+    // A drive that has room again by the time the worker comes to the request loses nothing.
+    EXPECT_TRUE(index.requestDeleteOldest(path("rec"), "*.avi", own, [] { return false; }));
+    index.waitUntilIdle();
+    EXPECT_EQ(QDir(path("rec")).entryList({"*.avi"}, QDir::Files, QDir::Name),
+              (QStringList{"r-2.avi", "r-3.avi", "r-4.avi"}));
 }
 
 } // namespace

@@ -44,6 +44,7 @@ protected:
 
     static void resetStation()
     {
+        RecordingIndex::instance().clear(); // its worker may use the space query
         ViewerNS::clear();
         CameraNS::clear();
         AppConfigNS::terminate();
@@ -52,7 +53,6 @@ protected:
         Authority::resetCurrentUser();
         StationClock::setSource({});
         FileSysUtil::setSpaceQuery({});
-        RecordingIndex::instance().clear();
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

@@ -10,7 +10,7 @@ packages=(
     libcurl4-openssl-dev libjpeg62-turbo-dev libasound2-dev alsa-utils
     libsimpleini-dev libsodium-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    ffmpeg xvfb xauth fonts-dejavu-core xdotool imagemagick
+    ffmpeg xvfb xauth fonts-dejavu-core xdotool imagemagick procps
 )
 
 missing=()

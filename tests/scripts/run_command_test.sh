@@ -45,26 +45,17 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 
-# Four free loopback ports in a row for the simulated cameras.
-port="$(python3 - <<'PY'
-import random, socket
-for _ in range(200):
-    base = random.randrange(20000, 60000)
-    held = []
-    try:
-        for p in range(base, base + 4):
-            s = socket.socket()
-            s.bind(("127.0.0.1", p))
-            held.append(s)
-    except OSError:
-        continue
-    finally:
-        for s in held:
-            s.close()
-    print(base)
-    break
-PY
-)"
+# Four loopback ports in a row that nothing listens on, for the simulated cameras.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port=""
+for _ in $(seq 1 100); do
+    base=$((20000 + RANDOM % 40000))
+    if ! listening "$base" && ! listening $((base + 1)) && ! listening $((base + 2)) &&
+        ! listening $((base + 3)); then
+        port="$base"
+        break
+    fi
+done
 [ -n "$port" ] || fail "no free ports"
 
 bash "$demo_script" "$bin" "$work/demo" "$port" &

@@ -5,8 +5,8 @@
 # photo-like 640 x 480 pictures of PICTURES (default: ../shared/pictures/seq640 beside the
 # checkout) at 30 pictures/s on loopback ports from PORT (default 47400); station_bench then
 # measures, under Xvfb at 1024 x 768, the station and the grid in turn: layout 16, layout 4 and
-# layout 16 with every camera recording to AVI. ROUNDS (default 1) repeats the layout-16 pair,
-# station and grid alternating, so that a machine's drift shows. Prints one table row each, and
+# layout 16 with every camera recording to AVI. ROUNDS (default 1) repeats the two layout-16
+# pairs, station and grid alternating, so that a machine's drift shows. Prints one table row each, and
 # the load before and after.
 set -euo pipefail
 build="$1"
@@ -46,6 +46,8 @@ for _ in $(seq 1 "$rounds"); do
 done
 measure --mode station --layout 4
 measure --mode grid --layout 4
-measure --mode station --layout 16 --record
-measure --mode grid --layout 16 --record
+for _ in $(seq 1 "$rounds"); do
+    measure --mode station --layout 16 --record
+    measure --mode grid --layout 16 --record
+done
 echo "load after: $(uptime)"

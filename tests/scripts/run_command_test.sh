@@ -14,6 +14,10 @@ work="$(mktemp -d)"
 run=""
 cleanup() {
     if [ -n "$run" ] && kill -0 "$run" 2>/dev/null; then
+        # The station and the simulator first: the script waits for the station.
+        for child in $(pgrep -P "$run" || true); do
+            kill "$child" 2>/dev/null || true
+        done
         kill "$run" 2>/dev/null || true
         wait "$run" 2>/dev/null || true
     fi

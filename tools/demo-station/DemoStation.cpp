@@ -15,8 +15,9 @@
 DemoStation::DemoStation(const Setup &setup)
 {
     m_valid = m_folder.isValid() && writeFolder(setup);
-    if (m_valid)
-        AppPaths::setProgramFolder(m_folder.path());
+    if (!m_valid)
+        return; // no station at all: it would read the real program folder
+    AppPaths::setProgramFolder(m_folder.path());
     // The single-instance name is this process's own, so a demo never meets the user's station.
     m_station = std::make_unique<StationApp>(
         QStringLiteral("varnex-demo-%1").arg(QCoreApplication::applicationPid()));
@@ -58,7 +59,7 @@ bool DemoStation::writeFolder(const Setup &setup)
 
 bool DemoStation::logIn(const QString &loginId, const QString &password)
 {
-    AuthForm *login = m_station->authForm();
+    AuthForm *login = m_station ? m_station->authForm() : nullptr;
     if (login == nullptr || !login->isVisible())
         return false;
     login->loginIdField()->setText(loginId);

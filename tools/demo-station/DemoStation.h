@@ -31,7 +31,8 @@ public:
     DemoStation(const DemoStation &) = delete;
     DemoStation &operator=(const DemoStation &) = delete;
 
-    // False when the folder could not be made; the station must not run then.
+    // False when the folder could not be made; there is no station then, and station() and
+    // mainForm() must not be called.
     bool isValid() const { return m_valid; }
     QString folder() const { return m_folder.path(); }
     StationApp &station() { return *m_station; }

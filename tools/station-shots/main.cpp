@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -53,13 +54,17 @@ QTextStream &out()
     return stream;
 }
 
+// Runs the event loop until the condition holds. The loop sleeps between events, so the run
+// leaves the processor to the station and to whatever else the machine runs.
 bool waitUntil(const std::function<bool()> &condition, int deadlineMs)
 {
     QDeadlineTimer deadline(deadlineMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

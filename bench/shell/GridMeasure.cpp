@@ -298,7 +298,7 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto *pane = static_cast<tavlin::PicturePane *>(watched);
-            const int64_t seq = sequenceOf(pane->lastPicture());
+            const int64_t seq = sequenceOf(pane->LastPicture());
             if (seq >= 0 && seq != m_lastSeq) {
                 m_lastSeq = seq;
                 const int64_t sent = m_feeder->sentAt(seq);
@@ -432,7 +432,7 @@ int main(int argc, char **argv)
         watches.push_back(std::make_unique<PaintWatch>(feeders.at(static_cast<size_t>(i)).get(),
                                                        &delays.at(static_cast<size_t>(i)),
                                                        &measuring));
-        control->pane(0)->installEventFilter(watches.back().get());
+        control->Pane(0)->installEventFilter(watches.back().get());
         control->put_URL(QStringLiteral("http://admin:pw@127.0.0.1:%1").arg(feeders.at(i)->port()));
     }
 
@@ -445,10 +445,10 @@ int main(int argc, char **argv)
     };
     runFor(3000); // connected and streaming
     for (tavlin::Vistrel *c : controls) {
-        if (!c->windowExists() || c->session().LastWorkerResult() != -1)
+        if (!c->WindowExists() || c->Session().LastWorkerResult() != -1)
             std::fprintf(stderr, "control not streaming: window %d, worker %d, status '%s'\n",
-                         c->windowExists() ? 1 : 0, c->session().LastWorkerResult(),
-                         c->session().StatusText().c_str());
+                         c->WindowExists() ? 1 : 0, c->Session().LastWorkerResult(),
+                         c->Session().StatusText().c_str());
     }
 
     struct Snapshot {
@@ -470,10 +470,10 @@ int main(int argc, char **argv)
             s.sent += f->sent();
         }
         for (tavlin::Vistrel *c : controls) {
-            s.received += c->picturesReceived();
-            s.displayed += c->picturesDisplayed();
-            s.cut += c->session().FramesCut();
-            s.dropped += c->session().FramesDropped();
+            s.received += c->PicturesReceived();
+            s.displayed += c->PicturesDisplayed();
+            s.cut += c->Session().FramesCut();
+            s.dropped += c->Session().FramesDropped();
         }
         return s;
     };

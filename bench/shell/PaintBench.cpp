@@ -82,14 +82,14 @@ void BM_DecodeAndPaint(benchmark::State &state)
     tavlin::PicturePane pane(0, nullptr);
     pane.resize(640, 480);
     pane.show(); // a hidden pane would not decode
-    pane.setOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
+    pane.SetOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
     JpegDecoder decoder;
     QImage buffer(640, 480, QImage::Format_RGB32);
     for (auto _ : state) {
-        if (!pane.showPicture(jpeg(), decoder))
+        if (!pane.ShowPicture(jpeg(), decoder))
             state.SkipWithError("decode failed");
         QPainter painter(&buffer);
-        pane.paintContent(painter);
+        pane.PaintContent(painter);
     }
 }
 BENCHMARK(BM_DecodeAndPaint)->Unit(benchmark::kMicrosecond);
@@ -100,13 +100,13 @@ void BM_PaintOnly(benchmark::State &state)
     tavlin::PicturePane pane(0, nullptr);
     pane.resize(640, 480);
     pane.show();
-    pane.setOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
+    pane.SetOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
     JpegDecoder decoder;
-    pane.showPicture(jpeg(), decoder);
+    pane.ShowPicture(jpeg(), decoder);
     QImage buffer(640, 480, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&buffer);
-        pane.paintContent(painter);
+        pane.PaintContent(painter);
     }
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
@@ -118,11 +118,11 @@ void BM_PaintQuarterPane(benchmark::State &state)
     pane.resize(160, 120);
     pane.show();
     JpegDecoder decoder;
-    pane.showPicture(jpeg(), decoder);
+    pane.ShowPicture(jpeg(), decoder);
     QImage buffer(160, 120, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&buffer);
-        pane.paintContent(painter);
+        pane.PaintContent(painter);
     }
 }
 BENCHMARK(BM_PaintQuarterPane)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ struct DecodedPicture {
     int scaleDenom = 1; // decoded at 1/scaleDenom of the picture's size
     std::vector<uint8_t> pixels;
 
-    bool isNull() const { return width == 0 || height == 0; }
+    bool IsNull() const { return width == 0 || height == 0; }
 };
 
 // Decodes camera JPEG pictures with libjpeg(-turbo). Not thread-safe: one decoder per thread

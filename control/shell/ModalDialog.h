@@ -27,8 +27,8 @@ public:
     Dialog &operator*() const { return *m_dialog; }
 
     // The dialog's result; 0 (rejected) when it went away with its parent.
-    int exec() { return m_dialog->exec(); }
-    bool alive() const { return !m_dialog.isNull(); }
+    int Exec() { return m_dialog->exec(); }
+    bool Alive() const { return !m_dialog.isNull(); }
 
 private:
     QPointer<Dialog> m_dialog;

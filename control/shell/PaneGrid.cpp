@@ -6,7 +6,7 @@
 namespace tavlin
 {
 
-int PaneGrid::sideOf(int count)
+int PaneGrid::SideOf(int count)
 {
     int n = 1;
     while (n * n < count)
@@ -14,12 +14,12 @@ int PaneGrid::sideOf(int count)
     return n;
 }
 
-PicturePane *PaneGrid::pane(int index) const
+PicturePane *PaneGrid::Pane(int index) const
 {
-    return index >= 0 && index < count() ? m_panes.at(static_cast<size_t>(index)) : nullptr;
+    return index >= 0 && index < Count() ? m_panes.at(static_cast<size_t>(index)) : nullptr;
 }
 
-void PaneGrid::clear()
+void PaneGrid::Clear()
 {
     for (PicturePane *p : m_panes)
         delete p;
@@ -27,9 +27,9 @@ void PaneGrid::clear()
     m_zoomPane = -1;
 }
 
-void PaneGrid::rebuild(int count)
+void PaneGrid::Rebuild(int count)
 {
-    clear();
+    Clear();
     for (int i = 0; i < count; ++i) {
         auto *p = new PicturePane(i, &m_control);
         p->show();
@@ -37,34 +37,34 @@ void PaneGrid::rebuild(int count)
     }
 }
 
-void PaneGrid::layout(const QRect &area, int controlHeight)
+void PaneGrid::Layout(const QRect &area, int controlHeight)
 {
     if (m_panes.empty())
         return;
-    const int n = sideOf(count());
+    const int n = SideOf(Count());
     const int paneWidth = area.width() / n;
     const int paneHeight = area.height() / n;
-    for (int i = 0; i < count(); ++i) {
+    for (int i = 0; i < Count(); ++i) {
         PicturePane *p = m_panes.at(static_cast<size_t>(i));
         p->setGeometry(area.left() + (i % n) * paneWidth, area.top() + (i / n) * paneHeight,
                        paneWidth, paneHeight);
         p->show();
-        applyGridFont(p);
+        ApplyGridFont(p);
     }
     if (m_zoomPane >= 0)
-        zoom(m_zoomPane, area, controlHeight);
+        Zoom(m_zoomPane, area, controlHeight);
 }
 
-void PaneGrid::applyGridFont(PicturePane *p) const
+void PaneGrid::ApplyGridFont(PicturePane *p) const
 {
     const int h = p->height();
-    p->setTextPixelSize(h < 110 ? 12 : h >= 190 ? 20 : static_cast<int>(h * 0.11));
-    p->setTextWeight(count() > 1 ? 300 : 400);
+    p->SetTextPixelSize(h < 110 ? 12 : h >= 190 ? 20 : static_cast<int>(h * 0.11));
+    p->SetTextWeight(Count() > 1 ? 300 : 400);
 }
 
-void PaneGrid::zoom(int index, const QRect &area, int controlHeight)
+void PaneGrid::Zoom(int index, const QRect &area, int controlHeight)
 {
-    PicturePane *zoomed = pane(index);
+    PicturePane *zoomed = Pane(index);
     if (zoomed == nullptr)
         return;
     m_zoomPane = index;
@@ -73,20 +73,20 @@ void PaneGrid::zoom(int index, const QRect &area, int controlHeight)
             p->hide();
     }
     zoomed->setGeometry(area);
-    zoomed->setTextPixelSize(controlHeight > 233 ? 20 : static_cast<int>(controlHeight * 0.09));
-    zoomed->setTextWeight(200);
+    zoomed->SetTextPixelSize(controlHeight > 233 ? 20 : static_cast<int>(controlHeight * 0.09));
+    zoomed->SetTextWeight(200);
     zoomed->raise();
 }
 
-void PaneGrid::toggleZoom(int index, const QRect &area, int controlHeight)
+void PaneGrid::ToggleZoom(int index, const QRect &area, int controlHeight)
 {
-    if (count() <= 1)
+    if (Count() <= 1)
         return;
     if (m_zoomPane < 0) {
-        zoom(index, area, controlHeight);
+        Zoom(index, area, controlHeight);
     } else if (index == m_zoomPane) {
         m_zoomPane = -1;
-        layout(area, controlHeight);
+        Layout(area, controlHeight);
     }
 }
 

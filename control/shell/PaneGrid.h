@@ -23,28 +23,28 @@ public:
     PaneGrid(const PaneGrid &) = delete;
     PaneGrid &operator=(const PaneGrid &) = delete;
 
-    int count() const { return static_cast<int>(m_panes.size()); }
+    int Count() const { return static_cast<int>(m_panes.size()); }
     bool empty() const { return m_panes.empty(); }
-    PicturePane *pane(int index) const;
-    const std::vector<PicturePane *> &panes() const { return m_panes; }
-    int zoomedPane() const { return m_zoomPane; }
+    PicturePane *Pane(int index) const;
+    const std::vector<PicturePane *> &Panes() const { return m_panes; }
+    int ZoomedPane() const { return m_zoomPane; }
     // Panes per side of a grid of `count` panes (1, 4, 9 or 16).
-    static int sideOf(int count);
+    static int SideOf(int count);
 
     // Destroys the panes and creates `count` new ones, none zoomed; they are laid out by the
     // next layout().
-    void rebuild(int count);
-    void clear();
+    void Rebuild(int count);
+    void Clear();
     // Places the panes in `area` (control coordinates, the status bar left out). The zoomed
     // pane's font follows `controlHeight`, the grid's fonts their own pane height.
-    void layout(const QRect &area, int controlHeight);
+    void Layout(const QRect &area, int controlHeight);
     // A double click: zooms `index` over the grid, or restores the grid when it is the zoomed
     // pane. Single panes do not zoom.
-    void toggleZoom(int index, const QRect &area, int controlHeight);
+    void ToggleZoom(int index, const QRect &area, int controlHeight);
 
 private:
-    void applyGridFont(PicturePane *pane) const;
-    void zoom(int index, const QRect &area, int controlHeight);
+    void ApplyGridFont(PicturePane *pane) const;
+    void Zoom(int index, const QRect &area, int controlHeight);
 
     QWidget &m_control;
     std::vector<PicturePane *> m_panes;

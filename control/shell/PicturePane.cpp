@@ -24,7 +24,7 @@ PicturePane::PicturePane(int index, QWidget *parent)
     setGeometry(0, 0, 100, 100);
 }
 
-bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
+bool PicturePane::ShowPicture(const QByteArray &jpeg, JpegDecoder &decoder)
 {
     m_decoder = &decoder;
     if (!isVisible()) {
@@ -33,10 +33,10 @@ bool PicturePane::showPicture(const QByteArray &jpeg, JpegDecoder &decoder)
         return true;
     }
     m_pending.clear();
-    return decode(jpeg, decoder);
+    return Decode(jpeg, decoder);
 }
 
-bool PicturePane::decode(const QByteArray &jpeg, JpegDecoder &decoder)
+bool PicturePane::Decode(const QByteArray &jpeg, JpegDecoder &decoder)
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(jpeg.constData());
     const auto size = static_cast<size_t>(jpeg.size());
@@ -69,7 +69,7 @@ bool PicturePane::decode(const QByteArray &jpeg, JpegDecoder &decoder)
     return true;
 }
 
-void PicturePane::setDecodeAtShownSize(bool on)
+void PicturePane::SetDecodeAtShownSize(bool on)
 {
     m_decodeAtShownSize = on;
 }
@@ -80,7 +80,7 @@ void PicturePane::showEvent(QShowEvent *event)
     // The newest picture that arrived while hidden, at once.
     if (!m_pending.isEmpty() && m_decoder != nullptr) {
         const QByteArray pending = std::exchange(m_pending, {});
-        decode(pending, *m_decoder);
+        Decode(pending, *m_decoder);
     }
 }
 
@@ -91,10 +91,10 @@ void PicturePane::resizeEvent(QResizeEvent *event)
     // next picture: decode it again at the new size.
     if (m_decodeAtShownSize && m_decoder != nullptr && isVisible() && !m_lastPicture.isEmpty() &&
         m_picture.scaleDenom > 1 && (m_image.width() < width() || m_image.height() < height()))
-        decode(QByteArray(m_lastPicture), *m_decoder);
+        Decode(QByteArray(m_lastPicture), *m_decoder);
 }
 
-void PicturePane::setOverlayText(const QString &text)
+void PicturePane::SetOverlayText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -102,7 +102,7 @@ void PicturePane::setOverlayText(const QString &text)
     update();
 }
 
-void PicturePane::setTextColor(const QColor &color)
+void PicturePane::SetTextColor(const QColor &color)
 {
     if (color == m_textColor)
         return;
@@ -110,30 +110,30 @@ void PicturePane::setTextColor(const QColor &color)
     update();
 }
 
-void PicturePane::setOrientation(int orientation)
+void PicturePane::SetOrientation(int orientation)
 {
     m_orientation = orientation >= Rotated180 && orientation <= Flipped ? orientation : Normal;
 }
 
-void PicturePane::setBackground(const QColor &color)
+void PicturePane::SetBackground(const QColor &color)
 {
     m_background = color;
     update();
 }
 
-void PicturePane::setTextWeight(int weight)
+void PicturePane::SetTextWeight(int weight)
 {
     m_font.setWeight(static_cast<QFont::Weight>(weight));
     update();
 }
 
-void PicturePane::setTextPixelSize(int pixels)
+void PicturePane::SetTextPixelSize(int pixels)
 {
     m_font.setPixelSize(std::max(1, pixels));
     update();
 }
 
-void PicturePane::setIndicator(int slot, const QImage &icon16, bool shown)
+void PicturePane::SetIndicator(int slot, const QImage &icon16, bool shown)
 {
     if (slot < 0 || slot > 1)
         return;
@@ -141,12 +141,12 @@ void PicturePane::setIndicator(int slot, const QImage &icon16, bool shown)
     update();
 }
 
-bool PicturePane::indicatorShown(int slot) const
+bool PicturePane::IndicatorShown(int slot) const
 {
     return slot >= 0 && slot <= 1 && m_indicators.at(static_cast<size_t>(slot)).shown;
 }
 
-void PicturePane::paintContent(QPainter &painter) const
+void PicturePane::PaintContent(QPainter &painter) const
 {
     const int w = width();
     const int h = height();
@@ -196,16 +196,16 @@ void PicturePane::paintEvent(QPaintEvent *)
     // The widget's backing store is the off-screen buffer: the pane reaches the screen in one
     // copy, so it never flickers.
     QPainter painter(this);
-    paintContent(painter);
+    PaintContent(painter);
 }
 
 void PicturePane::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
-        emit leftPressed(this, event->position().toPoint());
+        emit LeftPressed(this, event->position().toPoint());
     } else if (event->button() == Qt::RightButton) {
-        emit rightPressed(this, event->globalPosition().toPoint());
+        emit RightPressed(this, event->globalPosition().toPoint());
     }
     QWidget::mousePressEvent(event);
 }
@@ -213,12 +213,12 @@ void PicturePane::mousePressEvent(QMouseEvent *event)
 void PicturePane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        emit doubleClicked(this);
+        emit DoubleClicked(this);
 }
 
 void PicturePane::mouseMoveEvent(QMouseEvent *event)
 {
-    emit mouseMoved(this, event->position().toPoint());
+    emit MouseMoved(this, event->position().toPoint());
     QWidget::mouseMoveEvent(event);
 }
 

@@ -30,51 +30,51 @@ public:
 
     PicturePane(int index, QWidget *parent);
 
-    int index() const { return m_index; }
+    int Index() const { return m_index; }
 
     // Decodes the JPEG; on success keeps the bytes as the pane's last picture and repaints.
     // On failure the pane keeps what it had. A pane that is not on screen decodes nothing: it
     // keeps the newest bytes and decodes them when it is shown (returns true then).
-    bool showPicture(const QByteArray &jpeg, JpegDecoder &decoder);
+    bool ShowPicture(const QByteArray &jpeg, JpegDecoder &decoder);
     // A picture waits to be decoded until the pane is shown.
-    bool hasPendingPicture() const { return !m_pending.isEmpty(); }
+    bool HasPendingPicture() const { return !m_pending.isEmpty(); }
 
     // On: pictures are decoded at the smallest DCT scale that still covers the pane (see
     // JpegDecoder), and again from the last picture when the pane grows past it. Off (the
     // default): at full size.
-    void setDecodeAtShownSize(bool on);
+    void SetDecodeAtShownSize(bool on);
 
-    const QByteArray &lastPicture() const { return m_lastPicture; }
+    const QByteArray &LastPicture() const { return m_lastPicture; }
     // What the pane paints: the picture in 32-bit RGB (a grey picture spread over three
     // channels, as its 256-entry grey palette would show it).
-    const QImage &image() const { return m_image; }
-    bool pictureIsGrey() const { return m_picture.grey; }
-    bool hasPicture() const { return !m_image.isNull(); }
+    const QImage &Image() const { return m_image; }
+    bool PictureIsGrey() const { return m_picture.grey; }
+    bool HasPicture() const { return !m_image.isNull(); }
 
-    void setOverlayText(const QString &text);
-    QString overlayText() const { return m_text; }
-    void setTextColor(const QColor &color);
-    QColor textColor() const { return m_textColor; }
-    void setOrientation(int orientation);
-    int orientation() const { return m_orientation; }
-    void setBackground(const QColor &color);
+    void SetOverlayText(const QString &text);
+    QString OverlayText() const { return m_text; }
+    void SetTextColor(const QColor &color);
+    QColor TextColor() const { return m_textColor; }
+    void SetOrientation(int orientation);
+    int Orientation() const { return m_orientation; }
+    void SetBackground(const QColor &color);
 
-    QFont textFont() const { return m_font; }
-    void setTextWeight(int weight);
-    void setTextPixelSize(int pixels);
+    QFont TextFont() const { return m_font; }
+    void SetTextWeight(int weight);
+    void SetTextPixelSize(int pixels);
 
     // Indicator slot 0 sits at (width - 28, height - 28), slot 1 at (width - 48, height - 28).
-    void setIndicator(int slot, const QImage &icon16, bool shown);
-    bool indicatorShown(int slot) const;
+    void SetIndicator(int slot, const QImage &icon16, bool shown);
+    bool IndicatorShown(int slot) const;
 
     // Draws the pane as it appears on screen into `painter`, at (0, 0) with the pane's size.
-    void paintContent(QPainter &painter) const;
+    void PaintContent(QPainter &painter) const;
 
 signals:
-    void leftPressed(PicturePane *pane, QPoint posInPane);
-    void rightPressed(PicturePane *pane, QPoint globalPos);
-    void doubleClicked(PicturePane *pane);
-    void mouseMoved(PicturePane *pane, QPoint posInPane);
+    void LeftPressed(PicturePane *pane, QPoint posInPane);
+    void RightPressed(PicturePane *pane, QPoint globalPos);
+    void DoubleClicked(PicturePane *pane);
+    void MouseMoved(PicturePane *pane, QPoint posInPane);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,7 +85,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    bool decode(const QByteArray &jpeg, JpegDecoder &decoder);
+    bool Decode(const QByteArray &jpeg, JpegDecoder &decoder);
 
     struct Indicator {
         QImage icon;

@@ -76,8 +76,8 @@ RecordDialog::RecordDialog(CaptureRecorder &recorder, QWidget *parent, SaveFileF
     selectLayout->addWidget(m_jpeg);
     selectLayout->addWidget(m_avi);
     pageLayout->addWidget(select);
-    pageLayout->addWidget(buildJpegGroup());
-    pageLayout->addWidget(buildAviGroup());
+    pageLayout->addWidget(BuildJpegGroup());
+    pageLayout->addWidget(BuildAviGroup());
 
     auto *tabs = new QTabWidget;
     tabs->addTab(page, QStringLiteral("DownLoad"));
@@ -94,20 +94,20 @@ RecordDialog::RecordDialog(CaptureRecorder &recorder, QWidget *parent, SaveFileF
     layout->addWidget(tabs);
     layout->addLayout(buttons);
 
-    connect(startButton, &QPushButton::clicked, this, [this] { start(); });
+    connect(startButton, &QPushButton::clicked, this, [this] { Start(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_jpeg, &QCheckBox::toggled, this, [this] { updateEnabled(); });
-    connect(m_avi, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    connect(m_jpeg, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    connect(m_avi, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(m_auto, &QCheckBox::toggled, this, [this] {
         m_changed.insert(344);
-        updateEnabled();
+        UpdateEnabled();
     });
-    load();
+    Load();
     // Loading is not editing: only what the user touches from here on is written.
     m_changed.clear();
 }
 
-QLineEdit *RecordDialog::addEdit(int id, bool digitsOnly)
+QLineEdit *RecordDialog::AddEdit(int id, bool digitsOnly)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(idName(id));
@@ -145,7 +145,7 @@ constexpr int kAutoBox = -1;
 
 } // namespace
 
-QWidget *RecordDialog::buildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
+QWidget *RecordDialog::BuildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
                                   int radioMark, bool avi)
 {
     auto *grid = new QGridLayout(group);
@@ -157,14 +157,14 @@ QWidget *RecordDialog::buildGroup(QGroupBox *group, QButtonGroup *&types, const 
         types->addButton(radio, row);
         grid->addWidget(radio, row, 0);
         if (limit.edit != 0) {
-            grid->addWidget(addEdit(limit.edit, limit.digits), row, 1);
+            grid->addWidget(AddEdit(limit.edit, limit.digits), row, 1);
             grid->addWidget(new QLabel(QString::fromLatin1(limit.unit)), row, 2);
         }
         ++row;
     }
     for (const GroupRows::Field &field : rows.fields) {
         grid->addWidget(new QLabel(QString::fromLatin1(field.label)), row, 0);
-        grid->addWidget(addEdit(field.edit, field.digits), row, 1);
+        grid->addWidget(AddEdit(field.edit, field.digits), row, 1);
         if (field.button == kAutoBox) {
             m_auto = new QCheckBox(QStringLiteral("Auto"));
             m_auto->setObjectName(idName(344));
@@ -173,18 +173,18 @@ QWidget *RecordDialog::buildGroup(QGroupBox *group, QButtonGroup *&types, const 
             auto *saveAs = new QPushButton(QStringLiteral("SaveAs"));
             saveAs->setObjectName(idName(field.button));
             grid->addWidget(saveAs, row, 2);
-            connect(saveAs, &QPushButton::clicked, this, [this, avi] { chooseSaveName(avi); });
+            connect(saveAs, &QPushButton::clicked, this, [this, avi] { ChooseSaveName(avi); });
         }
         ++row;
     }
     connect(types, &QButtonGroup::idClicked, this, [this, radioMark] {
         m_changed.insert(radioMark);
-        updateEnabled();
+        UpdateEnabled();
     });
     return group;
 }
 
-QWidget *RecordDialog::buildJpegGroup()
+QWidget *RecordDialog::BuildJpegGroup()
 {
     static const GroupRows kRows{{{335, "No Limit", 0, false, nullptr},
                                   {329, "Number", 207, true, "Frames"},
@@ -195,10 +195,10 @@ QWidget *RecordDialog::buildJpegGroup()
                                   {"Pre Name", 211, false, 0}}};
     m_jpegGroup = new QGroupBox(QStringLiteral("JPEG"));
     m_jpegGroup->setObjectName(idName(215));
-    return buildGroup(m_jpegGroup, m_jpegType, kRows, kJpegRadio, false);
+    return BuildGroup(m_jpegGroup, m_jpegType, kRows, kJpegRadio, false);
 }
 
-QWidget *RecordDialog::buildAviGroup()
+QWidget *RecordDialog::BuildAviGroup()
 {
     static const GroupRows kRows{{{342, "No Limit", 0, false, nullptr},
                                   {345, "Number", 346, false, "Frames"},
@@ -210,10 +210,10 @@ QWidget *RecordDialog::buildAviGroup()
                                   {"Save Path", 221, false, 223},
                                   {"Pre Name", 220, false, 0}}};
     m_aviGroup = new QGroupBox(QStringLiteral("AVI"));
-    return buildGroup(m_aviGroup, m_aviType, kRows, kAviRadio, true);
+    return BuildGroup(m_aviGroup, m_aviType, kRows, kAviRadio, true);
 }
 
-void RecordDialog::load()
+void RecordDialog::Load()
 {
     auto set = [this](int id, const QString &text) {
         findChild<QLineEdit *>(idName(id))->setText(text);
@@ -238,10 +238,10 @@ void RecordDialog::load()
     set(218, QString::number(r.JpgNumInAvi()));
     set(221, r.AviPath());
     set(220, r.AviPre());
-    updateEnabled();
+    UpdateEnabled();
 }
 
-void RecordDialog::updateEnabled()
+void RecordDialog::UpdateEnabled()
 {
     m_jpegGroup->setEnabled(m_jpeg->isChecked());
     m_aviGroup->setEnabled(m_avi->isChecked());
@@ -266,7 +266,7 @@ std::pair<QString, QString> RecordDialog::SplitSaveName(const QString &fileName)
     return {folder, name};
 }
 
-void RecordDialog::chooseSaveName(bool avi)
+void RecordDialog::ChooseSaveName(bool avi)
 {
     const QPointer<RecordDialog> self(this);
     const QString chosen = m_saveFile(this, avi ? kAviSave : kJpegSave);
@@ -289,36 +289,36 @@ QString RecordDialog::StandardSaveFile(QWidget *parent, const SaveRequest &reque
     dialog->setDefaultSuffix(request.defaultSuffix);
     dialog->setNameFilter(request.filter);
     dialog->selectFile(request.defaultName);
-    if (dialog.exec() != QDialog::Accepted || !dialog.alive() || dialog->selectedFiles().isEmpty())
+    if (dialog.Exec() != QDialog::Accepted || !dialog.Alive() || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();
 }
 
-void RecordDialog::refuse(int id, const QString &caption, const QString &text, int current)
+void RecordDialog::Refuse(int id, const QString &caption, const QString &text, int current)
 {
     m_warn(this, caption, text);
     findChild<QLineEdit *>(idName(id))->setText(QString::number(current));
 }
 
-bool RecordDialog::writeNumber(const NumberField &field)
+bool RecordDialog::WriteNumber(const NumberField &field)
 {
     if (!m_changed.contains(field.id))
         return true;
     const int value = findChild<QLineEdit *>(idName(field.id))->text().toInt();
     if ((m_recorder.*field.put)(value).ok)
         return true;
-    refuse(field.id, kInvalid, QString::fromLatin1(field.refusal), (m_recorder.*field.get)());
+    Refuse(field.id, kInvalid, QString::fromLatin1(field.refusal), (m_recorder.*field.get)());
     return false;
 }
 
-bool RecordDialog::writeFrameRate()
+bool RecordDialog::WriteFrameRate()
 {
     CaptureRecorder &r = m_recorder;
     if (m_changed.contains(217)) {
         const int rate = findChild<QLineEdit *>(idName(217))->text().toInt();
         if ((!m_auto->isChecked() && rate < 1) || !r.SetAviFrame(rate).ok) {
             // This box's caption and text are the other way round.
-            refuse(217, QStringLiteral("frame should not be 0!"), kInvalid, r.AviFrame());
+            Refuse(217, QStringLiteral("frame should not be 0!"), kInvalid, r.AviFrame());
             return false;
         }
     }
@@ -329,13 +329,13 @@ bool RecordDialog::writeFrameRate()
 
 // Writes one kind's changed fields in their order; the first refused value ends it (except
 // where a field says to go on).
-bool RecordDialog::writeKind(const KindFields &kind)
+bool RecordDialog::WriteKind(const KindFields &kind)
 {
     CaptureRecorder &r = m_recorder;
     if (m_changed.contains(kind.radioMark))
         (r.*kind.putType)(kind.types->checkedId());
     for (const NumberField &field : kind.numbers) {
-        const bool ok = field.id == 217 ? writeFrameRate() : writeNumber(field);
+        const bool ok = field.id == 217 ? WriteFrameRate() : WriteNumber(field);
         if (!ok && field.stopsOnRefusal)
             return false;
     }
@@ -346,7 +346,7 @@ bool RecordDialog::writeKind(const KindFields &kind)
     return true;
 }
 
-bool RecordDialog::writeJpeg()
+bool RecordDialog::WriteJpeg()
 {
     using R = CaptureRecorder;
     static const std::vector<NumberField> kNumbers{
@@ -356,11 +356,11 @@ bool RecordDialog::writeJpeg()
         {333, &R::SetDownloadTime, &R::DownloadTime, kTimeText, true},
         // A refused interval is reported but does not hold the other fields back.
         {343, &R::SetSaveIntervalNum, &R::SaveIntervalNum, kIntervalText, false}};
-    return writeKind({kJpegRadio, m_jpegType, &R::SetDownType, kNumbers, 210, &R::SetDownloadPath,
+    return WriteKind({kJpegRadio, m_jpegType, &R::SetDownType, kNumbers, 210, &R::SetDownloadPath,
                       211, &R::SetDownloadPrefix});
 }
 
-bool RecordDialog::writeAvi()
+bool RecordDialog::WriteAvi()
 {
     using R = CaptureRecorder;
     static const std::vector<NumberField> kNumbers{
@@ -372,15 +372,15 @@ bool RecordDialog::writeAvi()
         {347, &R::SetSaveIntervalNum, &R::SaveIntervalNum, kIntervalText, true},
         {218, &R::SetJpgNumInAvi, &R::JpgNumInAvi,
          "Max Jpeg Number is greater than 0 and less than 10000!", true}};
-    return writeKind({kAviRadio, m_aviType, &R::SetDownAviType, kNumbers, 221, &R::SetAviPath, 220,
+    return WriteKind({kAviRadio, m_aviType, &R::SetDownAviType, kNumbers, 221, &R::SetAviPath, 220,
                       &R::SetAviPre});
 }
 
-bool RecordDialog::start()
+bool RecordDialog::Start()
 {
     const bool jpeg = m_jpeg->isChecked();
     const bool avi = m_avi->isChecked();
-    if ((jpeg && !writeJpeg()) || (avi && !writeAvi()))
+    if ((jpeg && !WriteJpeg()) || (avi && !WriteAvi()))
         return false;
     accept();
     m_recorder.StartFromDialog(jpeg, avi);

@@ -52,9 +52,9 @@ public:
 
     // "Start": writes the changed fields of the checked kinds; when all were accepted,
     // starts the checked kinds and closes. False when a value was refused (dialog stays).
-    bool start();
+    bool Start();
     // "SaveAs" of the JPEG (false) or AVI (true) group.
-    void chooseSaveName(bool avi);
+    void ChooseSaveName(bool avi);
 
 private:
     struct GroupRows;
@@ -79,20 +79,20 @@ private:
         void (CaptureRecorder::*putPrefix)(const QString &);
     };
 
-    QLineEdit *addEdit(int id, bool digitsOnly);
-    QWidget *buildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
+    QLineEdit *AddEdit(int id, bool digitsOnly);
+    QWidget *BuildGroup(QGroupBox *group, QButtonGroup *&types, const GroupRows &rows,
                         int radioMark, bool avi);
-    QWidget *buildJpegGroup();
-    QWidget *buildAviGroup();
-    void load();
-    void updateEnabled();
-    bool writeJpeg();
-    bool writeAvi();
-    bool writeKind(const KindFields &kind);
+    QWidget *BuildJpegGroup();
+    QWidget *BuildAviGroup();
+    void Load();
+    void UpdateEnabled();
+    bool WriteJpeg();
+    bool WriteAvi();
+    bool WriteKind(const KindFields &kind);
     // Writes the field when changed; on refusal warns, restores and answers false.
-    bool writeNumber(const NumberField &field);
-    bool writeFrameRate();
-    void refuse(int id, const QString &caption, const QString &text, int current);
+    bool WriteNumber(const NumberField &field);
+    bool WriteFrameRate();
+    void Refuse(int id, const QString &caption, const QString &text, int current);
 
     CaptureRecorder &m_recorder;
     SaveFileFn m_saveFile;

@@ -17,14 +17,14 @@ namespace tavlin
 template <typename Sink> class SinkList
 {
 public:
-    uint32_t add(Sink *sink)
+    uint32_t Add(Sink *sink)
     {
         const uint32_t cookie = ++m_lastCookie;
         m_sinks.emplace_back(cookie, sink);
         return cookie;
     }
 
-    bool remove(uint32_t cookie)
+    bool Remove(uint32_t cookie)
     {
         for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it) {
             if (it->first == cookie) {
@@ -40,12 +40,12 @@ public:
     // Calls f for every sink connected now and still connected when its turn comes. Returns
     // false when a sink destroyed this list (its host deleted the control inside the event):
     // the caller must then touch nothing of the control.
-    template <typename F> bool forEach(F &&f)
+    template <typename F> bool ForEach(F &&f)
     {
         const std::weak_ptr<char> alive = m_alive;
         const auto snapshot = m_sinks;
         for (const auto &[cookie, sink] : snapshot) {
-            if (find(cookie) != sink)
+            if (Find(cookie) != sink)
                 continue;
             try {
                 f(*sink);
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    Sink *find(uint32_t cookie) const
+    Sink *Find(uint32_t cookie) const
     {
         for (const auto &entry : m_sinks) {
             if (entry.first == cookie)

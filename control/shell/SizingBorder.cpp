@@ -46,7 +46,7 @@ SizingBorder::SizingBorder(QWidget &control) : QWidget(&control), m_control(cont
     control.installEventFilter(this);
 }
 
-void SizingBorder::setOn(bool on)
+void SizingBorder::SetOn(bool on)
 {
     m_on = on;
     m_dragEdges = {};
@@ -54,18 +54,18 @@ void SizingBorder::setOn(bool on)
     // The content shrinks inside the frame, as a window's client area does inside a thick
     // frame: whatever the control lays out in contentsRect() stays clear of the border.
     m_control.setContentsMargins(margin, margin, margin, margin);
-    followControl();
+    FollowControl();
     setVisible(on);
     m_control.update();
 }
 
-QSize SizingBorder::minimumDragSize() const
+QSize SizingBorder::MinimumDragSize() const
 {
     const QSize framed = kMinimumContent + QSize(2 * kFrameWidth, 2 * kFrameWidth);
     return framed.expandedTo(m_control.minimumSize());
 }
 
-Qt::Edges SizingBorder::edgesAt(QPoint pos) const
+Qt::Edges SizingBorder::EdgesAt(QPoint pos) const
 {
     const QRect outer = m_control.rect();
     const QRect inner = outer.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
@@ -91,11 +91,11 @@ Qt::Edges SizingBorder::edgesAt(QPoint pos) const
 bool SizingBorder::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_control && event->type() == QEvent::Resize)
-        followControl();
+        FollowControl();
     return QWidget::eventFilter(watched, event);
 }
 
-void SizingBorder::followControl()
+void SizingBorder::FollowControl()
 {
     const QRect outer = m_control.rect();
     setGeometry(outer);
@@ -116,7 +116,7 @@ void SizingBorder::paintEvent(QPaintEvent *)
 
 void SizingBorder::mousePressEvent(QMouseEvent *event)
 {
-    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    const Qt::Edges edges = EdgesAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || edges == Qt::Edges()) {
         QWidget::mousePressEvent(event);
         return;
@@ -130,10 +130,10 @@ void SizingBorder::mousePressEvent(QMouseEvent *event)
 void SizingBorder::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragEdges == Qt::Edges()) {
-        setCursor(cursorFor(edgesAt(event->position().toPoint())));
+        setCursor(cursorFor(EdgesAt(event->position().toPoint())));
         return;
     }
-    m_control.setGeometry(draggedGeometry(event->globalPosition().toPoint()));
+    m_control.setGeometry(DraggedGeometry(event->globalPosition().toPoint()));
     event->accept();
 }
 
@@ -143,17 +143,17 @@ void SizingBorder::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_control.setGeometry(draggedGeometry(event->globalPosition().toPoint()));
+    m_control.setGeometry(DraggedGeometry(event->globalPosition().toPoint()));
     m_dragEdges = {};
     // A layout that holds the control asks it again (its size hint is its size).
     m_control.updateGeometry();
     event->accept();
 }
 
-QRect SizingBorder::draggedGeometry(QPoint globalPos) const
+QRect SizingBorder::DraggedGeometry(QPoint globalPos) const
 {
     const QPoint delta = globalPos - m_dragStart;
-    const QSize minimum = minimumDragSize();
+    const QSize minimum = MinimumDragSize();
     // A child stays inside its parent (or where it already reached beyond it). A top-level
     // control has the window manager's frame as well; this border still works there, moving
     // the window's own edges in screen coordinates, bounded by nothing but the minimum size.

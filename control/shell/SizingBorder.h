@@ -27,13 +27,13 @@ public:
 
     explicit SizingBorder(QWidget &control);
 
-    void setOn(bool on);
-    bool isOn() const { return m_on; }
+    void SetOn(bool on);
+    bool IsOn() const { return m_on; }
     // The smallest size a drag leaves: room for the frame and a little content.
-    QSize minimumDragSize() const;
+    QSize MinimumDragSize() const;
 
     // The edges under `pos` (in the control's coordinates) while the frame is on.
-    Qt::Edges edgesAt(QPoint pos) const;
+    Qt::Edges EdgesAt(QPoint pos) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,8 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void followControl();
-    QRect draggedGeometry(QPoint globalPos) const;
+    void FollowControl();
+    QRect DraggedGeometry(QPoint globalPos) const;
 
     QWidget &m_control;
     bool m_on = false;

@@ -41,13 +41,13 @@ Vistrel::Vistrel(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(400);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::onHoverRested);
+    connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::OnHoverRested);
     m_sizingBorder = new SizingBorder(*this);
     m_session = std::make_unique<StreamSession>(*this);
-    setupAudio();
+    SetupAudio();
     m_ui = std::make_unique<VistrelUi>(*this);
-    createCommands();
-    resetConnectionState();
+    CreateCommands();
+    ResetConnectionState();
 }
 
 Vistrel::~Vistrel()
@@ -58,7 +58,7 @@ Vistrel::~Vistrel()
     // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
     m_cameraAudio->RequestStop();
     m_session->Shutdown();
-    stopAudioThread(ThreadList::kWait);
+    StopAudioThread(ThreadList::kWait);
     m_commands.reset();
     m_session->StoreAudioCookies(m_audio, m_audioFormat);
     m_session.reset();
@@ -71,40 +71,40 @@ bool Vistrel::event(QEvent *event)
     if (event->type() == QEvent::WinIdChange) {
         const bool hasWindow = internalWinId() != 0;
         if (hasWindow && m_windowAbsent.load())
-            onWindowCreated();
+            OnWindowCreated();
         else if (!hasWindow && !m_windowAbsent.load())
-            onWindowDestroyed();
+            OnWindowDestroyed();
     }
     return QWidget::event(event);
 }
 
-void Vistrel::onWindowCreated()
+void Vistrel::OnWindowCreated()
 {
-    m_sizingBorder->setOn(m_resizable);
+    m_sizingBorder->SetOn(m_resizable);
     m_statusBar = new VistrelStatusBar(this);
-    m_statusBar->setPaneText(VistrelStatusBar::Status,
+    m_statusBar->SetPaneText(VistrelStatusBar::Status,
                              m_open == 1 ? QStringLiteral("Open") : QStringLiteral("Close"));
-    m_statusBar->setPaneText(VistrelStatusBar::RotatePane, m_rotate >= 1 && m_rotate <= 3
+    m_statusBar->SetPaneText(VistrelStatusBar::RotatePane, m_rotate >= 1 && m_rotate <= 3
                                                                ? QStringLiteral("Rotate")
                                                                : QStringLiteral("Normal"));
-    connect(m_statusBar, &VistrelStatusBar::focusLost, this, &Vistrel::onStatusBarFocusLost);
-    m_ui->attachStatusBar(m_statusBar);
+    connect(m_statusBar, &VistrelStatusBar::FocusLost, this, &Vistrel::OnStatusBarFocusLost);
+    m_ui->AttachStatusBar(m_statusBar);
     m_statusBar->setVisible(m_statusBarVisible);
     const int count = m_splits;
-    setupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
+    SetupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
     m_windowAbsent.store(false);
     m_session->SetWindowPresent(true);
     setFocus(Qt::OtherFocusReason);
 }
 
-void Vistrel::onWindowDestroyed()
+void Vistrel::OnWindowDestroyed()
 {
     m_windowAbsent.store(true);
     m_session->SetWindowPresent(false);
     // The widget keeps its size and m_resizable its border for the next window.
     m_rememberedSize = size();
     delete m_statusBar;
-    m_grid.clear();
+    m_grid.Clear();
     m_pictureCounter = 0;
     m_session->Stop();
     m_cameraAudio->RequestStop();
@@ -112,131 +112,131 @@ void Vistrel::onWindowDestroyed()
 
 // ---- panes ----------------------------------------------------------------------------
 
-PicturePane *Vistrel::pane(int index) const
+PicturePane *Vistrel::Pane(int index) const
 {
-    return m_grid.pane(index);
+    return m_grid.Pane(index);
 }
 
-void Vistrel::setupPanes(int count, LayoutEvent event)
+void Vistrel::SetupPanes(int count, LayoutEvent event)
 {
     if (m_actualSize)
         count = 1;
-    m_grid.rebuild(count);
+    m_grid.Rebuild(count);
     m_currentPane = 0;
     m_pictureCounter = 0;
-    for (PicturePane *p : m_grid.panes()) {
-        p->setDecodeAtShownSize(m_decodeAtShownSize);
-        connect(p, &PicturePane::leftPressed, this, [this](PicturePane *from, QPoint pos) {
+    for (PicturePane *p : m_grid.Panes()) {
+        p->SetDecodeAtShownSize(m_decodeAtShownSize);
+        connect(p, &PicturePane::LeftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
-            fireSoon([inControl](_IVistrelEvents &s) {
+            FireSoon([inControl](_IVistrelEvents &s) {
                 return s.ClickImage(inControl.x(), inControl.y());
             });
         });
-        connect(p, &PicturePane::rightPressed, this, [this](PicturePane *from, QPoint at) {
+        connect(p, &PicturePane::RightPressed, this, [this](PicturePane *from, QPoint at) {
             // The pane's last picture becomes the one the save command writes.
-            m_newestPicture = from->lastPicture();
-            m_ui->showContextMenu(from, at);
+            m_newestPicture = from->LastPicture();
+            m_ui->ShowContextMenu(from, at);
         });
-        connect(p, &PicturePane::doubleClicked, this, &Vistrel::onPaneDoubleClicked);
-        connect(p, &PicturePane::mouseMoved, this, &Vistrel::onPaneMouseMoved);
+        connect(p, &PicturePane::DoubleClicked, this, &Vistrel::OnPaneDoubleClicked);
+        connect(p, &PicturePane::MouseMoved, this, &Vistrel::OnPaneMouseMoved);
     }
     m_splits = count;
     if (m_statusBar != nullptr) {
-        m_statusBar->setPaneText(VistrelStatusBar::LayoutPane,
-                                 QStringLiteral("%1 X %1").arg(PaneGrid::sideOf(count)));
+        m_statusBar->SetPaneText(VistrelStatusBar::LayoutPane,
+                                 QStringLiteral("%1 X %1").arg(PaneGrid::SideOf(count)));
         m_statusBar->raise();
     }
-    layoutPanes();
+    LayoutPanes();
     const auto layout = [count](_IVistrelEvents &s) { return s.Layout(count); };
     if (event == LayoutEvent::Now)
-        fire(layout);
+        Fire(layout);
     else
-        fireSoon(layout);
+        FireSoon(layout);
 }
 
-int Vistrel::statusBarHeightInLayout() const
+int Vistrel::StatusBarHeightInLayout() const
 {
-    return m_statusBar != nullptr && m_statusBarVisible ? m_statusBar->barHeight() : 0;
+    return m_statusBar != nullptr && m_statusBarVisible ? m_statusBar->BarHeight() : 0;
 }
 
-QRect Vistrel::paneArea() const
+QRect Vistrel::PaneArea() const
 {
-    return contentsRect().adjusted(0, 0, 0, -statusBarHeightInLayout());
+    return contentsRect().adjusted(0, 0, 0, -StatusBarHeightInLayout());
 }
 
-void Vistrel::layoutPanes()
+void Vistrel::LayoutPanes()
 {
     const QRect content = contentsRect();
     if (m_statusBar != nullptr) {
-        const int h = m_statusBar->barHeight();
+        const int h = m_statusBar->BarHeight();
         m_statusBar->setGeometry(content.left(), content.bottom() + 1 - h, content.width(), h);
     }
-    m_grid.layout(paneArea(), content.height());
+    m_grid.Layout(PaneArea(), content.height());
     if (m_statusBar != nullptr)
         m_statusBar->raise();
 }
 
-void Vistrel::onPaneDoubleClicked(PicturePane *p)
+void Vistrel::OnPaneDoubleClicked(PicturePane *p)
 {
-    m_grid.toggleZoom(p->index(), paneArea(), contentsRect().height());
+    m_grid.ToggleZoom(p->Index(), PaneArea(), contentsRect().height());
     if (m_statusBar != nullptr)
         m_statusBar->raise();
 }
 
-void Vistrel::selectSplits(int n)
+void Vistrel::SelectSplits(int n)
 {
-    if (m_actualSize || n < 1 || n > 4 || n * n == paneCount())
+    if (m_actualSize || n < 1 || n > 4 || n * n == PaneCount())
         return;
-    if (windowExists())
-        setupPanes(n * n);
+    if (WindowExists())
+        SetupPanes(n * n);
     else
         m_splits = n * n;
 }
 
-void Vistrel::setActualSize(bool on)
+void Vistrel::SetActualSize(bool on)
 {
     m_actualSize = on;
     if (!on)
         return;
-    if (windowExists() && paneCount() != 1)
-        setupPanes(1);
-    resizeToResolution(m_resolution);
+    if (WindowExists() && PaneCount() != 1)
+        SetupPanes(1);
+    ResizeToResolution(m_resolution);
 }
 
-void Vistrel::setResizable(bool on)
+void Vistrel::SetResizable(bool on)
 {
     m_resizable = on;
-    m_sizingBorder->setOn(on);
-    layoutPanes();
+    m_sizingBorder->SetOn(on);
+    LayoutPanes();
 }
 
-void Vistrel::setStatusBarVisible(bool on)
+void Vistrel::SetStatusBarVisible(bool on)
 {
     m_statusBarVisible = on;
     if (m_statusBar != nullptr)
         m_statusBar->setVisible(on);
-    layoutPanes();
+    LayoutPanes();
     // In actual size the pictures keep their size: the control grows or shrinks by the bar.
     if (m_actualSize)
-        resizeToResolution(m_resolution);
+        ResizeToResolution(m_resolution);
 }
 
-void Vistrel::resizeToResolution(int index)
+void Vistrel::ResizeToResolution(int index)
 {
     if (index < 0 || index >= static_cast<int>(kCameraWidths.size()))
         return;
     // Index 6 is 704 x 576 on a camera of version 506 or later, 1280 x 960 before.
     if (index == 6 && !m_session->IsVersion506()) {
-        resizeToWidth(1280);
+        ResizeToWidth(1280);
         return;
     }
-    resizeToWidth(kCameraWidths.at(static_cast<size_t>(index)));
+    ResizeToWidth(kCameraWidths.at(static_cast<size_t>(index)));
 }
 
-void Vistrel::resizeToWidth(int width)
+void Vistrel::ResizeToWidth(int width)
 {
     // Widened: a host may put any width, and Qt caps a widget's size at QWIDGETSIZE_MAX.
-    const qint64 height = qint64{width} * 3 / 4 + statusBarHeightInLayout();
+    const qint64 height = qint64{width} * 3 / 4 + StatusBarHeightInLayout();
     resize(width, static_cast<int>(std::min<qint64>(height, QWIDGETSIZE_MAX)));
     updateGeometry();
 }
@@ -249,7 +249,7 @@ QSize Vistrel::sizeHint() const
 void Vistrel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutPanes();
+    LayoutPanes();
 }
 
 void Vistrel::paintEvent(QPaintEvent *)
@@ -261,7 +261,7 @@ void Vistrel::paintEvent(QPaintEvent *)
 
 // ---- status bar hover -----------------------------------------------------------------
 
-void Vistrel::onPaneMouseMoved(PicturePane *p, QPoint pos)
+void Vistrel::OnPaneMouseMoved(PicturePane *p, QPoint pos)
 {
     if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible ||
         m_statusBar->isVisible())
@@ -271,21 +271,21 @@ void Vistrel::onPaneMouseMoved(PicturePane *p, QPoint pos)
     m_hoverTimer.start();
 }
 
-void Vistrel::onHoverRested()
+void Vistrel::OnHoverRested()
 {
     if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible)
         return;
     const QPoint now = mapFromGlobal(QCursor::pos());
     const bool cursorKnown = rect().contains(now);
     const QPoint at = cursorKnown ? now : m_hoverPos;
-    if (at.y() <= contentsRect().bottom() - m_statusBar->barHeight())
+    if (at.y() <= contentsRect().bottom() - m_statusBar->BarHeight())
         return;
     m_statusBar->raise();
     m_statusBar->show();
     m_statusBar->setFocus(Qt::OtherFocusReason);
 }
 
-void Vistrel::onStatusBarFocusLost()
+void Vistrel::OnStatusBarFocusLost()
 {
     if (m_statusBar != nullptr && !m_statusBarVisible)
         m_statusBar->hide();
@@ -293,19 +293,19 @@ void Vistrel::onStatusBarFocusLost()
 
 // ---- the display steps --------------------------------------------------------------
 
-void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames)
+void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames)
 {
     if (m_windowAbsent.load() || m_grid.empty())
         return;
-    const int count = paneCount();
+    const int count = PaneCount();
     m_currentPane = static_cast<int>(m_pictureCounter % static_cast<uint32_t>(count));
-    PicturePane *current = m_grid.pane(m_currentPane);
+    PicturePane *current = m_grid.Pane(m_currentPane);
     if (count > 1) {
-        PicturePane *previous = m_grid.pane((m_currentPane + count - 1) % count);
-        previous->setTextColor(Qt::black);
+        PicturePane *previous = m_grid.Pane((m_currentPane + count - 1) % count);
+        previous->SetTextColor(Qt::black);
     }
-    current->setOrientation(m_rotate);
-    current->setTextColor(OleColorToQColor(m_fontColor));
+    current->SetOrientation(m_rotate);
+    current->SetTextColor(OleColorToQColor(m_fontColor));
     // The clock is formatted only for the texts that show it: this runs for every picture.
     const auto when = [this] {
         return FormatDateTime(QDateTime::currentDateTime().addSecs(m_clockOffsetSec.load()),
@@ -313,32 +313,32 @@ void Vistrel::showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
     };
     switch (m_showText.load()) {
     case -1:
-        current->setOverlayText({});
+        current->SetOverlayText({});
         break;
     case 1:
-        current->setOverlayText(m_camName);
+        current->SetOverlayText(m_camName);
         break;
     case 2:
     case 4:
-        current->setOverlayText(when());
+        current->SetOverlayText(when());
         break;
     default:
-        current->setOverlayText(m_camName + QLatin1String("  ") + when());
+        current->SetOverlayText(m_camName + QLatin1String("  ") + when());
         break;
     }
     ++m_picturesReceived;
-    if (current->showPicture(jpeg, m_decoder)) {
+    if (current->ShowPicture(jpeg, m_decoder)) {
         m_newestPicture = jpeg;
         // A hidden pane keeps the picture for its next show instead of decoding it.
-        if (!current->hasPendingPicture())
+        if (!current->HasPendingPicture())
             ++m_picturesDisplayed;
     }
     ++m_pictureCounter;
-    m_recording->recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
+    m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
                                           static_cast<size_t>(jpeg.size()));
-    updateAudioRecording(); // the recorder may have stopped by itself
+    UpdateAudioRecording(); // the recorder may have stopped by itself
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
-        m_statusBar->setPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
+        m_statusBar->SetPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
 }
 
 // ---- events and persistence -----------------------------------------------------------
@@ -347,26 +347,26 @@ VResult Vistrel::Advise(_IVistrelEvents *sink, uint32_t *cookie)
 {
     if (sink == nullptr || cookie == nullptr)
         return VResult::error(QStringLiteral("Invalid pointer"));
-    *cookie = m_sinks.add(sink);
+    *cookie = m_sinks.Add(sink);
     return VResult::ok();
 }
 
 VResult Vistrel::Unadvise(uint32_t cookie)
 {
-    return m_sinks.remove(cookie) ? VResult::ok() : VResult::sFalse();
+    return m_sinks.Remove(cookie) ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::AdvisePropertyNotify(IVistrelPropertyNotifySink *sink, uint32_t *cookie)
 {
     if (sink == nullptr || cookie == nullptr)
         return VResult::error(QStringLiteral("Invalid pointer"));
-    *cookie = m_propertySinks.add(sink);
+    *cookie = m_propertySinks.Add(sink);
     return VResult::ok();
 }
 
 VResult Vistrel::UnadvisePropertyNotify(uint32_t cookie)
 {
-    return m_propertySinks.remove(cookie) ? VResult::ok() : VResult::sFalse();
+    return m_propertySinks.Remove(cookie) ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::SaveState(QByteArray *state)
@@ -419,7 +419,7 @@ VResult Vistrel::LoadState(const QByteArray &state)
 
 VResult Vistrel::GetMyself(QString *answer)
 {
-    if (userLevel() == 0)
+    if (UserLevel() == 0)
         return VResult::sFalse();
     if (answer != nullptr)
         *answer = QString::fromStdString(m_session->LoginAnswer());
@@ -445,7 +445,7 @@ VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
 
 VResult Vistrel::DelMenu(int32_t menu, int32_t submenu)
 {
-    return m_ui->menu().delMenu(menu, submenu) ? VResult::ok() : VResult::sFalse();
+    return m_ui->Menu().DelMenu(menu, submenu) ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::RequestStop()
@@ -457,7 +457,7 @@ VResult Vistrel::RequestStop()
 
 VResult Vistrel::RecordDialog()
 {
-    m_ui->recordCommand();
+    m_ui->RecordCommand();
     return VResult::ok();
 }
 

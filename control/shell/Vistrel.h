@@ -43,37 +43,37 @@ public:
     ~Vistrel() override;
 
     // ---- display state the menus of the control and the tests reach ------------------
-    bool windowExists() const { return !m_windowAbsent.load(); }
-    int paneCount() const { return m_grid.count(); }
-    PicturePane *pane(int index) const;
-    VistrelStatusBar *statusBar() const { return m_statusBar; }
-    int currentPane() const { return m_currentPane; }
+    bool WindowExists() const { return !m_windowAbsent.load(); }
+    int PaneCount() const { return m_grid.Count(); }
+    PicturePane *Pane(int index) const;
+    VistrelStatusBar *StatusBar() const { return m_statusBar; }
+    int CurrentPane() const { return m_currentPane; }
     // Pictures handed to the display since creation, and those of them decoded and shown.
-    uint64_t picturesReceived() const { return m_picturesReceived; }
-    uint64_t picturesDisplayed() const { return m_picturesDisplayed; }
-    bool zoomed() const { return m_grid.zoomedPane() >= 0; }
-    int userLevel() const { return m_session->UserLevel(); }
-    StreamSession &session() { return *m_session; }
+    uint64_t PicturesReceived() const { return m_picturesReceived; }
+    uint64_t PicturesDisplayed() const { return m_picturesDisplayed; }
+    bool Zoomed() const { return m_grid.ZoomedPane() >= 0; }
+    int UserLevel() const { return m_session->UserLevel(); }
+    StreamSession &Session() { return *m_session; }
     // Capture recording: the recorder takes the camera audio blocks too.
-    VistrelRecording &recording() { return *m_recording; }
-    CaptureRecorder &recorder();
+    VistrelRecording &Recording() { return *m_recording; }
+    CaptureRecorder &Recorder();
     // The control's own menus and dialogs.
-    VistrelUi &ui() { return *m_ui; }
+    VistrelUi &Ui() { return *m_ui; }
     // The splits command of the menus: n x n panes (1..4); ignored in actual-size mode or
     // when it selects the current count.
-    void selectSplits(int n);
+    void SelectSplits(int n);
     // "Actual size" of the View menu: one pane, the control sized to the camera's resolution.
-    void setActualSize(bool on);
-    bool actualSize() const { return m_actualSize; }
+    void SetActualSize(bool on);
+    bool ActualSize() const { return m_actualSize; }
     // "Resizable" of the View menu: a sizing border around the content that the user drags
     // to resize the control. Kept across re-creations of the window.
-    void setResizable(bool on);
-    bool resizable() const { return m_resizable; }
+    void SetResizable(bool on);
+    bool Resizable() const { return m_resizable; }
     // "StatusBar" of the View menu: the bar's own visible flag.
-    void setStatusBarVisible(bool on);
-    bool statusBarVisible() const { return m_statusBarVisible; }
+    void SetStatusBarVisible(bool on);
+    bool StatusBarVisible() const { return m_statusBarVisible; }
     // The camera clock minus the computer clock, in seconds (set by the camera time query).
-    void setClockOffsetSeconds(int64_t seconds) { m_clockOffsetSec.store(seconds); }
+    void SetClockOffsetSeconds(int64_t seconds) { m_clockOffsetSec.store(seconds); }
 
     // ---- IVistrel -----------------------------------------------------------------------
     QWidget *widget() override { return this; }
@@ -252,7 +252,7 @@ public:
     void StartAudio() override;
 
     // True while the camera audio thread runs (it has not ended or given up).
-    bool audioThreadRunning() const;
+    bool AudioThreadRunning() const;
 
     // ---- CommandHost (VistrelCommands.cpp) ----------------------------------------------
     void UsersAnswered(int32_t origin, const std::string &text) override;
@@ -268,7 +268,7 @@ public:
     void ExCmdAnswered(int32_t sizeBytes) override;
 
     // The display steps for one picture (also what the stream session's frames run through).
-    void showPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames);
+    void ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames);
 
     QSize sizeHint() const override;
 
@@ -282,53 +282,53 @@ private:
 
     // Fires an event at every sink. False when a sink's host deleted the control inside it:
     // the caller then returns at once and touches nothing of the control.
-    template <typename F> bool fire(F &&f) { return m_sinks.forEach(std::forward<F>(f)); }
+    template <typename F> bool Fire(F &&f) { return m_sinks.ForEach(std::forward<F>(f)); }
     // Fires an event from the control's own queue, for events that arise inside a Qt handler
     // (a mouse press, a menu command, the window's creation): a host may delete the control in
     // any event, and Qt must not return into a deleted widget. Dropped once the control is
     // being destroyed.
-    template <typename F> void fireSoon(F f)
+    template <typename F> void FireSoon(F f)
     {
-        m_session->Mailbox()->Post([this, f = std::move(f)]() mutable { fire(f); });
+        m_session->Mailbox()->Post([this, f = std::move(f)]() mutable { Fire(f); });
     }
     // Fires a query answer's event with the answer text.
-    void fireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
+    void FireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
                     const std::string &text);
-    bool isAdmin() const { return m_session->UserLevel() == 2; }
-    VResult adminOrError() const;
+    bool IsAdmin() const { return m_session->UserLevel() == 2; }
+    VResult AdminOrError() const;
     // Checks for the administrator, then starts the command.
-    template <typename Start> VResult adminCommand(Start &&start);
-    void createCommands();
-    VResult putImageValue(ImageValue which, int32_t value);
-    void resetConnectionState();
+    template <typename Start> VResult AdminCommand(Start &&start);
+    void CreateCommands();
+    VResult PutImageValue(ImageValue which, int32_t value);
+    void ResetConnectionState();
 
     // Camera audio (VistrelAudio.cpp).
-    void setupAudio();
-    void startAudioThread();
-    void stopAudioThread(std::chrono::milliseconds wait);
-    void updateAudioRecording();
-    void showAudioDeviceFailed();
-    void takeAudioCookies();
+    void SetupAudio();
+    void StartAudioThread();
+    void StopAudioThread(std::chrono::milliseconds wait);
+    void UpdateAudioRecording();
+    void ShowAudioDeviceFailed();
+    void TakeAudioCookies();
 
-    void onWindowCreated();
-    void onWindowDestroyed();
+    void OnWindowCreated();
+    void OnWindowDestroyed();
     // Rebuilds the panes and fires `Layout`: at once when the host asked for it (a property
     // put), from the control's queue otherwise.
     enum class LayoutEvent { Now, Soon };
-    void setupPanes(int count, LayoutEvent event = LayoutEvent::Soon);
-    void layoutPanes();
+    void SetupPanes(int count, LayoutEvent event = LayoutEvent::Soon);
+    void LayoutPanes();
     // Where the panes go: the control less the status bar while that is shown.
-    QRect paneArea() const;
-    int statusBarHeightInLayout() const;
+    QRect PaneArea() const;
+    int StatusBarHeightInLayout() const;
     // Actual size: the control as wide as the camera's picture at a resolution index; nothing
     // for an index outside the table.
-    void resizeToResolution(int index);
+    void ResizeToResolution(int index);
     // The control `width` pixels wide at 4:3, plus the status bar while it is shown.
-    void resizeToWidth(int width);
-    void onPaneDoubleClicked(PicturePane *pane);
-    void onPaneMouseMoved(PicturePane *pane, QPoint pos);
-    void onHoverRested();
-    void onStatusBarFocusLost();
+    void ResizeToWidth(int width);
+    void OnPaneDoubleClicked(PicturePane *pane);
+    void OnPaneMouseMoved(PicturePane *pane, QPoint pos);
+    void OnHoverRested();
+    void OnStatusBarFocusLost();
 
     SinkList<_IVistrelEvents> m_sinks;
     SinkList<IVistrelPropertyNotifySink> m_propertySinks;

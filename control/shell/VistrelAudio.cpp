@@ -12,45 +12,45 @@
 namespace tavlin
 {
 
-void Vistrel::setupAudio()
+void Vistrel::SetupAudio()
 {
     CameraAudio::Handlers handlers;
     handlers.block = [this](const uint8_t *pcm, size_t size) {
-        m_recording->recorder().RecordAudio(pcm, size);
+        m_recording->Recorder().RecordAudio(pcm, size);
     };
-    handlers.deviceFailed = [this] { showAudioDeviceFailed(); };
+    handlers.deviceFailed = [this] { ShowAudioDeviceFailed(); };
     handlers.audioOff = [this](int32_t) { m_audio = 0; };
     m_cameraAudio =
         std::make_unique<CameraAudio>(m_session->Mailbox(), std::move(handlers), "default");
     m_cameraAudio->SetReconnectTryNum(m_session->ReconnectTryNum());
     m_cameraAudio->SetReconnectTryTime(m_session->ReconnectTryTime());
-    updateAudioRecording();
+    UpdateAudioRecording();
 }
 
-void Vistrel::startAudioThread()
+void Vistrel::StartAudioThread()
 {
     m_cameraAudio->Start(m_session->Url(), m_audioFormat);
 }
 
-void Vistrel::stopAudioThread(std::chrono::milliseconds wait)
+void Vistrel::StopAudioThread(std::chrono::milliseconds wait)
 {
     m_cameraAudio->Stop(wait);
 }
 
-bool Vistrel::audioThreadRunning() const
+bool Vistrel::AudioThreadRunning() const
 {
     return m_cameraAudio->IsRunning();
 }
 
-void Vistrel::updateAudioRecording()
+void Vistrel::UpdateAudioRecording()
 {
     // The recorder decides again for every block; this only spares the thread's hand-off
     // while nothing records.
-    const CaptureRecorder &recorder = m_recording->recorder();
+    const CaptureRecorder &recorder = m_recording->Recorder();
     m_cameraAudio->SetRecordBlocks(recorder.AutoFrame() && recorder.Avi());
 }
 
-void Vistrel::showAudioDeviceFailed()
+void Vistrel::ShowAudioDeviceFailed()
 {
     qCWarning(lcShell) << "no sound device for the camera audio";
     // Shown without blocking this thread: the pictures go on while the box is up.
@@ -64,10 +64,10 @@ void Vistrel::showAudioDeviceFailed()
 VResult Vistrel::put_Audio(int32_t on)
 {
     if (on == 1) {
-        stopAudioThread(CameraAudio::kStopWait);
-        startAudioThread();
+        StopAudioThread(CameraAudio::kStopWait);
+        StartAudioThread();
     } else if (on == 0) {
-        stopAudioThread(CameraAudio::kStopWait);
+        StopAudioThread(CameraAudio::kStopWait);
     }
     m_audio = on;
     return VResult::ok();
@@ -88,10 +88,10 @@ VResult Vistrel::put_AudioFormat(const QString &format)
         selected = 1;
     if (selected < 0 || selected == m_audioFormat)
         return VResult::ok();
-    stopAudioThread(CameraAudio::kStopWait);
+    StopAudioThread(CameraAudio::kStopWait);
     m_audioFormat = selected;
     if (m_audio == 1)
-        startAudioThread();
+        StartAudioThread();
     return VResult::ok();
 }
 
@@ -99,15 +99,15 @@ VResult Vistrel::put_AudioFormat(const QString &format)
 
 void Vistrel::StopAudio()
 {
-    stopAudioThread(ThreadList::kWait);
+    StopAudioThread(ThreadList::kWait);
 }
 
 void Vistrel::StartAudio()
 {
-    startAudioThread();
+    StartAudioThread();
 }
 
-void Vistrel::takeAudioCookies()
+void Vistrel::TakeAudioCookies()
 {
     // The camera's stored settings become the properties; without any, they stay as they are.
     if (CookieStore(CookieStore::DefaultFilePath()).CookieText(m_session->Url())) {

@@ -32,19 +32,19 @@ PPPoESettings Pppoe(const QString &user, const QString &password, int32_t enable
 
 } // namespace
 
-void Vistrel::createCommands()
+void Vistrel::CreateCommands()
 {
     m_commands = std::make_unique<CameraCommands>(*this, CommandLink::FromSession(*m_session));
 }
 
-VResult Vistrel::adminOrError() const
+VResult Vistrel::AdminOrError() const
 {
-    return isAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
+    return IsAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
 }
 
-template <typename Start> VResult Vistrel::adminCommand(Start &&start)
+template <typename Start> VResult Vistrel::AdminCommand(Start &&start)
 {
-    const VResult allowed = adminOrError();
+    const VResult allowed = AdminOrError();
     return allowed.isOk() ? StartResult(start()) : allowed;
 }
 
@@ -52,14 +52,14 @@ template <typename Start> VResult Vistrel::adminCommand(Start &&start)
 
 VResult Vistrel::put_Rotate(int32_t mode)
 {
-    if (!isAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
+    if (!IsAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
         return VResult::sFalse();
     return StartResult(m_commands->Rotate(mode));
 }
 
 VResult Vistrel::put_Open(int32_t state)
 {
-    const VResult allowed = adminOrError();
+    const VResult allowed = AdminOrError();
     if (!allowed.isOk() || state == m_open)
         return allowed;
     return StartResult(m_commands->Open(m_open));
@@ -67,21 +67,21 @@ VResult Vistrel::put_Open(int32_t state)
 
 VResult Vistrel::put_Quality(int32_t index)
 {
-    if (!isAdmin() || index == m_quality)
+    if (!IsAdmin() || index == m_quality)
         return VResult::sFalse();
     return StartResult(m_commands->Quality(index));
 }
 
 VResult Vistrel::put_Resolution(int32_t index)
 {
-    if (!isAdmin() || index == m_resolution)
+    if (!IsAdmin() || index == m_resolution)
         return VResult::sFalse();
     return StartResult(m_commands->Resolution(index));
 }
 
-VResult Vistrel::putImageValue(ImageValue which, int32_t value)
+VResult Vistrel::PutImageValue(ImageValue which, int32_t value)
 {
-    const VResult allowed = adminOrError();
+    const VResult allowed = AdminOrError();
     if (!allowed.isOk())
         return allowed;
     if (value < -1 || value > 255)
@@ -105,54 +105,54 @@ VResult Vistrel::putImageValue(ImageValue which, int32_t value)
 
 VResult Vistrel::put_Brightness(int32_t value)
 {
-    return putImageValue(Brightness, value);
+    return PutImageValue(Brightness, value);
 }
 
 VResult Vistrel::put_Contrast(int32_t value)
 {
-    return putImageValue(Contrast, value);
+    return PutImageValue(Contrast, value);
 }
 
 VResult Vistrel::put_Saturation(int32_t value)
 {
-    return putImageValue(Saturation, value);
+    return PutImageValue(Saturation, value);
 }
 
 VResult Vistrel::put_Hue(int32_t value)
 {
-    return putImageValue(Hue, value);
+    return PutImageValue(Hue, value);
 }
 
 VResult Vistrel::put_Sharpness(int32_t value)
 {
-    return putImageValue(Sharpness, value);
+    return PutImageValue(Sharpness, value);
 }
 
 VResult Vistrel::put_UserCheck(int32_t value)
 {
-    return adminCommand([&] { return m_commands->UserCheck(value); });
+    return AdminCommand([&] { return m_commands->UserCheck(value); });
 }
 
 VResult Vistrel::put_MotionDetect(int32_t value)
 {
-    return isAdmin() ? StartResult(m_commands->MotionDetect(value)) : VResult::sFalse();
+    return IsAdmin() ? StartResult(m_commands->MotionDetect(value)) : VResult::sFalse();
 }
 
 VResult Vistrel::put_CamName(const QString &name)
 {
-    return adminCommand([&] { return m_commands->CamName(Text(name)); });
+    return AdminCommand([&] { return m_commands->CamName(Text(name)); });
 }
 
 VResult Vistrel::put_Frequency(int32_t value)
 {
-    if (!isAdmin() || value < 0 || value > 2 || value == m_frequency)
+    if (!IsAdmin() || value < 0 || value > 2 || value == m_frequency)
         return VResult::sFalse();
     return StartResult(m_commands->Frequency(value));
 }
 
 VResult Vistrel::put_ServerAudio(int32_t on)
 {
-    if (!isAdmin() || (on != 0 && on != 1) || on == m_serverAudio)
+    if (!IsAdmin() || (on != 0 && on != 1) || on == m_serverAudio)
         return VResult::sFalse();
     return StartResult(m_commands->ServerAudio(on));
 }
@@ -161,26 +161,26 @@ VResult Vistrel::put_ServerAudio(int32_t on)
 
 VResult Vistrel::GetAllUser()
 {
-    return adminCommand([&] { return m_commands->GetAllUser(); });
+    return AdminCommand([&] { return m_commands->GetAllUser(); });
 }
 
 VResult Vistrel::SetUser(const QString &user, const QString &password)
 {
     // Before the camera has said who is logged in (level 0) nobody's name is known, so an
     // unknown caller cannot pass as the logged-in user by giving an empty name.
-    if (!isAdmin() && !(userLevel() == 1 && Text(user) == m_session->LoginAnswer()))
+    if (!IsAdmin() && !(UserLevel() == 1 && Text(user) == m_session->LoginAnswer()))
         return VResult::error(QStringLiteral("You are no authority"));
     return StartResult(m_commands->SetUser(Text(user), Text(password)));
 }
 
 VResult Vistrel::DelUser(const QString &user)
 {
-    return adminCommand([&] { return m_commands->DelUser(Text(user)); });
+    return AdminCommand([&] { return m_commands->DelUser(Text(user)); });
 }
 
 VResult Vistrel::GetMail()
 {
-    return adminCommand([&] { return m_commands->GetMail(); });
+    return AdminCommand([&] { return m_commands->GetMail(); });
 }
 
 VResult Vistrel::SendMail(const QString &mailServer, const QString &sender, const QString &receiver,
@@ -195,7 +195,7 @@ VResult Vistrel::SendMail(const QString &mailServer, const QString &sender, cons
 VResult Vistrel::SetMail(const QString &mailServer, const QString &sender, const QString &receiver,
                          const QString &password, int32_t checkFlag, int32_t enable)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->SetMail({Text(mailServer), Text(sender), Text(receiver), Text(password),
                                     checkFlag != 0, enable != 0});
     });
@@ -205,7 +205,7 @@ VResult Vistrel::SetPPPoE(const QString &user, const QString &password, int32_t 
                           const QString &mailServer, const QString &sender, const QString &receiver,
                           const QString &mailPass, int32_t checkFlag)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->SetPPPoE(
             Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
     });
@@ -215,7 +215,7 @@ VResult Vistrel::OpenPPPoE(const QString &user, const QString &password, int32_t
                            const QString &mailServer, const QString &sender,
                            const QString &receiver, const QString &mailPass, int32_t checkFlag)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->OpenPPPoE(
             Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
     });
@@ -223,42 +223,42 @@ VResult Vistrel::OpenPPPoE(const QString &user, const QString &password, int32_t
 
 VResult Vistrel::ClosePPPoE()
 {
-    return adminCommand([&] { return m_commands->ClosePPPoE(); });
+    return AdminCommand([&] { return m_commands->ClosePPPoE(); });
 }
 
 VResult Vistrel::GetPPPoE()
 {
-    return adminCommand([&] { return m_commands->GetPPPoE(); });
+    return AdminCommand([&] { return m_commands->GetPPPoE(); });
 }
 
 VResult Vistrel::SetModem(const QString &user, const QString &password, const QString &phoneNumber)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->SetModem({Text(user), Text(password), Text(phoneNumber)});
     });
 }
 
 VResult Vistrel::OpenModem(const QString &user, const QString &password, const QString &phoneNumber)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->OpenModem({Text(user), Text(password), Text(phoneNumber)});
     });
 }
 
 VResult Vistrel::CloseModem()
 {
-    return adminCommand([&] { return m_commands->CloseModem(); });
+    return AdminCommand([&] { return m_commands->CloseModem(); });
 }
 
 VResult Vistrel::GetModem()
 {
-    return adminCommand([&] { return m_commands->GetModem(); });
+    return AdminCommand([&] { return m_commands->GetModem(); });
 }
 
 VResult Vistrel::SetFtp(const QString &server, const QString &user, const QString &password,
                         const QString &account, const QString &uploadPath, int32_t enable)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->SetFtp({Text(server), Text(user), Text(password), Text(account),
                                    Text(uploadPath), enable != 0});
     });
@@ -266,7 +266,7 @@ VResult Vistrel::SetFtp(const QString &server, const QString &user, const QStrin
 
 VResult Vistrel::GetFtp()
 {
-    return adminCommand([&] { return m_commands->GetFtp(); });
+    return AdminCommand([&] { return m_commands->GetFtp(); });
 }
 
 VResult Vistrel::GetLog()
@@ -276,7 +276,7 @@ VResult Vistrel::GetLog()
 
 VResult Vistrel::SetTime(int32_t timeOffset, int32_t timeZone)
 {
-    return isAdmin() ? StartResult(m_commands->SetTime(timeOffset, timeZone)) : VResult::sFalse();
+    return IsAdmin() ? StartResult(m_commands->SetTime(timeOffset, timeZone)) : VResult::sFalse();
 }
 
 VResult Vistrel::GetTime()
@@ -288,7 +288,7 @@ VResult Vistrel::SetIP(int32_t dhcp, const QString &ip, const QString &netmask,
                        const QString &gateway, const QString &dns0, const QString &dns1,
                        const QString &dns2)
 {
-    return adminCommand([&] {
+    return AdminCommand([&] {
         return m_commands->SetIP({dhcp != 0, Text(ip), Text(netmask), Text(gateway), Text(dns0),
                                   Text(dns1), Text(dns2)});
     });
@@ -296,7 +296,7 @@ VResult Vistrel::SetIP(int32_t dhcp, const QString &ip, const QString &netmask,
 
 VResult Vistrel::GetIP()
 {
-    return adminCommand([&] { return m_commands->GetIP(); });
+    return AdminCommand([&] { return m_commands->GetIP(); });
 }
 
 VResult Vistrel::GetCamVersion()
@@ -342,59 +342,59 @@ void Vistrel::WorkerStartCameraNameQuery()
 
 // ---- CommandHost: answers become events -----------------------------------------------
 
-void Vistrel::fireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
+void Vistrel::FireAnswer(VResult (_IVistrelEvents::*answerEvent)(const QString &),
                          const std::string &text)
 {
     const QString answer = QString::fromStdString(text);
-    fire([&](_IVistrelEvents &s) { return (s.*answerEvent)(answer); });
+    Fire([&](_IVistrelEvents &s) { return (s.*answerEvent)(answer); });
 }
 
 void Vistrel::UsersAnswered(int32_t, const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetAllUser, text);
+    FireAnswer(&_IVistrelEvents::GetAllUser, text);
 }
 
 void Vistrel::MailAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetMail, text);
+    FireAnswer(&_IVistrelEvents::GetMail, text);
 }
 
 void Vistrel::PPPoEAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetPPPoE, text);
+    FireAnswer(&_IVistrelEvents::GetPPPoE, text);
 }
 
 void Vistrel::ModemAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetModem, text);
+    FireAnswer(&_IVistrelEvents::GetModem, text);
 }
 
 void Vistrel::FtpAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetFtp, text);
+    FireAnswer(&_IVistrelEvents::GetFtp, text);
 }
 
 void Vistrel::LogAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetLog, text);
+    FireAnswer(&_IVistrelEvents::GetLog, text);
 }
 
 void Vistrel::IpAnswered(const std::string &text)
 {
-    fireAnswer(&_IVistrelEvents::GetIP, text);
+    FireAnswer(&_IVistrelEvents::GetIP, text);
 }
 
 void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clockOffsetSeconds)
 {
     if (clockOffsetSeconds)
         m_clockOffsetSec.store(*clockOffsetSeconds);
-    fireAnswer(&_IVistrelEvents::GetTime, text);
+    FireAnswer(&_IVistrelEvents::GetTime, text);
 }
 
 void Vistrel::CameraNameAnswered(const std::string &name)
 {
     m_camName = QString::fromStdString(name);
-    fire([shown = m_camName](_IVistrelEvents &s) { return s.GetCamName(shown); });
+    Fire([shown = m_camName](_IVistrelEvents &s) { return s.GetCamName(shown); });
 }
 
 void Vistrel::CameraVersionAnswered(const std::string &version)
@@ -406,7 +406,7 @@ void Vistrel::CameraVersionAnswered(const std::string &version)
 
 void Vistrel::ExCmdAnswered(int32_t sizeBytes)
 {
-    fire([sizeBytes](_IVistrelEvents &s) { return s.ExCmd(sizeBytes); });
+    Fire([sizeBytes](_IVistrelEvents &s) { return s.ExCmd(sizeBytes); });
 }
 
 } // namespace tavlin

@@ -32,49 +32,49 @@ bool isAdminItem(int id)
 
 VistrelMenu::VistrelMenu(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
-    m_view = addSubmenu(QStringLiteral("View"));
-    addItem(m_view, kResizable, QStringLiteral("Resizable"));
-    addItem(m_view, kActualSize, QStringLiteral("Actual size"));
-    addItem(m_view, kStatusBar, QStringLiteral("StatusBar"));
-    m_splits = addSubmenu(QStringLiteral("Splits"));
+    m_view = AddSubmenu(QStringLiteral("View"));
+    AddItem(m_view, kResizable, QStringLiteral("Resizable"));
+    AddItem(m_view, kActualSize, QStringLiteral("Actual size"));
+    AddItem(m_view, kStatusBar, QStringLiteral("StatusBar"));
+    m_splits = AddSubmenu(QStringLiteral("Splits"));
     const char *splitTexts[] = {"1 X 1", "2 X 2", "3 X 3", "4 X 4"};
     for (int i = 0; i < 4; ++i)
-        addItem(m_splits, kSplitIds[i], QString::fromLatin1(splitTexts[i]));
-    m_rotate = addSubmenu(QStringLiteral("Rotate"));
+        AddItem(m_splits, kSplitIds[i], QString::fromLatin1(splitTexts[i]));
+    m_rotate = AddSubmenu(QStringLiteral("Rotate"));
     const char *rotateTexts[] = {"Rotate 0", "Rotate 180", "Flip Horizontal", "Flip Vertical"};
     for (int i = 0; i < 4; ++i)
-        addItem(m_rotate, kRotateIds[i], QString::fromLatin1(rotateTexts[i]));
+        AddItem(m_rotate, kRotateIds[i], QString::fromLatin1(rotateTexts[i]));
     m_firstSeparator = m_menu->addSeparator();
     m_firstSeparator->setData(int(kSeparator));
-    addItem(m_menu.get(), kRecord, QStringLiteral("Image Recording..."));
-    QAction *save = addItem(m_menu.get(), kSaveAs, QStringLiteral("Save Current Picture As..."));
+    AddItem(m_menu.get(), kRecord, QStringLiteral("Image Recording..."));
+    QAction *save = AddItem(m_menu.get(), kSaveAs, QStringLiteral("Save Current Picture As..."));
     // The item's own picture stands in for the check mark in both states.
     save->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
     m_menu->addSeparator()->setData(int(kSeparator));
-    m_iAm = addItem(m_menu.get(), kIAm, QStringLiteral("I am..."));
-    addItem(m_menu.get(), kAbout, QStringLiteral("About..."));
+    m_iAm = AddItem(m_menu.get(), kIAm, QStringLiteral("I am..."));
+    AddItem(m_menu.get(), kAbout, QStringLiteral("About..."));
 }
 
 VistrelMenu::~VistrelMenu() = default;
 
-QAction *VistrelMenu::addItem(QMenu *menu, int id, const QString &text)
+QAction *VistrelMenu::AddItem(QMenu *menu, int id, const QString &text)
 {
     QAction *action = menu->addAction(text);
     action->setData(id);
     // "I am..." only shows the welcome text; it is no command.
     if (id != kIAm)
-        connect(action, &QAction::triggered, this, [this, id] { emit commandChosen(id); });
+        connect(action, &QAction::triggered, this, [this, id] { emit CommandChosen(id); });
     return action;
 }
 
-QMenu *VistrelMenu::addSubmenu(const QString &title)
+QMenu *VistrelMenu::AddSubmenu(const QString &title)
 {
     auto *submenu = new QMenu(title, m_menu.get());
     m_menu->addMenu(submenu);
     return submenu;
 }
 
-void VistrelMenu::removeSubmenu(QPointer<QMenu> &submenu)
+void VistrelMenu::RemoveSubmenu(QPointer<QMenu> &submenu)
 {
     if (submenu == nullptr)
         return;
@@ -83,7 +83,7 @@ void VistrelMenu::removeSubmenu(QPointer<QMenu> &submenu)
     submenu = nullptr;
 }
 
-QAction *VistrelMenu::action(int id) const
+QAction *VistrelMenu::Action(int id) const
 {
     const QList<QAction *> actions = m_menu->findChildren<QAction *>();
     for (QAction *candidate : actions)
@@ -92,7 +92,7 @@ QAction *VistrelMenu::action(int id) const
     return nullptr;
 }
 
-QMenu *VistrelMenu::paneMenu(Pane pane) const
+QMenu *VistrelMenu::PaneMenu(Pane pane) const
 {
     switch (pane) {
     case Pane::Resolution:
@@ -107,12 +107,12 @@ QMenu *VistrelMenu::paneMenu(Pane pane) const
     return nullptr;
 }
 
-void VistrelMenu::setCapability(const CapabilityInfo &capability, bool version506)
+void VistrelMenu::SetCapability(const CapabilityInfo &capability, bool version506)
 {
-    removeCapability();
+    RemoveCapability();
     auto *resolution = new QMenu(QStringLiteral("Resolution"), m_menu.get());
     auto addResolution = [&](int index) {
-        addItem(resolution, kResolutionFirst + index,
+        AddItem(resolution, kResolutionFirst + index,
                 QString::fromStdString(ResolutionText(index, version506)))
             ->setCheckable(true);
     };
@@ -128,35 +128,35 @@ void VistrelMenu::setCapability(const CapabilityInfo &capability, bool version50
     if (capability.hasQuality) {
         for (int bit = 4; bit >= 0; --bit)
             if ((capability.qualityMask & (1u << bit)) != 0)
-                addItem(quality, kQualityFirst + bit,
+                AddItem(quality, kQualityFirst + bit,
                         QString::fromStdString(QualityText(bit, false)))
                     ->setCheckable(true);
     } else {
-        addItem(quality, kQualityFirst + 1, QStringLiteral("High"))->setCheckable(true);
-        addItem(quality, kQualityFirst, QStringLiteral("Low"))->setCheckable(true);
+        AddItem(quality, kQualityFirst + 1, QStringLiteral("High"))->setCheckable(true);
+        AddItem(quality, kQualityFirst, QStringLiteral("Low"))->setCheckable(true);
     }
     m_menu->insertMenu(m_firstSeparator, resolution);
     m_menu->insertMenu(m_firstSeparator, quality);
     m_resolution = resolution;
     m_quality = quality;
-    applyLevel();
+    ApplyLevel();
 }
 
-void VistrelMenu::removeCapability()
+void VistrelMenu::RemoveCapability()
 {
-    removeSubmenu(m_resolution);
-    removeSubmenu(m_quality);
+    RemoveSubmenu(m_resolution);
+    RemoveSubmenu(m_quality);
 }
 
-void VistrelMenu::setUserLevel(int level, const QString &loginAnswer)
+void VistrelMenu::SetUserLevel(int level, const QString &loginAnswer)
 {
     m_level = level;
     if (m_iAm != nullptr)
         m_iAm->setText(QStringLiteral("Welcome! ") + loginAnswer);
-    applyLevel();
+    ApplyLevel();
 }
 
-void VistrelMenu::applyLevel()
+void VistrelMenu::ApplyLevel()
 {
     // Before the camera has told the level nothing is greyed: the commands check it anyway.
     if (m_level == 0)
@@ -167,13 +167,13 @@ void VistrelMenu::applyLevel()
             candidate->setEnabled(m_level == 2);
 }
 
-void VistrelMenu::setRecordText(const QString &text)
+void VistrelMenu::SetRecordText(const QString &text)
 {
-    if (QAction *record = action(kRecord))
+    if (QAction *record = Action(kRecord))
         record->setText(text);
 }
 
-void VistrelMenu::setChecks(const Checks &checks)
+void VistrelMenu::SetChecks(const Checks &checks)
 {
     const QList<QAction *> actions = m_menu->findChildren<QAction *>();
     const int rotate = checks.rotate == 4 ? 0 : checks.rotate;
@@ -206,7 +206,7 @@ void VistrelMenu::setChecks(const Checks &checks)
     }
 }
 
-bool VistrelMenu::delMenu(int menu, int submenu)
+bool VistrelMenu::DelMenu(int menu, int submenu)
 {
     if (menu == 0) {
         m_topFlags = 0xFFFF;
@@ -222,63 +222,63 @@ bool VistrelMenu::delMenu(int menu, int submenu)
     return true;
 }
 
-void VistrelMenu::removeItem(int id)
+void VistrelMenu::RemoveItem(int id)
 {
-    if (QAction *item = action(id)) {
+    if (QAction *item = Action(id)) {
         if (auto *owner = qobject_cast<QMenu *>(item->parent()))
             owner->removeAction(item);
         delete item;
     }
 }
 
-void VistrelMenu::removeSubItems(int flag, QPointer<QMenu> &submenu, const int *ids, int count)
+void VistrelMenu::RemoveSubItems(int flag, QPointer<QMenu> &submenu, const int *ids, int count)
 {
     const uint8_t flags = m_subFlags.at(size_t(flag));
     if ((flags & 1u) != 0) {
-        removeSubmenu(submenu);
+        RemoveSubmenu(submenu);
     } else {
         // Item numbers name the items as the menu was built, so a later removal still
         // finds the same item after an earlier one went.
         for (int i = 0; i < count; ++i)
             if ((flags & (1u << (i + 1))) != 0)
-                removeItem(ids[i]);
+                RemoveItem(ids[i]);
     }
     m_subFlags.at(size_t(flag)) = 0;
 }
 
-void VistrelMenu::applyRemovals()
+void VistrelMenu::ApplyRemovals()
 {
     auto flagged = [this](int menu) { return (m_topFlags & (1u << menu)) != 0; };
     if (flagged(8))
-        removeItem(kIAm);
+        RemoveItem(kIAm);
     if (flagged(9))
-        removeItem(kAbout);
+        RemoveItem(kAbout);
     if (flagged(6))
-        removeItem(kRecord);
+        RemoveItem(kRecord);
     if (flagged(7))
-        removeItem(kSaveAs);
-    removeSubItems(2, m_splits, kSplitIds, 4);
-    removeSubItems(3, m_rotate, kRotateIds, 4);
-    removeSubItems(1, m_view, kViewIds, 3);
+        RemoveItem(kSaveAs);
+    RemoveSubItems(2, m_splits, kSplitIds, 4);
+    RemoveSubItems(3, m_rotate, kRotateIds, 4);
+    RemoveSubItems(1, m_view, kViewIds, 3);
     if (flagged(5))
-        removeSubmenu(m_resolution);
+        RemoveSubmenu(m_resolution);
     if (flagged(4))
-        removeSubmenu(m_quality);
+        RemoveSubmenu(m_quality);
 }
 
-void VistrelMenu::popup(const QPoint &globalPos)
+void VistrelMenu::Popup(const QPoint &globalPos)
 {
-    applyRemovals();
-    if (!suppressed())
+    ApplyRemovals();
+    if (!Suppressed())
         m_menu->popup(globalPos);
 }
 
-void VistrelMenu::popupPane(Pane pane, const QPoint &globalPos)
+void VistrelMenu::PopupPane(Pane pane, const QPoint &globalPos)
 {
-    applyRemovals();
-    if (suppressed())
+    ApplyRemovals();
+    if (Suppressed())
         return;
-    if (QMenu *submenu = paneMenu(pane))
+    if (QMenu *submenu = PaneMenu(pane))
         submenu->popup(globalPos);
 }
 

@@ -57,43 +57,43 @@ public:
     explicit VistrelMenu(QObject *parent = nullptr);
     ~VistrelMenu() override;
 
-    QMenu *menu() const { return m_menu.get(); }
+    QMenu *Menu() const { return m_menu.get(); }
     // The submenu of `pane`, or nullptr when it is absent or was removed.
-    QMenu *paneMenu(Pane pane) const;
+    QMenu *PaneMenu(Pane pane) const;
 
     // (Re)builds Resolution and Quality from the camera's capability answer.
-    void setCapability(const CapabilityInfo &capability, bool version506);
+    void SetCapability(const CapabilityInfo &capability, bool version506);
     // The camera URL changed: its Resolution and Quality submenus go.
-    void removeCapability();
+    void RemoveCapability();
     // Level 2 (administrator) enables the camera settings items, other levels grey them.
-    void setUserLevel(int level, const QString &loginAnswer);
-    void setRecordText(const QString &text);
-    void setChecks(const Checks &checks);
+    void SetUserLevel(int level, const QString &loginAnswer);
+    void SetRecordText(const QString &text);
+    void SetChecks(const Checks &checks);
 
     // The host's removal request; false for a menu number it does not know.
-    bool delMenu(int menu, int submenu);
+    bool DelMenu(int menu, int submenu);
     // True once every top-level entry was removed: no menu is shown any more.
-    bool suppressed() const { return m_topFlags == 0xFFFF; }
+    bool Suppressed() const { return m_topFlags == 0xFFFF; }
     // Applies the removal set; called before every menu is shown.
-    void applyRemovals();
+    void ApplyRemovals();
 
     // Applies the removals and shows the context menu (or a pane's submenu) at `globalPos`.
-    void popup(const QPoint &globalPos);
-    void popupPane(Pane pane, const QPoint &globalPos);
+    void Popup(const QPoint &globalPos);
+    void PopupPane(Pane pane, const QPoint &globalPos);
 
     // The action of `id`, or nullptr (tests and check marks).
-    QAction *action(int id) const;
+    QAction *Action(int id) const;
 
 signals:
-    void commandChosen(int id);
+    void CommandChosen(int id);
 
 private:
-    QAction *addItem(QMenu *menu, int id, const QString &text);
-    QMenu *addSubmenu(const QString &title);
-    void removeSubmenu(QPointer<QMenu> &submenu);
-    void removeItem(int id);
-    void applyLevel();
-    void removeSubItems(int flag, QPointer<QMenu> &submenu, const int *ids, int count);
+    QAction *AddItem(QMenu *menu, int id, const QString &text);
+    QMenu *AddSubmenu(const QString &title);
+    void RemoveSubmenu(QPointer<QMenu> &submenu);
+    void RemoveItem(int id);
+    void ApplyLevel();
+    void RemoveSubItems(int flag, QPointer<QMenu> &submenu, const int *ids, int count);
 
     std::unique_ptr<QMenu> m_menu;
     QPointer<QMenu> m_view, m_splits, m_rotate, m_resolution, m_quality;

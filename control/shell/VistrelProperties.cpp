@@ -14,12 +14,12 @@ namespace tavlin
 VResult Vistrel::put_BackColor(uint32_t oleColor)
 {
     bool allowed = true;
-    m_propertySinks.forEach(
+    m_propertySinks.ForEach(
         [&](IVistrelPropertyNotifySink &s) { allowed = allowed && s.OnRequestEdit(-501); });
     if (!allowed)
         return VResult::sFalse();
     m_backColor = oleColor;
-    m_propertySinks.forEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
+    m_propertySinks.ForEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
     update();
     return VResult::ok();
 }
@@ -40,7 +40,7 @@ VResult Vistrel::put_CamWidth(int32_t pixels)
 {
     if (pixels <= 0 || m_actualSize)
         return VResult::sFalse();
-    resizeToWidth(pixels);
+    ResizeToWidth(pixels);
     return VResult::ok();
 }
 
@@ -57,14 +57,14 @@ VResult Vistrel::get_URL(QString *url)
 
 VResult Vistrel::put_URL(const QString &url)
 {
-    m_ui->menu().removeCapability(); // the camera reports its own again on connecting
+    m_ui->Menu().RemoveCapability(); // the camera reports its own again on connecting
     m_url = url;
     return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::get_Layout(int32_t *count)
 {
-    *count = paneCount();
+    *count = PaneCount();
     return VResult::ok();
 }
 
@@ -72,8 +72,8 @@ VResult Vistrel::put_Layout(int32_t gridSize)
 {
     if (gridSize < 1 || gridSize > 4)
         return VResult::sFalse();
-    if (windowExists())
-        setupPanes(gridSize * gridSize, LayoutEvent::Now);
+    if (WindowExists())
+        SetupPanes(gridSize * gridSize, LayoutEvent::Now);
     else
         m_splits = gridSize * gridSize;
     return VResult::ok();
@@ -130,8 +130,8 @@ VResult Vistrel::put_DecodeAtShownSize(int32_t on)
     if (on != 0 && on != 1)
         return VResult::sFalse();
     m_decodeAtShownSize = on == 1;
-    for (PicturePane *p : m_grid.panes())
-        p->setDecodeAtShownSize(m_decodeAtShownSize);
+    for (PicturePane *p : m_grid.Panes())
+        p->SetDecodeAtShownSize(m_decodeAtShownSize);
     return VResult::ok();
 }
 
@@ -172,8 +172,8 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
 VResult Vistrel::put_Avi(int32_t on)
 {
     m_avi = on;
-    const bool accepted = m_recording->recorder().SetAvi(on != 0).ok;
-    updateAudioRecording();
+    const bool accepted = m_recording->Recorder().SetAvi(on != 0).ok;
+    UpdateAudioRecording();
     return accepted ? VResult::ok() : VResult::sFalse();
 }
 
@@ -195,8 +195,8 @@ VResult Vistrel::put_ShowText(int32_t mode)
 VResult Vistrel::put_AutoFrame(int32_t on)
 {
     m_autoFrame = on;
-    m_recording->recorder().SetAutoFrame(on != 0);
-    updateAudioRecording();
+    m_recording->Recorder().SetAutoFrame(on != 0);
+    UpdateAudioRecording();
     return VResult::ok();
 }
 

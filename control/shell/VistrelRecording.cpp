@@ -42,7 +42,7 @@ VistrelRecording::VistrelRecording(Vistrel &control)
     m_menuText = m_recorder.RecordMenuText();
 }
 
-QImage VistrelRecording::indicatorIcon(int icon)
+QImage VistrelRecording::IndicatorIcon(int icon)
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -68,20 +68,20 @@ QImage VistrelRecording::indicatorIcon(int icon)
 
 void VistrelRecording::ShowRecordStatus(const QString &text)
 {
-    if (VistrelStatusBar *bar = m_control.statusBar())
-        bar->setPaneText(VistrelStatusBar::Misc, text);
+    if (VistrelStatusBar *bar = m_control.StatusBar())
+        bar->SetPaneText(VistrelStatusBar::Misc, text);
 }
 
 void VistrelRecording::ShowIndicator(int slot, int icon)
 {
-    if (PicturePane *pane = m_control.pane(m_control.currentPane()))
-        pane->setIndicator(slot, indicatorIcon(icon), true);
+    if (PicturePane *pane = m_control.Pane(m_control.CurrentPane()))
+        pane->SetIndicator(slot, IndicatorIcon(icon), true);
 }
 
 void VistrelRecording::SetRecordMenuText(const QString &text)
 {
     m_menuText = text;
-    emit recordMenuTextChanged(text);
+    emit RecordMenuTextChanged(text);
 }
 
 void VistrelRecording::PostWarning(const QString &caption, const QString &text)
@@ -92,11 +92,11 @@ void VistrelRecording::PostWarning(const QString &caption, const QString &text)
         return;
     m_pending.push_back({caption, text});
     if (m_pending.size() == 1)
-        QMetaObject::invokeMethod(this, &VistrelRecording::showPendingWarnings,
+        QMetaObject::invokeMethod(this, &VistrelRecording::ShowPendingWarnings,
                                   Qt::QueuedConnection);
 }
 
-void VistrelRecording::showPendingWarnings()
+void VistrelRecording::ShowPendingWarnings()
 {
     std::vector<Warning> pending;
     pending.swap(m_pending);
@@ -109,22 +109,22 @@ void VistrelRecording::showPendingWarnings()
 #define VISTREL_RECORD_INT(Name, Setter)                                                           \
     VResult Vistrel::get_##Name(int32_t *value)                                                    \
     {                                                                                              \
-        *value = static_cast<int32_t>(m_recording->recorder().Name());                             \
+        *value = static_cast<int32_t>(m_recording->Recorder().Name());                             \
         return VResult::ok();                                                                      \
     }                                                                                              \
     VResult Vistrel::put_##Name(int32_t value)                                                     \
     {                                                                                              \
-        return ToVResult(m_recording->recorder().Setter(value));                                   \
+        return ToVResult(m_recording->Recorder().Setter(value));                                   \
     }
 #define VISTREL_RECORD_TEXT(Name, Setter)                                                          \
     VResult Vistrel::get_##Name(QString *value)                                                    \
     {                                                                                              \
-        *value = m_recording->recorder().Name();                                                   \
+        *value = m_recording->Recorder().Name();                                                   \
         return VResult::ok();                                                                      \
     }                                                                                              \
     VResult Vistrel::put_##Name(const QString &value)                                              \
     {                                                                                              \
-        m_recording->recorder().Setter(value);                                                     \
+        m_recording->Recorder().Setter(value);                                                     \
         return VResult::ok();                                                                      \
     }
 
@@ -148,19 +148,19 @@ VISTREL_RECORD_TEXT(AviPre, SetAviPre)
 VResult Vistrel::get_Download(int32_t *on)
 {
     // The value as put; 0 once the recording has stopped by itself (a failed write).
-    *on = m_recording->recorder().Download() ? m_download : 0;
+    *on = m_recording->Recorder().Download() ? m_download : 0;
     return VResult::ok();
 }
 
 VResult Vistrel::put_Download(int32_t on)
 {
     m_download = on;
-    return ToVResult(m_recording->recorder().SetDownload(on != 0));
+    return ToVResult(m_recording->Recorder().SetDownload(on != 0));
 }
 
 VResult Vistrel::get_Avi(int32_t *on)
 {
-    *on = m_recording->recorder().Avi() ? 1 : 0;
+    *on = m_recording->Recorder().Avi() ? 1 : 0;
     return VResult::ok();
 }
 
@@ -174,9 +174,9 @@ VResult Vistrel::SaveCurrentJpg(const QString &fileName)
     return failed == 0 ? VResult::ok() : VResult::sFalse();
 }
 
-CaptureRecorder &Vistrel::recorder()
+CaptureRecorder &Vistrel::Recorder()
 {
-    return m_recording->recorder();
+    return m_recording->Recorder();
 }
 
 } // namespace tavlin

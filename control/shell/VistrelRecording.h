@@ -31,13 +31,13 @@ public:
 
     explicit VistrelRecording(Vistrel &control);
 
-    CaptureRecorder &recorder() { return m_recorder; }
-    const CaptureRecorder &recorder() const { return m_recorder; }
-    QString recordMenuText() const { return m_menuText; }
-    void setWarningDisplay(WarningDisplay display) { m_display = std::move(display); }
+    CaptureRecorder &Recorder() { return m_recorder; }
+    const CaptureRecorder &Recorder() const { return m_recorder; }
+    QString RecordMenuText() const { return m_menuText; }
+    void SetWarningDisplay(WarningDisplay display) { m_display = std::move(display); }
 
     // The icon drawn for kIconAvi, kIconStop and kIconJpeg.
-    static QImage indicatorIcon(int icon);
+    static QImage IndicatorIcon(int icon);
 
     // CaptureRecorderHost
     void ShowRecordStatus(const QString &text) override;
@@ -46,10 +46,10 @@ public:
     void PostWarning(const QString &caption, const QString &text) override;
 
 signals:
-    void recordMenuTextChanged(const QString &text);
+    void RecordMenuTextChanged(const QString &text);
 
 private:
-    void showPendingWarnings();
+    void ShowPendingWarnings();
 
     Vistrel &m_control;
     CaptureRecorder m_recorder;

@@ -9,7 +9,7 @@
 namespace tavlin
 {
 
-void Vistrel::resetConnectionState()
+void Vistrel::ResetConnectionState()
 {
     m_camName.clear();
     m_open = -1;
@@ -24,25 +24,25 @@ void Vistrel::resetConnectionState()
 void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
 {
     if (m_statusBar != nullptr)
-        m_statusBar->setPaneText(paneNumber, QString::fromStdString(text));
+        m_statusBar->SetPaneText(paneNumber, QString::fromStdString(text));
 }
 
 void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats)
 {
-    showPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
+    ShowPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
                            static_cast<qsizetype>(jpeg.size())),
                 stats.frameRateX100, stats.shownFrames);
 }
 
 void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
 {
-    m_ui->menu().setUserLevel(level, QString::fromStdString(loginAnswer));
+    m_ui->Menu().SetUserLevel(level, QString::fromStdString(loginAnswer));
 }
 
 void Vistrel::ConnectionReset()
 {
-    resetConnectionState();
-    takeAudioCookies();
+    ResetConnectionState();
+    TakeAudioCookies();
     if (m_commands)
         m_commands->SetCameraName({});
 }
@@ -51,67 +51,67 @@ void Vistrel::CameraVersionRead(const std::string &version)
 {
     m_cameraVersion = QString::fromStdString(version);
     // By value: a sink may delete the control, and the next sink still gets its text.
-    fire([text = m_cameraVersion](_IVistrelEvents &s) { return s.CamVer(text); });
+    Fire([text = m_cameraVersion](_IVistrelEvents &s) { return s.CamVer(text); });
 }
 
 void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capability)
 {
-    m_ui->menu().setCapability(capability, m_session->IsVersion506());
+    m_ui->Menu().SetCapability(capability, m_session->IsVersion506());
 }
 
 void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
 {
     m_open = open;
     if (fireStatus)
-        fire([open](_IVistrelEvents &s) { return s.Status(open); });
+        Fire([open](_IVistrelEvents &s) { return s.Status(open); });
 }
 
 void Vistrel::UserCheckReported(int32_t value)
 {
     m_userCheck = value;
-    fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
+    Fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
 }
 
 void Vistrel::ResolutionChanged(int32_t index)
 {
     m_resolution = index;
     if (m_actualSize)
-        resizeToResolution(index);
-    fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
+        ResizeToResolution(index);
+    Fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
 }
 
 void Vistrel::QualityChanged(int32_t index)
 {
     m_quality = index;
-    fire([index](_IVistrelEvents &s) { return s.Quality(index); });
+    Fire([index](_IVistrelEvents &s) { return s.Quality(index); });
 }
 
 void Vistrel::ImageTuningChanged(int32_t choice, int32_t value)
 {
     if (choice >= 0 && choice < static_cast<int32_t>(m_image.size()))
         m_image.at(static_cast<size_t>(choice)) = value;
-    fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
+    Fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
 }
 
 void Vistrel::MotionDetectSettingChanged(int32_t value)
 {
     m_motionDetect = value;
-    fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
+    Fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
 }
 
 void Vistrel::MotionDetected()
 {
-    fire([](_IVistrelEvents &s) { return s.MotionDetect(); });
+    Fire([](_IVistrelEvents &s) { return s.MotionDetect(); });
 }
 
 void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
 {
     if (stopAudio) {
-        stopAudioThread(CameraAudio::kStopWait);
+        StopAudioThread(CameraAudio::kStopWait);
         m_audio = 0;
     }
     m_serverAudio = serverAudio;
-    fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
+    Fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
 }
 
 void Vistrel::RotationChanged(int32_t mode)
@@ -122,13 +122,13 @@ void Vistrel::RotationChanged(int32_t mode)
 void Vistrel::FrequencyChanged(int32_t value)
 {
     m_frequency = value;
-    fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
+    Fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
 }
 
 void Vistrel::ExStatusChanged(const std::string &text)
 {
     m_exStatusText = QString::fromStdString(text);
-    fire([shown = m_exStatusText](_IVistrelEvents &s) { return s.ExStatus(shown); });
+    Fire([shown = m_exStatusText](_IVistrelEvents &s) { return s.ExStatus(shown); });
 }
 
 void Vistrel::WorkerPutShowText(int32_t value)

@@ -32,7 +32,7 @@ VistrelStatusBar::VistrelStatusBar(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VistrelStatusBar::setPaneText(int pane, const QString &text)
+void VistrelStatusBar::SetPaneText(int pane, const QString &text)
 {
     if (pane < 0 || pane >= kPaneCount || m_texts.at(static_cast<size_t>(pane)) == text)
         return;
@@ -40,12 +40,12 @@ void VistrelStatusBar::setPaneText(int pane, const QString &text)
     update();
 }
 
-QString VistrelStatusBar::paneText(int pane) const
+QString VistrelStatusBar::PaneText(int pane) const
 {
     return pane >= 0 && pane < kPaneCount ? m_texts.at(static_cast<size_t>(pane)) : QString();
 }
 
-std::array<QRect, VistrelStatusBar::kPaneCount> VistrelStatusBar::paneRects(int controlWidth,
+std::array<QRect, VistrelStatusBar::kPaneCount> VistrelStatusBar::PaneRects(int controlWidth,
                                                                             int height)
 {
     const int total = std::max(controlWidth, kMinimumBarWidth);
@@ -59,9 +59,9 @@ std::array<QRect, VistrelStatusBar::kPaneCount> VistrelStatusBar::paneRects(int 
     return rects;
 }
 
-int VistrelStatusBar::paneAt(int x) const
+int VistrelStatusBar::PaneAt(int x) const
 {
-    const auto rects = paneRects(width(), height());
+    const auto rects = PaneRects(width(), height());
     for (int i = 0; i < kPaneCount; ++i) {
         if (x >= rects.at(static_cast<size_t>(i)).left() &&
             x <= rects.at(static_cast<size_t>(i)).right())
@@ -70,7 +70,7 @@ int VistrelStatusBar::paneAt(int x) const
     return -1;
 }
 
-int VistrelStatusBar::barHeight() const
+int VistrelStatusBar::BarHeight() const
 {
     return QFontMetrics(m_font).height() + 6;
 }
@@ -78,16 +78,16 @@ int VistrelStatusBar::barHeight() const
 void VistrelStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColor());
+    painter.fillRect(rect(), BackgroundColor());
     painter.setFont(m_font);
-    const auto rects = paneRects(width(), height());
+    const auto rects = PaneRects(width(), height());
     for (size_t i = 0; i < rects.size(); ++i) {
         const QRect r = rects.at(i).adjusted(1, 2, -1, -2);
         // A sunken frame per pane, as status bars draw them.
-        painter.setPen(backgroundColor().darker(150));
+        painter.setPen(BackgroundColor().darker(150));
         painter.drawLine(r.topLeft(), r.topRight());
         painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(backgroundColor().lighter(140));
+        painter.setPen(BackgroundColor().lighter(140));
         painter.drawLine(r.bottomLeft(), r.bottomRight());
         painter.drawLine(r.topRight(), r.bottomRight());
         painter.setPen(Qt::black);
@@ -98,16 +98,16 @@ void VistrelStatusBar::paintEvent(QPaintEvent *)
 void VistrelStatusBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        const int pane = paneAt(event->position().toPoint().x());
+        const int pane = PaneAt(event->position().toPoint().x());
         if (pane >= 0)
-            emit paneClicked(pane, event->globalPosition().toPoint());
+            emit PaneClicked(pane, event->globalPosition().toPoint());
     }
     QWidget::mousePressEvent(event);
 }
 
 void VistrelStatusBar::focusOutEvent(QFocusEvent *event)
 {
-    emit focusLost();
+    emit FocusLost();
     QWidget::focusOutEvent(event);
 }
 

@@ -26,21 +26,21 @@ public:
     explicit VistrelStatusBar(QWidget *parent);
 
     // Bytes red 0x61, green 0x98, blue 0xC7.
-    static QColor backgroundColor() { return QColor(0x61, 0x98, 0xC7); }
+    static QColor BackgroundColor() { return QColor(0x61, 0x98, 0xC7); }
 
-    void setPaneText(int pane, const QString &text);
-    QString paneText(int pane) const;
+    void SetPaneText(int pane, const QString &text);
+    QString PaneText(int pane) const;
     // Left edge and width of each pane for a control of `controlWidth` pixels.
-    static std::array<QRect, kPaneCount> paneRects(int controlWidth, int height);
+    static std::array<QRect, kPaneCount> PaneRects(int controlWidth, int height);
     // The pane under x, or -1.
-    int paneAt(int x) const;
+    int PaneAt(int x) const;
 
-    int barHeight() const;
-    QFont textFont() const { return m_font; }
+    int BarHeight() const;
+    QFont TextFont() const { return m_font; }
 
 signals:
-    void paneClicked(int pane, QPoint globalPos);
-    void focusLost();
+    void PaneClicked(int pane, QPoint globalPos);
+    void FocusLost();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,67 +18,67 @@ namespace tavlin
 
 VistrelUi::VistrelUi(Vistrel &control) : m_control(control)
 {
-    connect(&m_menu, &VistrelMenu::commandChosen, this, &VistrelUi::execute);
-    connect(&control.recording(), &VistrelRecording::recordMenuTextChanged, this,
-            [this](const QString &text) { m_menu.setRecordText(text); });
+    connect(&m_menu, &VistrelMenu::CommandChosen, this, &VistrelUi::Execute);
+    connect(&control.Recording(), &VistrelRecording::RecordMenuTextChanged, this,
+            [this](const QString &text) { m_menu.SetRecordText(text); });
 }
 
-void VistrelUi::refreshChecks()
+void VistrelUi::RefreshChecks()
 {
     int32_t rotate = 0;
     m_control.get_Rotate(&rotate);
-    StreamSession &session = m_control.session();
-    m_menu.setChecks({m_control.paneCount(), rotate, m_control.statusBarVisible(),
-                      m_control.actualSize(), session.ResolutionIndex(), session.QualityIndex(),
-                      m_control.resizable()});
+    StreamSession &session = m_control.Session();
+    m_menu.SetChecks({m_control.PaneCount(), rotate, m_control.StatusBarVisible(),
+                      m_control.ActualSize(), session.ResolutionIndex(), session.QualityIndex(),
+                      m_control.Resizable()});
 }
 
-void VistrelUi::showContextMenu(PicturePane *pane, QPoint globalPos)
+void VistrelUi::ShowContextMenu(PicturePane *pane, QPoint globalPos)
 {
-    m_menuPicture = pane != nullptr ? pane->lastPicture() : QByteArray();
-    refreshChecks();
-    m_menu.popup(globalPos);
+    m_menuPicture = pane != nullptr ? pane->LastPicture() : QByteArray();
+    RefreshChecks();
+    m_menu.Popup(globalPos);
 }
 
-void VistrelUi::attachStatusBar(VistrelStatusBar *bar)
+void VistrelUi::AttachStatusBar(VistrelStatusBar *bar)
 {
     if (bar != nullptr)
-        connect(bar, &VistrelStatusBar::paneClicked, this, &VistrelUi::onPaneClicked);
+        connect(bar, &VistrelStatusBar::PaneClicked, this, &VistrelUi::OnPaneClicked);
 }
 
-void VistrelUi::onPaneClicked(int pane, QPoint globalPos)
+void VistrelUi::OnPaneClicked(int pane, QPoint globalPos)
 {
     int32_t mode = 0;
     m_control.get_StatusBarCtrl(&mode);
     if (mode != 1)
         return;
-    refreshChecks();
+    RefreshChecks();
     switch (pane) {
     case VistrelStatusBar::Res:
-        m_menu.popupPane(VistrelMenu::Pane::Resolution, globalPos);
+        m_menu.PopupPane(VistrelMenu::Pane::Resolution, globalPos);
         break;
     case VistrelStatusBar::Qua:
-        m_menu.popupPane(VistrelMenu::Pane::Quality, globalPos);
+        m_menu.PopupPane(VistrelMenu::Pane::Quality, globalPos);
         break;
     case VistrelStatusBar::LayoutPane:
-        m_menu.popupPane(VistrelMenu::Pane::Splits, globalPos);
+        m_menu.PopupPane(VistrelMenu::Pane::Splits, globalPos);
         break;
     case VistrelStatusBar::RotatePane:
-        m_menu.popupPane(VistrelMenu::Pane::Rotate, globalPos);
+        m_menu.PopupPane(VistrelMenu::Pane::Rotate, globalPos);
         break;
     default:
         break;
     }
 }
 
-void VistrelUi::execute(int id)
+void VistrelUi::Execute(int id)
 {
     // The dialogs below run a nested event loop in which the host may destroy the control, and
     // this object with it.
     const QPointer<Vistrel> alive(&m_control);
-    const bool admin = m_control.userLevel() == 2;
+    const bool admin = m_control.UserLevel() == 2;
     if (id >= VistrelMenu::kSplitFirst && id <= VistrelMenu::kSplitLast) {
-        m_control.selectSplits(id - VistrelMenu::kSplitFirst + 1);
+        m_control.SelectSplits(id - VistrelMenu::kSplitFirst + 1);
     } else if (id >= VistrelMenu::kRotateFirst && id <= VistrelMenu::kRotateLast) {
         if (admin)
             m_control.put_Rotate(id - VistrelMenu::kRotateFirst);
@@ -89,15 +89,15 @@ void VistrelUi::execute(int id)
         if (admin)
             m_control.put_Quality(id - VistrelMenu::kQualityFirst);
     } else if (id == VistrelMenu::kStatusBar) {
-        m_control.setStatusBarVisible(!m_control.statusBarVisible());
+        m_control.SetStatusBarVisible(!m_control.StatusBarVisible());
     } else if (id == VistrelMenu::kActualSize) {
-        m_control.setActualSize(!m_control.actualSize());
+        m_control.SetActualSize(!m_control.ActualSize());
     } else if (id == VistrelMenu::kResizable) {
         // Greyed in actual-size mode, where the camera picture fixes the size.
-        if (!m_control.actualSize())
-            m_control.setResizable(!m_control.resizable());
+        if (!m_control.ActualSize())
+            m_control.SetResizable(!m_control.Resizable());
     } else if (id == VistrelMenu::kRecord) {
-        recordCommand();
+        RecordCommand();
     } else if (id == VistrelMenu::kSaveAs) {
         SavePictureDialog::Run(&m_control, m_menuPicture);
     } else if (id == VistrelMenu::kAbout) {
@@ -105,19 +105,19 @@ void VistrelUi::execute(int id)
     }
     if (alive.isNull())
         return;
-    refreshChecks();
+    RefreshChecks();
 }
 
-void VistrelUi::recordCommand()
+void VistrelUi::RecordCommand()
 {
-    CaptureRecorder &recorder = m_control.recorder();
+    CaptureRecorder &recorder = m_control.Recorder();
     if (recorder.IsRecording()) {
         recorder.StopFromMenu();
         return;
     }
     // The dialog starts the kinds it was told to when it ends with "Start".
     ModalDialog<tavlin::RecordDialog> dialog(recorder, &m_control);
-    dialog.exec();
+    dialog.Exec();
 }
 
 } // namespace tavlin

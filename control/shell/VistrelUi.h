@@ -24,19 +24,19 @@ class VistrelUi : public QObject
 public:
     explicit VistrelUi(Vistrel &control);
 
-    VistrelMenu &menu() { return m_menu; }
+    VistrelMenu &Menu() { return m_menu; }
 
     // A right press in `pane`: its last picture is the one "Save Current Picture As..." writes.
-    void showContextMenu(PicturePane *pane, QPoint globalPos);
+    void ShowContextMenu(PicturePane *pane, QPoint globalPos);
     // Each new status bar of the control opens the pane menus on a click.
-    void attachStatusBar(VistrelStatusBar *bar);
-    void execute(int id);
+    void AttachStatusBar(VistrelStatusBar *bar);
+    void Execute(int id);
     // "Image Recording...": stops recording, or opens the dialog that starts it.
-    void recordCommand();
+    void RecordCommand();
 
 private:
-    void refreshChecks();
-    void onPaneClicked(int pane, QPoint globalPos);
+    void RefreshChecks();
+    void OnPaneClicked(int pane, QPoint globalPos);
 
     Vistrel &m_control;
     VistrelMenu m_menu;

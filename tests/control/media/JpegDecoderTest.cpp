@@ -209,7 +209,7 @@ TEST(JpegDecoder, refuses_empty_input)
     JpegDecoder decoder;
     DecodedPicture pic;
     EXPECT_FALSE(decoder.Decode(nullptr, 0, pic));
-    EXPECT_TRUE(pic.isNull());
+    EXPECT_TRUE(pic.IsNull());
 }
 
 } // namespace

@@ -66,13 +66,13 @@ protected:
         const std::string url = level == 2 ? camera->url("admin", kAdminPassword)
                                            : camera->url("viewer", kUserPassword);
         ASSERT_EQ(control->put_URL(QString::fromStdString(url)), tavlin::VResult::ok());
-        ASSERT_TRUE(pumpUntil([&] { return control->userLevel() == level; }));
+        ASSERT_TRUE(pumpUntil([&] { return control->UserLevel() == level; }));
     }
     bool picturesShown(int panes = 1)
     {
         return pumpUntil([&] {
             for (int i = 0; i < panes; ++i) {
-                if (!control->pane(i)->hasPicture())
+                if (!control->Pane(i)->HasPicture())
                     return false;
             }
             return true;

@@ -117,7 +117,7 @@ TEST_F(RecordDialogTest, start_with_only_avi_writes_only_avi_fields_and_starts_o
     type(218, QStringLiteral("25"));
     type(221, QStringLiteral("/avi/"));
 
-    EXPECT_TRUE(dialog->start());
+    EXPECT_TRUE(dialog->Start());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(recorder.DownAviType(), 2);
     EXPECT_EQ(recorder.AviTotalSize(), 500);
@@ -139,7 +139,7 @@ TEST_F(RecordDialogTest, start_with_no_kind_writes_and_starts_nothing)
     type(218, QStringLiteral("25"));
     widget<QCheckBox>(307)->setChecked(false);
     const int before = recorder.JpgNumInAvi();
-    EXPECT_TRUE(dialog->start());
+    EXPECT_TRUE(dialog->Start());
     EXPECT_EQ(recorder.JpgNumInAvi(), before);
     EXPECT_FALSE(recorder.IsRecording());
 }
@@ -170,7 +170,7 @@ TEST_P(RecordDialogRefused, warns_restores_the_field_and_keeps_the_dialog)
     const QString before = edit(c.field)->text();
     type(c.field, QString::fromLatin1(c.value));
 
-    EXPECT_EQ(dialog->start(), !c.stays);
+    EXPECT_EQ(dialog->Start(), !c.stays);
     EXPECT_EQ(warnings, QStringList(QString::fromLatin1(c.warning)));
     EXPECT_EQ(edit(c.field)->text(), before);
     EXPECT_EQ(recorder.IsRecording(), !c.stays);
@@ -200,18 +200,18 @@ TEST_F(RecordDialogTest, save_as_splits_the_chosen_name_into_path_and_prefix)
     open();
     widget<QCheckBox>(307)->setChecked(true);
     chosenName = QStringLiteral("C:\\rec\\cam1.avi");
-    dialog->chooseSaveName(true);
+    dialog->ChooseSaveName(true);
     EXPECT_EQ(edit(221)->text(), "C:\\rec\\");
     EXPECT_EQ(edit(220)->text(), "cam1");
     chosenName = QStringLiteral("/home/op/day.one.jpg");
-    dialog->chooseSaveName(false);
+    dialog->ChooseSaveName(false);
     EXPECT_EQ(edit(210)->text(), "/home/op/");
     EXPECT_EQ(edit(211)->text(), "day.one");
     chosenName.clear(); // the user cancelled: nothing changes
-    dialog->chooseSaveName(true);
+    dialog->ChooseSaveName(true);
     EXPECT_EQ(edit(220)->text(), "cam1");
     // The chosen name counts as an edit and is written on "Start".
-    ASSERT_TRUE(dialog->start());
+    ASSERT_TRUE(dialog->Start());
     EXPECT_EQ(recorder.AviPath(), "C:\\rec\\");
     EXPECT_EQ(recorder.AviPre(), "cam1");
     recorder.StopFromMenu();

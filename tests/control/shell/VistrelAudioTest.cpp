@@ -104,10 +104,10 @@ TEST_F(VistrelAudio, plays_camera_sound_and_the_next_connection_restores_it)
     ASSERT_TRUE(
         pumpUntil([&] { return camera->requestCount("/GetAudioData.cgi") > answersBefore; }));
     EXPECT_EQ(lastAudioQuery(), "Format=Adpcm");
-    EXPECT_TRUE(control->audioThreadRunning());
+    EXPECT_TRUE(control->AudioThreadRunning());
 
     ASSERT_EQ(control->put_Audio(0), VResult::ok());
-    EXPECT_FALSE(control->audioThreadRunning());
+    EXPECT_FALSE(control->AudioThreadRunning());
 }
 
 TEST_F(VistrelAudio, no_sound_device_shows_the_message_and_turns_audio_off)
@@ -124,7 +124,7 @@ TEST_F(VistrelAudio, no_sound_device_shows_the_message_and_turns_audio_off)
     EXPECT_EQ(box->text(), QStringLiteral("Open Audio device failed"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Audio"));
     EXPECT_TRUE(pumpUntil([&] { return audio() == 0; }));
-    EXPECT_FALSE(control->audioThreadRunning());
+    EXPECT_FALSE(control->AudioThreadRunning());
     box->close();
 }
 
@@ -140,7 +140,7 @@ TEST_F(VistrelAudio, camera_switching_its_audio_off_stops_the_sound)
         const QStringList reports = sinkA.named(QStringLiteral("ServerAudio"));
         return !reports.isEmpty() && reports.last() == QStringLiteral("ServerAudio 0");
     }));
-    EXPECT_TRUE(pumpUntil([&] { return audio() == 0 && !control->audioThreadRunning(); }));
+    EXPECT_TRUE(pumpUntil([&] { return audio() == 0 && !control->AudioThreadRunning(); }));
 }
 
 // "codec rate channels" and the bytes of the first audio stream, as ffprobe reads its packets.

@@ -16,7 +16,7 @@ using tavlin::VResult;
 
 bool hasSubmenu(tavlin::Vistrel &control, const QString &title)
 {
-    for (QAction *action : control.ui().menu().menu()->actions()) {
+    for (QAction *action : control.Ui().Menu().Menu()->actions()) {
         if (action->menu() != nullptr && action->text() == title)
             return true;
     }
@@ -53,7 +53,7 @@ TEST_P(VistrelActualSizeIndex6, the_control_takes_the_width_of_the_camera_versio
         control->get_Resolution(&index);
         return index == 6;
     }));
-    control->setActualSize(true);
+    control->SetActualSize(true);
     EXPECT_EQ(control->width(), GetParam().width);
 }
 
@@ -68,12 +68,12 @@ TEST_F(VistrelCameraState, a_version_asked_for_later_is_stored_with_its_506_flag
     makeControl();
     connectAs(2);
     ASSERT_TRUE(pumpUntil([&] { return sinkA.events.contains("CamVer 506"); }));
-    ASSERT_TRUE(control->session().IsVersion506());
+    ASSERT_TRUE(control->Session().IsVersion506());
     camera->setVersion("505");
     ASSERT_EQ(control->GetCamVersion(), VResult::ok());
     ASSERT_TRUE(pumpUntil([&] { return sinkA.events.contains("CamVer 505"); }));
-    EXPECT_EQ(control->session().CameraVersion(), "505");
-    EXPECT_FALSE(control->session().IsVersion506());
+    EXPECT_EQ(control->Session().CameraVersion(), "505");
+    EXPECT_FALSE(control->Session().IsVersion506());
 }
 
 TEST_F(VistrelCameraState, download_reads_back_the_value_put)
@@ -116,12 +116,12 @@ TEST_F(VistrelCameraState, the_status_bar_toggle_in_actual_size_resizes_the_cont
         control->get_Resolution(&index);
         return index == 3;
     }));
-    control->setStatusBarVisible(false);
-    control->setActualSize(true);
+    control->SetStatusBarVisible(false);
+    control->SetActualSize(true);
     ASSERT_EQ(control->size(), QSize(640, 480));
-    control->setStatusBarVisible(true);
-    EXPECT_EQ(control->size(), QSize(640, 480 + control->statusBar()->barHeight()));
-    control->setStatusBarVisible(false);
+    control->SetStatusBarVisible(true);
+    EXPECT_EQ(control->size(), QSize(640, 480 + control->StatusBar()->BarHeight()));
+    control->SetStatusBarVisible(false);
     EXPECT_EQ(control->size(), QSize(640, 480));
 }
 

@@ -24,10 +24,10 @@ TEST_F(VistrelCamera, paints_the_camera_pictures_and_its_state)
 {
     connectAs(2);
     ASSERT_TRUE(picturesShown());
-    tavlin::PicturePane *pane = control->pane(0);
-    EXPECT_EQ(pane->image().size(), QSize(640, 480));
+    tavlin::PicturePane *pane = control->Pane(0);
+    EXPECT_EQ(pane->Image().size(), QSize(640, 480));
     // What the pane shows is the camera's last picture, decoded and stretched.
-    const QImage expected = QImage::fromData(pane->lastPicture(), "JPG").scaled(pane->size());
+    const QImage expected = QImage::fromData(pane->LastPicture(), "JPG").scaled(pane->size());
     const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int close = 0;
     for (int y = 40; y < pane->height(); y += 37) {
@@ -39,14 +39,14 @@ TEST_F(VistrelCamera, paints_the_camera_pictures_and_its_state)
     }
     EXPECT_GT(close, 100);
 
-    VistrelStatusBar *bar = control->statusBar();
-    EXPECT_TRUE(pumpUntil([&] { return bar->paneText(VistrelStatusBar::Status) == "Open"; }));
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::Res), "640 X 480");
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::Qua), "Medium");
-    EXPECT_TRUE(bar->paneText(VistrelStatusBar::Misc).startsWith("http://admin:"));
-    EXPECT_FALSE(bar->paneText(VistrelStatusBar::Misc).contains(kAdminPassword));
+    VistrelStatusBar *bar = control->StatusBar();
+    EXPECT_TRUE(pumpUntil([&] { return bar->PaneText(VistrelStatusBar::Status) == "Open"; }));
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::Res), "640 X 480");
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::Qua), "Medium");
+    EXPECT_TRUE(bar->PaneText(VistrelStatusBar::Misc).startsWith("http://admin:"));
+    EXPECT_FALSE(bar->PaneText(VistrelStatusBar::Misc).contains(kAdminPassword));
     EXPECT_TRUE(pumpUntil(
-        [&] { return bar->paneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps")); }));
+        [&] { return bar->PaneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps")); }));
 }
 
 TEST_F(VistrelCamera, sends_pictures_to_the_panes_in_turn_with_the_newest_text_in_font_color)
@@ -55,13 +55,13 @@ TEST_F(VistrelCamera, sends_pictures_to_the_panes_in_turn_with_the_newest_text_i
     ASSERT_TRUE(control->put_Layout(2).isOk());
     connectAs(1);
     ASSERT_TRUE(picturesShown(4));
-    const int newest = control->currentPane();
+    const int newest = control->CurrentPane();
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(control->pane(i)->textColor(), i == newest ? QColor(Qt::blue) : QColor(Qt::black))
+        EXPECT_EQ(control->Pane(i)->TextColor(), i == newest ? QColor(Qt::blue) : QColor(Qt::black))
             << "pane " << i;
     }
     // Successive pictures, so four different ones.
-    EXPECT_NE(control->pane(0)->lastPicture(), control->pane(1)->lastPicture());
+    EXPECT_NE(control->Pane(0)->LastPicture(), control->Pane(1)->LastPicture());
 }
 
 TEST_F(VistrelCamera, shows_grey_pictures)
@@ -69,8 +69,8 @@ TEST_F(VistrelCamera, shows_grey_pictures)
     camera->setGrey(true);
     connectAs(1);
     ASSERT_TRUE(pumpUntil(
-        [&] { return control->pane(0)->hasPicture() && control->pane(0)->pictureIsGrey(); }));
-    const QImage shown = control->pane(0)->grab().toImage();
+        [&] { return control->Pane(0)->HasPicture() && control->Pane(0)->PictureIsGrey(); }));
+    const QImage shown = control->Pane(0)->grab().toImage();
     const QColor c = shown.pixelColor(shown.width() / 3, shown.height() / 3);
     EXPECT_EQ(c.red(), c.green());
     EXPECT_EQ(c.green(), c.blue());
@@ -83,15 +83,15 @@ TEST_F(VistrelCamera, a_corrupt_picture_leaves_the_pane_and_the_stream_running)
     control->put_Layout(1);
     ASSERT_TRUE(picturesShown());
     // On the window thread, between two of the camera's pictures, as the session hands them.
-    const QByteArray before = control->pane(0)->lastPicture();
+    const QByteArray before = control->Pane(0)->LastPicture();
     std::vector<uint8_t> corrupt(before.begin(), before.begin() + before.size() / 2);
     corrupt.push_back(0xFF);
     corrupt.push_back(0xD9);
     for (size_t i = 200; i < corrupt.size() - 2; i += 7)
         corrupt[i] = 0xFF;
     control->ShowFrame(corrupt, {});
-    EXPECT_EQ(control->pane(0)->lastPicture(), before);
-    EXPECT_TRUE(pumpUntil([&] { return control->pane(0)->lastPicture() != before; }));
+    EXPECT_EQ(control->Pane(0)->LastPicture(), before);
+    EXPECT_TRUE(pumpUntil([&] { return control->Pane(0)->LastPicture() != before; }));
 }
 
 TEST_F(VistrelCamera, reports_camera_changes_to_every_connected_sink)
@@ -163,12 +163,12 @@ TEST_F(VistrelCamera, an_empty_url_disconnects_and_pictures_stop)
     connectAs(1);
     ASSERT_TRUE(picturesShown());
     EXPECT_EQ(control->put_URL(QString()), VResult::sFalse());
-    EXPECT_EQ(control->userLevel(), 0);
+    EXPECT_EQ(control->UserLevel(), 0);
     // A picture the worker handed over just before it stopped may still be in the mailbox.
     QCoreApplication::processEvents();
-    const QByteArray last = control->pane(0)->lastPicture();
+    const QByteArray last = control->Pane(0)->LastPicture();
     pumpUntil([] { return false; }, 400);
-    EXPECT_EQ(control->pane(0)->lastPicture(), last);
+    EXPECT_EQ(control->Pane(0)->LastPicture(), last);
     QString answer;
     EXPECT_EQ(control->GetMyself(&answer), VResult::sFalse());
 }
@@ -177,24 +177,24 @@ TEST_F(VistrelCamera, an_empty_url_disconnects_and_pictures_stop)
 // to stop, properties still answer; a new window restores the split.
 TEST_F(VistrelCamera, window_destruction_stops_the_session_and_recreation_restores_the_split)
 {
-    ASSERT_TRUE(control->windowExists());
+    ASSERT_TRUE(control->WindowExists());
     control->put_Layout(3);
     connectAs(1);
     ASSERT_TRUE(picturesShown());
 
     sinkA.events.clear();
     control->windowHandle()->destroy();
-    EXPECT_FALSE(control->windowExists());
+    EXPECT_FALSE(control->WindowExists());
     int32_t count = -1;
     control->get_Layout(&count);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(pumpUntil([&] { return control->session().LastWorkerResult() == 0; }));
+    EXPECT_TRUE(pumpUntil([&] { return control->Session().LastWorkerResult() == 0; }));
     int32_t interval = 0; // properties still answer
     EXPECT_TRUE(control->get_ShowIntervalTime(&interval).isOk());
 
     control->hide();
     control->show();
-    ASSERT_TRUE(pumpUntil([&] { return control->windowExists(); }));
+    ASSERT_TRUE(pumpUntil([&] { return control->WindowExists(); }));
     control->get_Layout(&count);
     EXPECT_EQ(count, 9);
     EXPECT_TRUE(pumpUntil([&] { return !sinkA.named("Layout").isEmpty(); }));

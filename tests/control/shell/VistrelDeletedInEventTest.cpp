@@ -63,7 +63,7 @@ TEST_P(VistrelDeletedInEvent, a_host_deleting_the_control_inside_the_event_is_sa
         ASSERT_TRUE(control->SetExStatus(1, 3).isOk());
         const std::string url = camera->url("admin", kAdminPassword);
         ASSERT_EQ(control->put_URL(QString::fromStdString(url)), VResult::ok());
-        pumpUntil([&] { return !control || control->pane(0)->hasPicture(); });
+        pumpUntil([&] { return !control || control->Pane(0)->HasPicture(); });
     }
     if (control)
         GetParam().provoke(*camera, *control);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Events, VistrelDeletedInEvent,
                                                 }},
                                      DeleteCase{"ClickImage",
                                                 [](vxsim::SimCamera &, tavlin::Vistrel &v) {
-                                                    QTest::mouseClick(v.pane(0), Qt::LeftButton, {},
+                                                    QTest::mouseClick(v.Pane(0), Qt::LeftButton, {},
                                                                       QPoint(10, 10));
                                                 }},
                                      DeleteCase{"GetAllUser",

@@ -52,7 +52,7 @@ TEST_P(VistrelDialogLifetime, control_destroyed_while_its_dialog_is_up)
     QPointer<Vistrel> control = new Vistrel(&host);
     control->setGeometry(0, 0, 640, 480);
     host.show();
-    ASSERT_TRUE(control->windowExists());
+    ASSERT_TRUE(control->WindowExists());
 
     bool destroyed = false;
     QTimer poll;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LifetimeCase{"record_dialog_method", [](Vistrel &c) { c.RecordDialog(); }, isRecordDialog},
         LifetimeCase{"record_menu_item",
-                     [](Vistrel &c) { c.ui().menu().action(VistrelMenu::kRecord)->trigger(); },
+                     [](Vistrel &c) { c.Ui().Menu().Action(VistrelMenu::kRecord)->trigger(); },
                      isRecordDialog},
         LifetimeCase{
             "save_as_inside_the_record_dialog", [](Vistrel &c) { c.RecordDialog(); },
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         LifetimeCase{"save_picture_dialog", [](Vistrel &c) { c.SaveCurJpgDlg(); }, isFileDialog},
         LifetimeCase{"about_box",
-                     [](Vistrel &c) { c.ui().menu().action(VistrelMenu::kAbout)->trigger(); },
+                     [](Vistrel &c) { c.Ui().Menu().Action(VistrelMenu::kAbout)->trigger(); },
                      [](QWidget &w) { return qobject_cast<QMessageBox *>(&w) != nullptr; }}),
     [](const auto &row) { return std::string(row.param.name); });
 

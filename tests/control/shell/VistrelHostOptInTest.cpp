@@ -161,9 +161,9 @@ TEST_F(VistrelHostOptIn, a_failed_background_probe_counts_as_a_retry)
     control->put_ReconnectTryTime(0);
     const QString url = QStringLiteral("http://admin:pw@127.0.0.1:%1").arg(refusingPort());
     ASSERT_EQ(control->put_URL(url), tavlin::VResult::ok());
-    ASSERT_TRUE(pumpUntil([&] { return control->session().LastWorkerResult() == 2; }));
-    pumpUntil([&] { return control->statusBar()->paneText(5) == QLatin1String("Disconnect"); });
-    EXPECT_EQ(control->statusBar()->paneText(5), QStringLiteral("Disconnect"));
+    ASSERT_TRUE(pumpUntil([&] { return control->Session().LastWorkerResult() == 2; }));
+    pumpUntil([&] { return control->StatusBar()->PaneText(5) == QLatin1String("Disconnect"); });
+    EXPECT_EQ(control->StatusBar()->PaneText(5), QStringLiteral("Disconnect"));
 }
 
 TEST_F(VistrelHostOptIn, a_control_asked_to_stop_connects_afresh_on_the_next_url)
@@ -173,11 +173,11 @@ TEST_F(VistrelHostOptIn, a_control_asked_to_stop_connects_afresh_on_the_next_url
     connectAs(2);
     ASSERT_TRUE(picturesShown());
     EXPECT_EQ(control->RequestStop(), tavlin::VResult::ok());
-    ASSERT_TRUE(pumpUntil([&] { return control->session().LastWorkerResult() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return control->Session().LastWorkerResult() == 0; }));
 
-    const uint64_t before = control->picturesReceived();
+    const uint64_t before = control->PicturesReceived();
     connectAs(2);
-    EXPECT_TRUE(pumpUntil([&] { return control->picturesReceived() > before + 3; }));
+    EXPECT_TRUE(pumpUntil([&] { return control->PicturesReceived() > before + 3; }));
 }
 
 // The host escapes every character that would end the user part or the authority early.
@@ -190,7 +190,7 @@ TEST_F(VistrelHostOptIn, percent_encoded_credentials_log_in)
     const std::string url =
         "http://ad%40m%2Fn:p%40ss%3Aw%2Fr%3Fd%231%25@127.0.0.1:" + std::to_string(camera->port());
     ASSERT_EQ(control->put_URL(QString::fromStdString(url)), tavlin::VResult::ok());
-    EXPECT_TRUE(pumpUntil([&] { return control->userLevel() == 2; }));
+    EXPECT_TRUE(pumpUntil([&] { return control->UserLevel() == 2; }));
 }
 
 // Typed raw, those characters would send the request to another address: the control refuses
@@ -204,8 +204,8 @@ TEST_F(VistrelHostOptIn, a_raw_slash_question_mark_or_hash_in_the_password_is_re
                                 "@127.0.0.1:" + std::to_string(camera->port());
         EXPECT_EQ(control->put_URL(QString::fromStdString(url)), tavlin::VResult::sFalse())
             << password;
-        EXPECT_TRUE(control->statusBar()->paneText(6).contains(QLatin1String("%2F"))) << password;
-        EXPECT_FALSE(control->statusBar()->paneText(6).contains(QLatin1String("s3")));
+        EXPECT_TRUE(control->StatusBar()->PaneText(6).contains(QLatin1String("%2F"))) << password;
+        EXPECT_FALSE(control->StatusBar()->PaneText(6).contains(QLatin1String("s3")));
     }
 }
 

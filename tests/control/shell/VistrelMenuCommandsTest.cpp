@@ -43,7 +43,7 @@ TEST_P(VistrelMenuCommands, ordinary_user_changes_nothing_on_the_camera)
 {
     const CameraItemCase &c = GetParam();
     connectAs(1);
-    control->ui().execute(c.id);
+    control->Ui().Execute(c.id);
     // A command the user may send, started after the refused one, shows the camera has had
     // time to see anything sent before it.
     ASSERT_EQ(control->GetLog(), tavlin::VResult::ok());
@@ -56,7 +56,7 @@ TEST_P(VistrelMenuCommands, administrator_sends_the_request)
 {
     const CameraItemCase &c = GetParam();
     connectAs(2);
-    control->ui().execute(c.id);
+    control->Ui().Execute(c.id);
     ASSERT_TRUE(camera->waitForRequests(pathOf(c.request), 1, 5000));
     EXPECT_TRUE(received(c.request)) << camera->lastRequestLine();
 }

@@ -54,22 +54,22 @@ tavlin::CapabilityInfo capability(uint32_t resolution, bool hasResolution, uint3
 TEST(VistrelMenu, builds_entries_in_order_with_their_ids)
 {
     VistrelMenu menu;
-    EXPECT_EQ(texts(menu.menu()),
+    EXPECT_EQ(texts(menu.Menu()),
               QStringList({"View", "Splits", "Rotate", "-", "Image Recording...",
                            "Save Current Picture As...", "-", "I am...", "About..."}));
-    EXPECT_EQ(ids(submenu(menu.menu(), "View")), QList<int>({57847, 57846, 57845}));
-    EXPECT_EQ(texts(submenu(menu.menu(), "Splits")),
+    EXPECT_EQ(ids(submenu(menu.Menu(), "View")), QList<int>({57847, 57846, 57845}));
+    EXPECT_EQ(texts(submenu(menu.Menu(), "Splits")),
               QStringList({"1 X 1", "2 X 2", "3 X 3", "4 X 4"}));
-    EXPECT_EQ(ids(submenu(menu.menu(), "Rotate")), QList<int>({57745, 57746, 57747, 57748}));
-    EXPECT_EQ(ids(menu.menu()).mid(3), QList<int>({1, 57355, 57348, 1, 57353, 57354}));
+    EXPECT_EQ(ids(submenu(menu.Menu(), "Rotate")), QList<int>({57745, 57746, 57747, 57748}));
+    EXPECT_EQ(ids(menu.Menu()).mid(3), QList<int>({1, 57355, 57348, 1, 57353, 57354}));
 }
 
 TEST(VistrelMenu, reports_the_chosen_command_but_not_i_am)
 {
     VistrelMenu menu;
-    QSignalSpy chosen(&menu, &VistrelMenu::commandChosen);
-    menu.action(57447)->trigger();
-    menu.action(VistrelMenu::kIAm)->trigger();
+    QSignalSpy chosen(&menu, &VistrelMenu::CommandChosen);
+    menu.Action(57447)->trigger();
+    menu.Action(VistrelMenu::kIAm)->trigger();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 57447);
 }
@@ -77,71 +77,71 @@ TEST(VistrelMenu, reports_the_chosen_command_but_not_i_am)
 TEST(VistrelMenu, capability_builds_resolution_then_quality_before_the_first_separator)
 {
     VistrelMenu menu;
-    menu.setCapability(capability(40, true, 0x1F, true), false);
-    EXPECT_EQ(texts(menu.menu()).mid(0, 6),
+    menu.SetCapability(capability(40, true, 0x1F, true), false);
+    EXPECT_EQ(texts(menu.Menu()).mid(0, 6),
               QStringList({"View", "Splits", "Rotate", "Resolution", "Quality", "-"}));
-    QMenu *resolution = submenu(menu.menu(), "Resolution");
+    QMenu *resolution = submenu(menu.Menu(), "Resolution");
     EXPECT_EQ(texts(resolution), QStringList({"640 X 480", "320 X 240"}));
     EXPECT_EQ(ids(resolution), QList<int>({57647, 57646}));
-    EXPECT_EQ(texts(submenu(menu.menu(), "Quality")),
+    EXPECT_EQ(texts(submenu(menu.Menu(), "Quality")),
               QStringList({"Highest", "High", "Medium", "Low", "Lowest"}));
-    EXPECT_EQ(ids(submenu(menu.menu(), "Quality")),
+    EXPECT_EQ(ids(submenu(menu.Menu(), "Quality")),
               QList<int>({57548, 57547, 57546, 57545, 57544}));
 }
 
 TEST(VistrelMenu, capability_without_lines_uses_the_default_items_and_a_rebuild_replaces)
 {
     VistrelMenu menu;
-    menu.setCapability(capability(0xFF, true, 0x1F, true), true);
-    EXPECT_EQ(texts(submenu(menu.menu(), "Resolution")),
+    menu.SetCapability(capability(0xFF, true, 0x1F, true), true);
+    EXPECT_EQ(texts(submenu(menu.Menu(), "Resolution")),
               QStringList({"1280 X 1024", "704 X 576", "640 X 480", "352 X 288", "320 X 240",
                            "176 X 144", "160 X 120", "128 X 96"}));
-    menu.setCapability(capability(0, false, 0, false), false);
-    EXPECT_EQ(texts(menu.menu()).count("Resolution"), 1);
-    EXPECT_EQ(ids(submenu(menu.menu(), "Resolution")), QList<int>({57647, 57646, 57645, 57644}));
-    EXPECT_EQ(texts(submenu(menu.menu(), "Quality")), QStringList({"High", "Low"}));
-    EXPECT_EQ(ids(submenu(menu.menu(), "Quality")), QList<int>({57545, 57544}));
-    menu.removeCapability();
-    EXPECT_EQ(submenu(menu.menu(), "Resolution"), nullptr);
-    EXPECT_EQ(menu.paneMenu(VistrelMenu::Pane::Quality), nullptr);
+    menu.SetCapability(capability(0, false, 0, false), false);
+    EXPECT_EQ(texts(menu.Menu()).count("Resolution"), 1);
+    EXPECT_EQ(ids(submenu(menu.Menu(), "Resolution")), QList<int>({57647, 57646, 57645, 57644}));
+    EXPECT_EQ(texts(submenu(menu.Menu(), "Quality")), QStringList({"High", "Low"}));
+    EXPECT_EQ(ids(submenu(menu.Menu(), "Quality")), QList<int>({57545, 57544}));
+    menu.RemoveCapability();
+    EXPECT_EQ(submenu(menu.Menu(), "Resolution"), nullptr);
+    EXPECT_EQ(menu.PaneMenu(VistrelMenu::Pane::Quality), nullptr);
 }
 
 TEST(VistrelMenu, level_one_greys_camera_settings_but_not_saving)
 {
     VistrelMenu menu;
-    menu.setCapability(capability(40, true, 3, true), false);
-    menu.setUserLevel(1, QStringLiteral("guest"));
+    menu.SetCapability(capability(40, true, 3, true), false);
+    menu.SetUserLevel(1, QStringLiteral("guest"));
     for (int id : {57647, 57646, 57545, 57544, 57745, 57746, 57747, 57748})
-        EXPECT_FALSE(menu.action(id)->isEnabled()) << id;
-    EXPECT_TRUE(menu.action(VistrelMenu::kSaveAs)->isEnabled());
-    EXPECT_TRUE(menu.action(57445)->isEnabled());
-    EXPECT_EQ(menu.action(VistrelMenu::kIAm)->text(), "Welcome! guest");
+        EXPECT_FALSE(menu.Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(menu.Action(VistrelMenu::kSaveAs)->isEnabled());
+    EXPECT_TRUE(menu.Action(57445)->isEnabled());
+    EXPECT_EQ(menu.Action(VistrelMenu::kIAm)->text(), "Welcome! guest");
     // Submenus built after the report follow the level too.
-    menu.setCapability(capability(40, true, 3, true), false);
-    EXPECT_FALSE(menu.action(57647)->isEnabled());
-    menu.setUserLevel(2, QStringLiteral("admin"));
-    EXPECT_TRUE(menu.action(57647)->isEnabled());
-    EXPECT_TRUE(menu.action(57745)->isEnabled());
+    menu.SetCapability(capability(40, true, 3, true), false);
+    EXPECT_FALSE(menu.Action(57647)->isEnabled());
+    menu.SetUserLevel(2, QStringLiteral("admin"));
+    EXPECT_TRUE(menu.Action(57647)->isEnabled());
+    EXPECT_TRUE(menu.Action(57745)->isEnabled());
 }
 
 TEST(VistrelMenu, checks_follow_the_control_state)
 {
     VistrelMenu menu;
-    menu.setCapability(capability(40, true, 3, true), false);
-    menu.setChecks({9, 4, true, false, 2, 1});
-    EXPECT_TRUE(menu.action(57447)->isChecked());
-    EXPECT_FALSE(menu.action(57446)->isChecked());
-    EXPECT_TRUE(menu.action(57745)->isChecked()); // Rotate 4 shows as "Rotate 0"
-    EXPECT_TRUE(menu.action(VistrelMenu::kStatusBar)->isChecked());
-    EXPECT_TRUE(menu.action(57646)->isChecked());
-    EXPECT_TRUE(menu.action(57545)->isChecked());
-    EXPECT_FALSE(menu.action(VistrelMenu::kResizable)->isChecked());
-    menu.setChecks({1, 0, false, true, -1, -1});
-    EXPECT_TRUE(menu.action(VistrelMenu::kActualSize)->isChecked());
-    EXPECT_FALSE(menu.action(57445)->isEnabled());
-    EXPECT_FALSE(menu.action(VistrelMenu::kResizable)->isEnabled());
-    menu.setRecordText(QStringLiteral("Stop Image Recording"));
-    EXPECT_EQ(menu.action(VistrelMenu::kRecord)->text(), "Stop Image Recording");
+    menu.SetCapability(capability(40, true, 3, true), false);
+    menu.SetChecks({9, 4, true, false, 2, 1});
+    EXPECT_TRUE(menu.Action(57447)->isChecked());
+    EXPECT_FALSE(menu.Action(57446)->isChecked());
+    EXPECT_TRUE(menu.Action(57745)->isChecked()); // Rotate 4 shows as "Rotate 0"
+    EXPECT_TRUE(menu.Action(VistrelMenu::kStatusBar)->isChecked());
+    EXPECT_TRUE(menu.Action(57646)->isChecked());
+    EXPECT_TRUE(menu.Action(57545)->isChecked());
+    EXPECT_FALSE(menu.Action(VistrelMenu::kResizable)->isChecked());
+    menu.SetChecks({1, 0, false, true, -1, -1});
+    EXPECT_TRUE(menu.Action(VistrelMenu::kActualSize)->isChecked());
+    EXPECT_FALSE(menu.Action(57445)->isEnabled());
+    EXPECT_FALSE(menu.Action(VistrelMenu::kResizable)->isEnabled());
+    menu.SetRecordText(QStringLiteral("Stop Image Recording"));
+    EXPECT_EQ(menu.Action(VistrelMenu::kRecord)->text(), "Stop Image Recording");
 }
 
 struct DelMenuCase {
@@ -161,13 +161,13 @@ TEST_P(VistrelMenuDel, removes_what_the_host_asked_the_next_time_a_menu_opens)
 {
     const DelMenuCase &c = GetParam();
     VistrelMenu menu;
-    menu.setCapability(capability(40, true, 3, true), false);
-    EXPECT_EQ(menu.delMenu(c.menu, c.submenu), c.accepted);
-    menu.applyRemovals();
-    EXPECT_EQ(texts(menu.menu()), c.top);
-    QMenu *splits = submenu(menu.menu(), "Splits");
+    menu.SetCapability(capability(40, true, 3, true), false);
+    EXPECT_EQ(menu.DelMenu(c.menu, c.submenu), c.accepted);
+    menu.ApplyRemovals();
+    EXPECT_EQ(texts(menu.Menu()), c.top);
+    QMenu *splits = submenu(menu.Menu(), "Splits");
     EXPECT_EQ(splits == nullptr ? QStringList() : texts(splits), c.splits);
-    EXPECT_EQ(menu.paneMenu(VistrelMenu::Pane::Splits), splits);
+    EXPECT_EQ(menu.PaneMenu(VistrelMenu::Pane::Splits), splits);
 }
 
 const QStringList kAll{"View",
@@ -205,21 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VistrelMenu, del_menu_zero_suppresses_every_menu_for_good)
 {
     VistrelMenu menu;
-    EXPECT_TRUE(menu.delMenu(0, 0));
-    EXPECT_TRUE(menu.suppressed());
-    menu.popup(QPoint(10, 10));
-    menu.popupPane(VistrelMenu::Pane::Splits, QPoint(10, 10));
-    EXPECT_FALSE(menu.menu()->isVisible());
-    EXPECT_FALSE(menu.paneMenu(VistrelMenu::Pane::Splits)->isVisible());
+    EXPECT_TRUE(menu.DelMenu(0, 0));
+    EXPECT_TRUE(menu.Suppressed());
+    menu.Popup(QPoint(10, 10));
+    menu.PopupPane(VistrelMenu::Pane::Splits, QPoint(10, 10));
+    EXPECT_FALSE(menu.Menu()->isVisible());
+    EXPECT_FALSE(menu.PaneMenu(VistrelMenu::Pane::Splits)->isVisible());
 }
 
 TEST(VistrelMenu, removed_items_stay_removed_and_later_numbers_name_the_original_items)
 {
     VistrelMenu menu;
-    menu.delMenu(2, 3);
-    menu.applyRemovals();
-    menu.delMenu(2, 4);
-    menu.applyRemovals();
-    menu.applyRemovals();
-    EXPECT_EQ(texts(menu.paneMenu(VistrelMenu::Pane::Splits)), QStringList({"1 X 1", "2 X 2"}));
+    menu.DelMenu(2, 3);
+    menu.ApplyRemovals();
+    menu.DelMenu(2, 4);
+    menu.ApplyRemovals();
+    menu.ApplyRemovals();
+    EXPECT_EQ(texts(menu.PaneMenu(VistrelMenu::Pane::Splits)), QStringList({"1 X 1", "2 X 2"}));
 }

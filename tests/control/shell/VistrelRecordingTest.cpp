@@ -64,14 +64,14 @@ protected:
         ASSERT_TRUE(folder.isValid());
         startCamera();
         makeControl();
-        control->recording().setWarningDisplay(
+        control->Recording().SetWarningDisplay(
             [this](QWidget *, const QString &caption, const QString &text) {
                 warnings.push_back({caption, text});
             });
         ASSERT_EQ(control->put_DownloadPath(folder.path()), VResult::ok());
         ASSERT_EQ(control->put_AviPath(folder.path()), VResult::ok());
     }
-    QString misc() const { return control->statusBar()->paneText(VistrelStatusBar::Misc); }
+    QString misc() const { return control->StatusBar()->PaneText(VistrelStatusBar::Misc); }
     bool miscReads(const QString &text)
     {
         return pumpUntil([&] { return misc() == text; });
@@ -103,7 +103,7 @@ TEST_F(VistrelRecording, jpeg_number_limit_writes_three_files_then_reports_over)
     ASSERT_EQ(jpegs.size(), 3);
     for (const QString &path : jpegs)
         EXPECT_FALSE(QImage(path, "JPG").isNull()) << path.toStdString();
-    EXPECT_TRUE(control->pane(0)->indicatorShown(0));
+    EXPECT_TRUE(control->Pane(0)->IndicatorShown(0));
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(VistrelRecording, jpg_num_in_avi_two_puts_two_pictures_in_every_file)
     ASSERT_EQ(control->put_AutoFrame(0), VResult::ok());
     ASSERT_EQ(control->put_Avi(1), VResult::ok());
     connectAs(1);
-    ASSERT_TRUE(pumpUntil([&] { return control->recorder().AviFilesCompleted() >= 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return control->Recorder().AviFilesCompleted() >= 3; }));
     // Files reach the disk only when complete: every one present now holds two pictures.
     const QStringList avis = files("*.avi");
     ASSERT_GE(avis.size(), 3);
@@ -158,7 +158,7 @@ TEST_F(VistrelRecording, jpg_num_in_avi_two_puts_two_pictures_in_every_file)
         EXPECT_EQ(AviFrames(path), 2) << path.toStdString();
     ASSERT_EQ(control->put_Avi(0), VResult::ok());
     EXPECT_EQ(misc(), "Save avi over.");
-    EXPECT_TRUE(control->pane(control->currentPane())->indicatorShown(1));
+    EXPECT_TRUE(control->Pane(control->CurrentPane())->IndicatorShown(1));
 }
 
 TEST_F(VistrelRecording, a_bad_prefix_warns_later_and_stops_only_its_own_kind)
@@ -176,7 +176,7 @@ TEST_F(VistrelRecording, a_bad_prefix_warns_later_and_stops_only_its_own_kind)
     control->get_Download(&on);
     EXPECT_EQ(on, 0);
     EXPECT_TRUE(files("cam*").isEmpty());
-    ASSERT_TRUE(pumpUntil([&] { return control->recorder().AviFilesCompleted() >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return control->Recorder().AviFilesCompleted() >= 2; }));
     control->get_Avi(&on);
     EXPECT_EQ(on, 1);
     EXPECT_EQ(warnings.size(), 1U);
@@ -206,18 +206,18 @@ protected:
         VistrelRecording::SetUp();
         camera->setResolution(0); // small pictures: thousands of them stay quick
         connectAs(1);
-        ASSERT_TRUE(pumpUntil([&] { return control->pane(0)->image().width() == 176; }));
-        picture = control->pane(0)->lastPicture();
+        ASSERT_TRUE(pumpUntil([&] { return control->Pane(0)->Image().width() == 176; }));
+        picture = control->Pane(0)->LastPicture();
         ASSERT_FALSE(picture.isEmpty());
         control.reset(); // the camera's stream stops here
         offline = std::make_unique<tavlin::Vistrel>();
-        offline->recording().setWarningDisplay(
+        offline->Recording().SetWarningDisplay(
             [this](QWidget *, const QString &caption, const QString &text) {
                 warnings.push_back({caption, text});
             });
         offline->resize(176, 144);
         offline->show();
-        ASSERT_TRUE(pumpUntil([&] { return offline->windowExists(); }));
+        ASSERT_TRUE(pumpUntil([&] { return offline->WindowExists(); }));
     }
     void TearDown() override
     {
@@ -226,7 +226,7 @@ protected:
     }
     // Picture `n`: the camera's picture with its number after the end marker.
     QByteArray numbered(int n) const { return picture + QByteArray::number(n); }
-    void show(int n) { offline->showPicture(numbered(n), 0, 0); }
+    void show(int n) { offline->ShowPicture(numbered(n), 0, 0); }
 
     QByteArray picture;
     std::unique_ptr<tavlin::Vistrel> offline;
@@ -314,7 +314,7 @@ TEST_F(VistrelRecordingDiskFull, jpeg_recording_stops_with_the_warning_and_keeps
         offline->get_Download(&on);
     }
     ASSERT_EQ(on, 0);
-    EXPECT_EQ(offline->statusBar()->paneText(VistrelStatusBar::Misc), "Save JPEG over.");
+    EXPECT_EQ(offline->StatusBar()->PaneText(VistrelStatusBar::Misc), "Save JPEG over.");
     // The box comes after the picture that failed.
     EXPECT_TRUE(warnings.empty());
     ASSERT_TRUE(pumpUntil([&] { return !warnings.empty(); }));
@@ -346,7 +346,7 @@ TEST_F(VistrelRecordingDiskFull, avi_recording_stops_with_the_warning_and_keeps_
         offline->get_Avi(&on);
     }
     ASSERT_EQ(on, 0);
-    EXPECT_EQ(offline->statusBar()->paneText(VistrelStatusBar::Misc), "Save avi over.");
+    EXPECT_EQ(offline->StatusBar()->PaneText(VistrelStatusBar::Misc), "Save avi over.");
     ASSERT_TRUE(pumpUntil([&] { return !warnings.empty(); }));
     EXPECT_EQ(warnings.at(0).caption, "Save file error");
     EXPECT_EQ(warnings.at(0).text, "Can't save avi file to disk!\nPlease check disk free space, "

@@ -20,29 +20,29 @@ TEST_F(VistrelScreenshot, four_by_four_split_with_status_bar)
     startCamera();
     makeControl();
     control->resize(800, 600);
-    control->setStatusBarVisible(true);
+    control->SetStatusBarVisible(true);
     ASSERT_TRUE(control->put_Layout(4).isOk());
     ASSERT_TRUE(control->put_ShowText(2).isOk());
     control->put_ShowIntervalTime(0);
     connectAs(2);
     ASSERT_TRUE(picturesShown(16));
-    VistrelStatusBar *bar = control->statusBar();
+    VistrelStatusBar *bar = control->StatusBar();
     ASSERT_TRUE(pumpUntil(
-        [&] { return bar->paneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps")); }));
+        [&] { return bar->PaneText(VistrelStatusBar::Index).endsWith(QLatin1String("fps")); }));
 
     const QImage shot = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(800, 600));
     EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("vistrel-4x4.png"))));
 
-    const int barTop = 600 - bar->barHeight();
-    EXPECT_EQ(bar->geometry(), QRect(0, barTop, 800, bar->barHeight()));
+    const int barTop = 600 - bar->BarHeight();
+    EXPECT_EQ(bar->geometry(), QRect(0, barTop, 800, bar->BarHeight()));
     // The bar's own colour at the far right end of the last pane, past any text.
-    EXPECT_EQ(shot.pixelColor(795, barTop + bar->barHeight() / 2), QColor(0x61, 0x98, 0xC7));
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::Status), "Open");
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::Res), "640 X 480");
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::Qua), "Medium");
-    EXPECT_EQ(bar->paneText(VistrelStatusBar::LayoutPane), "4 X 4");
-    EXPECT_TRUE(bar->paneText(VistrelStatusBar::Misc).startsWith("http://admin:****@"));
+    EXPECT_EQ(shot.pixelColor(795, barTop + bar->BarHeight() / 2), QColor(0x61, 0x98, 0xC7));
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::Status), "Open");
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::Res), "640 X 480");
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::Qua), "Medium");
+    EXPECT_EQ(bar->PaneText(VistrelStatusBar::LayoutPane), "4 X 4");
+    EXPECT_TRUE(bar->PaneText(VistrelStatusBar::Misc).startsWith("http://admin:****@"));
     // Each pane's text is drawn: dark pixels on the blue in the "Status" pane.
     int dark = 0;
     for (int y = barTop; y < 600; ++y) {
@@ -51,8 +51,8 @@ TEST_F(VistrelScreenshot, four_by_four_split_with_status_bar)
     }
     EXPECT_GT(dark, 10);
     // Sixteen panes of 200 x 146 over the rest, each with its picture.
-    const int paneHeight = (600 - bar->barHeight()) / 4;
-    EXPECT_EQ(control->pane(15)->geometry(), QRect(600, 3 * paneHeight, 200, paneHeight));
+    const int paneHeight = (600 - bar->BarHeight()) / 4;
+    EXPECT_EQ(control->Pane(15)->geometry(), QRect(600, 3 * paneHeight, 200, paneHeight));
 }
 
 } // namespace

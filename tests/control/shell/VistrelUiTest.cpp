@@ -30,7 +30,7 @@ protected:
     {
         control.resize(640, 480);
         control.show();
-        ASSERT_TRUE(control.windowExists());
+        ASSERT_TRUE(control.WindowExists());
     }
     QStringList texts(QMenu *menu)
     {
@@ -48,11 +48,11 @@ TEST_F(VistrelUiTest, del_menu_answers_and_removes_through_the_control)
 {
     EXPECT_EQ(control.DelMenu(10, 0).toString(), "S_FALSE");
     EXPECT_EQ(control.DelMenu(2, 3).toString(), "S_OK");
-    control.ui().menu().applyRemovals();
-    EXPECT_EQ(texts(control.ui().menu().paneMenu(VistrelMenu::Pane::Splits)),
+    control.Ui().Menu().ApplyRemovals();
+    EXPECT_EQ(texts(control.Ui().Menu().PaneMenu(VistrelMenu::Pane::Splits)),
               QStringList({"1 X 1", "2 X 2", "4 X 4"}));
     EXPECT_EQ(control.DelMenu(0, 0).toString(), "S_OK");
-    EXPECT_TRUE(control.ui().menu().suppressed());
+    EXPECT_TRUE(control.Ui().Menu().Suppressed());
 }
 
 TEST_F(VistrelUiTest, camera_reports_build_the_menus)
@@ -62,28 +62,28 @@ TEST_F(VistrelUiTest, camera_reports_build_the_menus)
     info.resolutionMask = 40;
     control.CapabilityRead("Resolution=40", info);
     control.UserLevelReported(1, "guest");
-    VistrelMenu &menu = control.ui().menu();
-    EXPECT_EQ(texts(menu.paneMenu(VistrelMenu::Pane::Resolution)),
+    VistrelMenu &menu = control.Ui().Menu();
+    EXPECT_EQ(texts(menu.PaneMenu(VistrelMenu::Pane::Resolution)),
               QStringList({"640 X 480", "320 X 240"}));
-    EXPECT_FALSE(menu.action(57647)->isEnabled());
-    EXPECT_EQ(menu.action(VistrelMenu::kIAm)->text(), "Welcome! guest");
+    EXPECT_FALSE(menu.Action(57647)->isEnabled());
+    EXPECT_EQ(menu.Action(VistrelMenu::kIAm)->text(), "Welcome! guest");
 }
 
 TEST_F(VistrelUiTest, view_commands_change_the_control_and_its_check_marks)
 {
-    VistrelMenu &menu = control.ui().menu();
-    menu.action(57446)->trigger(); // 2 X 2
-    EXPECT_EQ(control.paneCount(), 4);
-    EXPECT_TRUE(menu.action(57446)->isChecked());
-    const bool bar = control.statusBarVisible();
-    menu.action(VistrelMenu::kStatusBar)->trigger();
-    EXPECT_EQ(control.statusBarVisible(), !bar);
-    EXPECT_EQ(menu.action(VistrelMenu::kStatusBar)->isChecked(), !bar);
-    menu.action(VistrelMenu::kActualSize)->trigger();
-    EXPECT_EQ(control.paneCount(), 1);
-    EXPECT_FALSE(menu.action(57447)->isEnabled());
-    menu.action(57447)->activate(QAction::Trigger);
-    EXPECT_EQ(control.paneCount(), 1);
+    VistrelMenu &menu = control.Ui().Menu();
+    menu.Action(57446)->trigger(); // 2 X 2
+    EXPECT_EQ(control.PaneCount(), 4);
+    EXPECT_TRUE(menu.Action(57446)->isChecked());
+    const bool bar = control.StatusBarVisible();
+    menu.Action(VistrelMenu::kStatusBar)->trigger();
+    EXPECT_EQ(control.StatusBarVisible(), !bar);
+    EXPECT_EQ(menu.Action(VistrelMenu::kStatusBar)->isChecked(), !bar);
+    menu.Action(VistrelMenu::kActualSize)->trigger();
+    EXPECT_EQ(control.PaneCount(), 1);
+    EXPECT_FALSE(menu.Action(57447)->isEnabled());
+    menu.Action(57447)->activate(QAction::Trigger);
+    EXPECT_EQ(control.PaneCount(), 1);
 }
 
 namespace
@@ -108,11 +108,11 @@ protected:
         control = new Vistrel(&host);
         control->setGeometry(20, 20, 320, 240);
         host.show();
-        ASSERT_TRUE(control->windowExists());
+        ASSERT_TRUE(control->WindowExists());
         border = control->findChild<SizingBorder *>();
         ASSERT_NE(border, nullptr);
     }
-    QAction *item() { return control->ui().menu().action(VistrelMenu::kResizable); }
+    QAction *item() { return control->Ui().Menu().Action(VistrelMenu::kResizable); }
     // Presses at `from` (control coordinates), moves by `delta` and releases.
     void drag(QPoint from, QPoint delta)
     {
@@ -133,26 +133,26 @@ protected:
 TEST_F(VistrelResizable, toggle_frames_the_content_and_the_check_follows)
 {
     EXPECT_FALSE(item()->isChecked());
-    EXPECT_EQ(control->pane(0)->geometry(), control->rect());
+    EXPECT_EQ(control->Pane(0)->geometry(), control->rect());
 
     item()->trigger();
     const int frame = SizingBorder::kFrameWidth;
     const QRect content = control->rect().adjusted(frame, frame, -frame, -frame);
-    EXPECT_TRUE(control->resizable());
+    EXPECT_TRUE(control->Resizable());
     EXPECT_TRUE(item()->isChecked());
     EXPECT_EQ(control->contentsRect(), content);
-    EXPECT_EQ(control->pane(0)->geometry(), content);
+    EXPECT_EQ(control->Pane(0)->geometry(), content);
     EXPECT_TRUE(border->isVisible());
-    control->setStatusBarVisible(true);
-    EXPECT_EQ(control->statusBar()->geometry().bottom(), content.bottom());
-    EXPECT_EQ(control->statusBar()->geometry().left(), content.left());
-    control->setStatusBarVisible(false);
+    control->SetStatusBarVisible(true);
+    EXPECT_EQ(control->StatusBar()->geometry().bottom(), content.bottom());
+    EXPECT_EQ(control->StatusBar()->geometry().left(), content.left());
+    control->SetStatusBarVisible(false);
 
     item()->trigger();
-    EXPECT_FALSE(control->resizable());
+    EXPECT_FALSE(control->Resizable());
     EXPECT_FALSE(item()->isChecked());
     EXPECT_EQ(control->contentsRect(), control->rect());
-    EXPECT_EQ(control->pane(0)->geometry(), control->rect());
+    EXPECT_EQ(control->Pane(0)->geometry(), control->rect());
     EXPECT_FALSE(border->isVisible());
     // Without the border its edges resize nothing.
     drag(QPoint(318, 238), QPoint(50, 50));
@@ -173,7 +173,7 @@ TEST_F(VistrelResizable, edges_and_corners_show_resize_cursors)
                   Qt::NoButton);
         EXPECT_EQ(border->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
     }
-    EXPECT_EQ(border->edgesAt(QPoint(160, 120)), Qt::Edges());
+    EXPECT_EQ(border->EdgesAt(QPoint(160, 120)), Qt::Edges());
 }
 
 struct DragCase {
@@ -194,9 +194,9 @@ TEST_P(VistrelResizableDrag, resizes_the_control_within_its_container)
     drag(c.from, c.delta);
     EXPECT_EQ(control->geometry(), c.expected);
     // An ordinary resize: the panes fill the new content and the frame follows the edges.
-    EXPECT_EQ(control->pane(0)->geometry(), control->contentsRect());
+    EXPECT_EQ(control->Pane(0)->geometry(), control->contentsRect());
     EXPECT_EQ(border->geometry(), control->rect());
-    EXPECT_EQ(border->edgesAt(QPoint(control->width() - 1, control->height() - 1)),
+    EXPECT_EQ(border->EdgesAt(QPoint(control->width() - 1, control->height() - 1)),
               Qt::RightEdge | Qt::BottomEdge);
 }
 
@@ -217,22 +217,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VistrelResizable, actual_size_greys_the_item_and_the_border_outlives_the_window)
 {
-    control->ui().menu().action(VistrelMenu::kActualSize)->trigger();
+    control->Ui().Menu().Action(VistrelMenu::kActualSize)->trigger();
     EXPECT_FALSE(item()->isEnabled());
-    control->ui().execute(VistrelMenu::kResizable);
-    EXPECT_FALSE(control->resizable());
-    control->ui().menu().action(VistrelMenu::kActualSize)->trigger();
+    control->Ui().Execute(VistrelMenu::kResizable);
+    EXPECT_FALSE(control->Resizable());
+    control->Ui().Menu().Action(VistrelMenu::kActualSize)->trigger();
     EXPECT_TRUE(item()->isEnabled());
 
     item()->trigger();
     control->windowHandle()->destroy(); // the native window goes; the control stays
-    ASSERT_FALSE(control->windowExists());
+    ASSERT_FALSE(control->WindowExists());
     control->hide();
     control->show();
-    ASSERT_TRUE(control->windowExists());
-    EXPECT_TRUE(control->resizable());
+    ASSERT_TRUE(control->WindowExists());
+    EXPECT_TRUE(control->Resizable());
     EXPECT_EQ(control->contentsRect(), control->rect().adjusted(4, 4, -4, -4));
-    EXPECT_EQ(control->pane(0)->geometry(), control->contentsRect());
+    EXPECT_EQ(control->Pane(0)->geometry(), control->contentsRect());
 }
 
 namespace
@@ -262,24 +262,24 @@ TEST_P(VistrelPaneClick, opens_the_menu_of_the_clicked_pane)
     const PaneClickCase &c = GetParam();
     CapabilityInfo info; // no lines: the default Resolution and Quality submenus
     control.CapabilityRead({}, info);
-    control.setStatusBarVisible(true);
+    control.SetStatusBarVisible(true);
     ASSERT_EQ(control.put_StatusBarCtrl(c.statusBarCtrl), VResult::ok());
-    VistrelStatusBar *bar = control.statusBar();
+    VistrelStatusBar *bar = control.StatusBar();
     const QRect paneRect =
-        VistrelStatusBar::paneRects(bar->width(), bar->height()).at(size_t(c.pane));
+        VistrelStatusBar::PaneRects(bar->width(), bar->height()).at(size_t(c.pane));
     sendMouse(bar, QEvent::MouseButtonPress, bar->mapToGlobal(paneRect.center()), Qt::LeftButton,
               Qt::LeftButton);
     sendMouse(bar, QEvent::MouseButtonRelease, bar->mapToGlobal(paneRect.center()), Qt::LeftButton,
               Qt::NoButton);
 
-    VistrelMenu &menu = control.ui().menu();
+    VistrelMenu &menu = control.Ui().Menu();
     for (auto pane : {VistrelMenu::Pane::Resolution, VistrelMenu::Pane::Quality,
                       VistrelMenu::Pane::Splits, VistrelMenu::Pane::Rotate}) {
-        QMenu *shown = menu.paneMenu(pane);
+        QMenu *shown = menu.PaneMenu(pane);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->isVisible(), int(pane) == c.expected) << int(pane);
     }
-    EXPECT_FALSE(menu.menu()->isVisible());
+    EXPECT_FALSE(menu.Menu()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,7 +339,7 @@ QPushButton *button(RecordDialog &dialog, const QString &text)
 
 TEST_F(VistrelUiTest, record_dialog_method_starts_what_was_checked_and_then_stops)
 {
-    CaptureRecorder &recorder = control.recorder();
+    CaptureRecorder &recorder = control.Recorder();
     {
         ModalAnswer answer([](RecordDialog &dialog) {
             dialog.findChild<QCheckBox *>(QStringLiteral("307"))->setChecked(true);
@@ -352,7 +352,7 @@ TEST_F(VistrelUiTest, record_dialog_method_starts_what_was_checked_and_then_stop
     EXPECT_TRUE(recorder.IsRecording());
     EXPECT_TRUE(recorder.Avi());
     EXPECT_FALSE(recorder.Download());
-    EXPECT_EQ(control.ui().menu().action(VistrelMenu::kRecord)->text(), "Stop Image Recording");
+    EXPECT_EQ(control.Ui().Menu().Action(VistrelMenu::kRecord)->text(), "Stop Image Recording");
 
     // While recording, the method stops instead of asking.
     ModalAnswer unexpected([](RecordDialog &dialog) { dialog.reject(); });
@@ -370,5 +370,5 @@ TEST_F(VistrelUiTest, record_dialog_cancel_starts_nothing)
     });
     EXPECT_EQ(control.RecordDialog(), VResult::ok());
     EXPECT_TRUE(answer.seen);
-    EXPECT_FALSE(control.recorder().IsRecording());
+    EXPECT_FALSE(control.Recorder().IsRecording());
 }

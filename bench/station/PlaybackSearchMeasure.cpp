@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -226,17 +227,31 @@ Figures measureOnWindowThread(PlaybackForm &form, StallWatch &watch)
     return figures;
 }
 
-// A click on the start-time header: every length is read and every start formatted.
-Figures measureSortByStart(PlaybackForm &form)
+// A click on the start-time header: every length is read and every start formatted, off the
+// window thread; the figures run from the click to the sorted rows in place.
+Figures measureSortByStart(PlaybackForm &form, StallWatch &watch)
 {
     Figures figures;
+    bool done = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&form, &PlaybackForm::sortFinished, &form, [&] { done = true; });
+    watch.start();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double cpuBefore = processCpuMs();
     QElapsedTimer clock;
     clock.start();
-    form.searchResult()->sortByColumnText(SearchResultModel::StartColumn);
+    form.searchGrid()->horizontalHeader()->sectionClicked(SearchResultModel::StartColumn);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    form.searchGrid()->viewport()->repaint();
     figures.searchToFilledMs = double(clock.nsecsElapsed()) / 1e6;
     figures.cpuMs = processCpuMs() - cpuBefore;
+    figures.longestStallMs = watch.stop();
     figures.rows = form.searchResult()->rowCount();
+    QObject::disconnect(connection);
     return figures;
 }
 
@@ -280,16 +295,17 @@ int main(int argc, char **argv)
     form.cameraSelector()->setCurrentIndex(CameraNS::count());
     StallWatch watch(2);
 
-    // Runs alternate so that both see the same state of the page cache; the first run of each
-    // also reads the headers the first time after they were written.
+    // The window-thread comparison runs once, after the first window run, so that both see the
+    // headers read once from the page cache; it freezes the window for its whole duration.
     const int runs = 3;
     Figures worker[runs];
-    Figures inline_[runs];
+    Figures inline_;
     for (int run = 0; run < runs; ++run) {
         worker[run] = measureWindow(form, watch);
-        inline_[run] = measureOnWindowThread(form, watch);
+        if (run == 0)
+            inline_ = measureOnWindowThread(form, watch);
     }
-    const Figures sorted = measureSortByStart(form);
+    const Figures sorted = measureSortByStart(form, watch);
 
     std::printf("## Playback search\n\n");
     std::printf("Run: `build/<dir>/bin/station_playback_measure [work folder] [recordings per "
@@ -299,18 +315,21 @@ int main(int argc, char **argv)
                 "offscreen Qt, RelWithDebInfo. The stall is the longest gap between two firings "
                 "of a 2 ms timer on the window thread, less 2 ms.\n\n",
                 kCameras, perCamera, static_cast<long long>(kRecordingBytes));
-    std::printf("| Run | Rows | Worker: search to filled grid | Worker: CPU | Worker: longest "
-                "stall | Window thread: search to filled grid | Window thread: CPU |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| Run | Rows | Search to filled grid | CPU (whole process) | Longest stall of "
+                "the window thread |\n");
+    std::printf("|---|---|---|---|---|\n");
     for (int run = 0; run < runs; ++run) {
-        std::printf("| %d | %d | %.0f ms | %.0f ms | %.1f ms | %.0f ms (all of it a stall) | %.0f "
-                    "ms |\n",
-                    run + 1, worker[run].rows, worker[run].searchToFilledMs, worker[run].cpuMs,
-                    worker[run].longestStallMs, inline_[run].searchToFilledMs, inline_[run].cpuMs);
+        std::printf("| window, run %d | %d | %.0f ms | %.0f ms | %.1f ms |\n", run + 1,
+                    worker[run].rows, worker[run].searchToFilledMs, worker[run].cpuMs,
+                    worker[run].longestStallMs);
     }
-    std::printf("\nSorting the %d rows by the start-time header afterwards (reads every length "
-                "on the window thread): %.0f ms, %.0f ms CPU.\n",
-                sorted.rows, sorted.searchToFilledMs, sorted.cpuMs);
+    std::printf("| everything on the window thread, lengths read up front | %d | %.0f ms | %.0f "
+                "ms | %.0f ms (all of it) |\n",
+                inline_.rows, inline_.searchToFilledMs, inline_.cpuMs, inline_.searchToFilledMs);
+    std::printf("\nSorting the %d rows by the start-time header afterwards (every length read "
+                "and every start formatted off the window thread): %.0f ms from the click to the "
+                "sorted grid, %.0f ms CPU, longest stall of the window thread %.1f ms.\n",
+                sorted.rows, sorted.searchToFilledMs, sorted.cpuMs, sorted.longestStallMs);
     std::printf("\nAims: search to filled grid under 500 ms; longest stall under 100 ms.\n");
     return 0;
 }

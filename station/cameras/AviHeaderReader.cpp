@@ -4,11 +4,15 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 
-// The headers of our files fit in a few kilobytes; other writers put more streams first.
+// The headers of our files fit in a few kilobytes and are read with one small read; other
+// writers put more streams first, and a header not complete in the small read is read again
+// with the large one.
+constexpr qint64 kSmallReadBytes = 4 * 1024;
 constexpr qint64 kHeaderReadBytes = 64 * 1024;
 
 quint32 le32(const QByteArray &b, qsizetype at)
@@ -19,7 +23,7 @@ quint32 le32(const QByteArray &b, qsizetype at)
 
 bool tagAt(const QByteArray &b, qsizetype at, const char *tag)
 {
-    return at + 4 <= b.size() && b.mid(at, 4) == QByteArray(tag, 4);
+    return at >= 0 && at + 4 <= b.size() && std::memcmp(b.constData() + at, tag, 4) == 0;
 }
 
 struct Walk {
@@ -58,12 +62,22 @@ void walk(const QByteArray &b, qsizetype begin, qsizetype end, Walk &found, int 
 namespace AviHeaderReader
 {
 
+namespace
+{
+
+Walk walkHeader(const QByteArray &b)
+{
+    Walk found;
+    if (b.size() >= 12 && tagAt(b, 0, "RIFF") && tagAt(b, 8, "AVI "))
+        walk(b, 12, b.size(), found, 0);
+    return found;
+}
+
+} // namespace
+
 std::optional<VideoTiming> parse(const QByteArray &b)
 {
-    if (b.size() < 12 || !tagAt(b, 0, "RIFF") || !tagAt(b, 8, "AVI "))
-        return std::nullopt;
-    Walk found;
-    walk(b, 12, b.size(), found, 0);
+    const Walk found = walkHeader(b);
     if (found.video && found.video->rate > 0)
         return found.video;
     if (found.main && found.main->rate > 0)
@@ -76,7 +90,16 @@ qint32 lengthSeconds(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const std::optional<VideoTiming> timing = parse(file.read(kHeaderReadBytes));
+    // The small read settles it when it holds the video stream header; otherwise the large
+    // read decides, as the stream header may follow a large main header.
+    std::optional<VideoTiming> timing;
+    const QByteArray head = file.read(kSmallReadBytes);
+    if (const Walk found = walkHeader(head); found.video && found.video->rate > 0)
+        timing = found.video;
+    else if (head.size() < kSmallReadBytes)
+        timing = parse(head);
+    else if (file.seek(0))
+        timing = parse(file.read(kHeaderReadBytes));
     if (!timing)
         return 0;
     const double seconds = double(timing->length) * double(timing->scale) / double(timing->rate);

@@ -26,9 +26,9 @@ namespace
 constexpr qint64 kEpochOffsetSeconds = 11644473600LL;
 constexpr qint64 kTicksPerSecond = 10000000LL;
 
-FileSysUtil::FileTime fileTimeOf(const struct timespec &ts)
+FileSysUtil::FileTime stampToFileTime(const struct timespec &ts)
 {
-    return (qint64(ts.tv_sec) + kEpochOffsetSeconds) * kTicksPerSecond + ts.tv_nsec / 100;
+    return FileSysUtil::fileTimeOf(ts.tv_sec, ts.tv_nsec);
 }
 
 FileSysUtil::SpaceQuery &spaceQuery()
@@ -114,9 +114,9 @@ FileInfo infoOf(const QString &folder, const char *name, const struct stat &stat
     info.Name = QFile::decodeName(name);
     info.Path = folder;
     info.FileAttributes = status.st_mode;
-    info.CreationTime = fileTimeOf(status.st_ctim);
-    info.LastAccessTime = fileTimeOf(status.st_atim);
-    info.LastWriteTime = fileTimeOf(status.st_mtim);
+    info.CreationTime = stampToFileTime(status.st_ctim);
+    info.LastAccessTime = stampToFileTime(status.st_atim);
+    info.LastWriteTime = stampToFileTime(status.st_mtim);
     info.FileSizeHigh = quint32(quint64(status.st_size) >> 32);
     info.FileSizeLow = quint32(quint64(status.st_size) & 0xFFFFFFFFU);
     return info;
@@ -176,7 +176,7 @@ std::vector<FileInfo> search(const QString &pattern, int maxCount,
         };
         if (fstatat(dirFd, entry->d_name, &status, 0) != 0 || S_ISDIR(status.st_mode))
             continue;
-        if (!keptByAll(conditions, fileTimeOf(status.st_mtim)))
+        if (!keptByAll(conditions, stampToFileTime(status.st_mtim)))
             continue;
         if (!ordered && maxCount > 0 && result.size() >= std::size_t(maxCount))
             break;
@@ -313,6 +313,11 @@ QString getSpecialFolder(int folderNumber)
     default:
         return {};
     }
+}
+
+FileTime fileTimeOf(qint64 seconds, qint64 nanoseconds)
+{
+    return (seconds + kEpochOffsetSeconds) * kTicksPerSecond + nanoseconds / 100;
 }
 
 FileTime toFileTime(const QDateTime &localTime)

@@ -91,6 +91,9 @@ bool isValidDrive(const QString &path);
 // Special folders by their old numbers: 0 the desktop, 32 the temporary folder; "" for others.
 QString getSpecialFolder(int folderNumber);
 
+// The file time of a time stamp of the file system (seconds and nanoseconds since 1970).
+FileTime fileTimeOf(qint64 seconds, qint64 nanoseconds);
+
 // Local date and time (milliseconds dropped) to a file time, and back to local time.
 FileTime toFileTime(const QDateTime &localTime);
 QDateTime fromFileTime(FileTime fileTime);

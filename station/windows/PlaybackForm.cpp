@@ -31,6 +31,12 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
 namespace
 {
 // Geometry in twips; controls of a tab are relative to the tab control.
@@ -95,10 +101,27 @@ void place(QWidget *widget, const TwipRect &rect)
     widget->setGeometry(r);
 }
 
+// Search rows the window thread takes in at a time.
+constexpr std::size_t kRowsPerBlock = 2000;
+
 struct CameraFolder {
     qint16 num = 0;
     QString folder;
 };
+
+// Hands one camera's rows to the model in blocks, so that the window thread takes in a few
+// thousand rows at a time and keeps answering between them.
+void postInBlocks(BackgroundJob::Context &context, SearchResultModel *model,
+                  std::vector<RecordingRow> rows)
+{
+    for (std::size_t first = 0; first < rows.size(); first += kRowsPerBlock) {
+        const auto from = rows.begin() + std::ptrdiff_t(first);
+        const auto to = rows.begin() + std::ptrdiff_t(std::min(rows.size(), first + kRowsPerBlock));
+        std::vector<RecordingRow> block(std::make_move_iterator(from), std::make_move_iterator(to));
+        context.post(
+            [model, block = std::move(block)]() mutable { model->appendRows(std::move(block)); });
+    }
+}
 } // namespace
 
 PlaybackForm::PlaybackForm(QWidget *parent)
@@ -142,6 +165,7 @@ PlaybackForm::PlaybackForm(QWidget *parent)
 
 PlaybackForm::~PlaybackForm()
 {
+    m_sortJob->cancel();
     m_searchJob->cancel();
 }
 
@@ -237,14 +261,26 @@ void PlaybackForm::buildSearchTab(QWidget *tab)
         m_grid->setColumnWidth(column, twips / TwipRect::kTwipsPerPixel);
     }
     m_searchJob = new BackgroundJob(this);
-    connect(m_searchJob, &BackgroundJob::finished, this, &PlaybackForm::searchFinished);
+    m_sortJob = new BackgroundJob(this);
+    connect(m_searchJob, &BackgroundJob::finished, this, [this] {
+        // A header clicked while rows were still arriving sorts them all.
+        if (m_sortColumn >= 0) {
+            sortByColumn(m_sortColumn);
+        }
+        emit searchFinished();
+    });
+    connect(m_sortJob, &BackgroundJob::finished, this, [this] {
+        if (m_sortColumn < 0) {
+            emit sortFinished();
+        }
+    });
 
     connect(m_grid, &QTableView::clicked, this, &PlaybackForm::onGridClicked);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_grid->clearSelection();
-        m_model->sortByColumnText(column);
         // The remembered row number would now name another recording.
         m_selectedSearchRow = -1;
+        sortByColumn(column);
     });
     connect(m_startTimeBtn, &QPushButton::clicked, this, [this] { openCalendar(m_startTimeBtn); });
     connect(m_endTimeBtn, &QPushButton::clicked, this, [this] { openCalendar(m_endTimeBtn); });
@@ -291,6 +327,45 @@ CalendarForm *PlaybackForm::calendarForm() const
 bool PlaybackForm::isSearching() const
 {
     return m_searchJob->isRunning();
+}
+
+bool PlaybackForm::isSorting() const
+{
+    return m_sortColumn >= 0;
+}
+
+void PlaybackForm::sortByColumn(int column)
+{
+    if (column < 0 || column >= SearchResultModel::ColumnCount) {
+        return;
+    }
+    m_sortColumn = column;
+    if (m_searchJob->isRunning()) {
+        return; // sorted once every row is in
+    }
+    // The texts of every row, and for the start column every length, are worked out on a copy
+    // of the rows off the window thread: a large result would otherwise freeze the window.
+    std::vector<RecordingRow> rows = m_model->rows();
+    const quint64 generation = m_model->generation();
+    SearchResultModel *model = m_model;
+    m_sortJob->start([this, rows = std::move(rows), generation, model,
+                      column](BackgroundJob::Context &context) mutable {
+        std::optional<std::vector<int>> order = SearchResultModel::sortedOrder(
+            rows, column, [&context] { return context.cancelled(); });
+        if (!order) {
+            return;
+        }
+        context.post([this, model, generation, column, rows = std::move(rows),
+                      order = std::move(*order)]() mutable {
+            if (model->applyOrder(generation, std::move(rows), order)) {
+                m_sortColumn = -1;
+            } else {
+                // A row was removed meanwhile: sort what is there now.
+                QMetaObject::invokeMethod(
+                    this, [this, column] { sortByColumn(column); }, Qt::QueuedConnection);
+            }
+        });
+    });
 }
 
 void PlaybackForm::setStartTime(const QDateTime &value)
@@ -447,27 +522,57 @@ void PlaybackForm::search()
     } else {
         return;
     }
+    m_sortJob->cancel();
+    m_sortColumn = -1;
     m_model->clear();
     const QDateTime start = m_startTime;
     const QDateTime end = m_endTime;
     SearchResultModel *model = m_model;
     m_searchJob->start([cameras, start, end, model](BackgroundJob::Context &context) {
-        for (const CameraFolder &camera : cameras) {
-            if (context.cancelled()) {
-                return;
+        // Two threads list the folders, each taking the next camera; rows are handed over in
+        // camera order as soon as every camera before them is done.
+        std::mutex mutex;
+        std::vector<std::optional<std::vector<RecordingRow>>> found(cameras.size());
+        std::atomic<std::size_t> next{0};
+        const auto cancelled = [&context] { return context.cancelled(); };
+        const auto searchCameras = [&] {
+            for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
+                // Lengths are read as rows come into view: reading every header of a large
+                // result up front would cost a file read per recording before anything shows.
+                std::vector<RecordingRow> rows = RecordingSearch::searchVideos(
+                    cameras[i].folder, cameras[i].num, start, end, cancelled, false);
+                const std::lock_guard lock(mutex);
+                found[i] = std::move(rows);
             }
-            // A camera without a folder has no recordings (an empty folder must not become
-            // the root of the file system).
-            if (camera.folder.isEmpty()) {
-                continue;
+        };
+        std::size_t handedOver = 0;
+        const auto handOverReady = [&] {
+            const std::lock_guard lock(mutex);
+            for (; handedOver < found.size() && found[handedOver]; ++handedOver) {
+                postInBlocks(context, model, std::move(*found[handedOver]));
+                found[handedOver].reset();
             }
-            // Lengths are read as rows come into view: reading every header of a large result
-            // up front would cost a file read per recording before anything is shown.
+        };
+        std::thread helper;
+        try {
+            helper = std::thread(searchCameras);
+        } catch (const std::system_error &) {
+            // No second thread to be had: this one lists every folder.
+        }
+        for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
             std::vector<RecordingRow> rows = RecordingSearch::searchVideos(
-                camera.folder, camera.num, start, end, [&context] { return context.cancelled(); },
-                false);
-            context.post(
-                [model, rows = std::move(rows)]() mutable { model->appendRows(std::move(rows)); });
+                cameras[i].folder, cameras[i].num, start, end, cancelled, false);
+            {
+                const std::lock_guard lock(mutex);
+                found[i] = std::move(rows);
+            }
+            handOverReady();
+        }
+        if (helper.joinable()) {
+            helper.join();
+        }
+        if (!cancelled()) {
+            handOverReady();
         }
     });
 }

@@ -56,6 +56,8 @@ public:
     // The date and time picker, once a time button has opened it.
     CalendarForm *calendarForm() const;
     bool isSearching() const;
+    // A header click's sort is being worked out (off the window thread).
+    bool isSorting() const;
     QString selectedSearchPath() const { return m_selectedSearchPath; }
     int selectedSearchRow() const { return m_selectedSearchRow; }
 
@@ -63,6 +65,7 @@ signals:
     // An event was added to the station's event list (a folder replaced by the default one).
     void eventAdded();
     void searchFinished();
+    void sortFinished();
 
 protected:
     bool event(QEvent *event) override;
@@ -80,6 +83,7 @@ private:
     void deleteSearchRow();
     void openCalendar(QObject *requester);
     void onGridClicked(const QModelIndex &index);
+    void sortByColumn(int column);
     QString folderFor(int cuid, bool video);
 
     QDateTime m_startTime;
@@ -107,5 +111,7 @@ private:
     QTableView *m_grid = nullptr;
     SearchResultModel *m_model = nullptr;
     BackgroundJob *m_searchJob = nullptr;
+    BackgroundJob *m_sortJob = nullptr;
+    int m_sortColumn = -1; // the column of the header last clicked, until its sort is in place
     QPointer<CalendarForm> m_calendar;
 };

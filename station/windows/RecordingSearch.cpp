@@ -6,11 +6,29 @@
 #include "FileSysUtil.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace
 {
 constexpr qint64 kTicksPerSecond = 10'000'000;
+
+struct DirCloser {
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+// What "*.avi" matches: a name ending in ".avi" that does not start with a dot.
+bool isAviName(const char *name, std::size_t length)
+{
+    return length >= 4 && name[0] != '.' && std::memcmp(name + length - 4, ".avi", 4) == 0;
 }
+} // namespace
 
 qint32 RecordingRow::length() const
 {
@@ -25,37 +43,67 @@ qint64 RecordingRow::startFileTime() const
 namespace RecordingSearch
 {
 
+// The file search of the file store with two conditions on the last-write time and a sort on
+// it, newest first, done in one pass over the folder: a recording outside the bounds costs its
+// status only, and no text is made of it.
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
                                        const std::function<bool()> &cancelled, bool readLengths)
 {
-    const std::vector<FileSearchCondition> conditions{
-        {FileSearchCondition::kLastWriteTime, FileSearchCondition::GreaterOrEqual,
-         FileSysUtil::toFileTime(start)},
-        {FileSearchCondition::kLastWriteTime, FileSearchCondition::Less,
-         FileSysUtil::toFileTime(end)},
-    };
-    const std::vector<FileSortCondition> newestFirst{{FileSearchCondition::kLastWriteTime, false}};
-    const std::vector<FileInfo> files =
-        FileSysUtil::searchFiles(folder + QStringLiteral("/*.avi"), 0, &conditions, &newestFirst);
-
     std::vector<RecordingRow> rows;
-    rows.reserve(files.size());
-    for (const FileInfo &file : files) {
-        if (cancelled && cancelled()) {
-            break;
+    // A camera without a folder has no recordings (an empty folder must not become the current
+    // one or the root).
+    if (folder.isEmpty()) {
+        return rows;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+    if (!dir) {
+        return rows;
+    }
+    const FileSysUtil::FileTime from = FileSysUtil::toFileTime(start);
+    const FileSysUtil::FileTime until = FileSysUtil::toFileTime(end);
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const int dirFd = dirfd(dir.get());
+    std::size_t seen = 0;
+    while (const struct dirent *entry = readdir(dir.get())) {
+        if ((++seen & 255) == 0 && cancelled && cancelled()) {
+            return {};
         }
+        const std::size_t length = std::strlen(entry->d_name);
+        if (!isAviName(entry->d_name, length)) {
+            continue;
+        }
+        struct stat status {
+        };
+        if (fstatat(dirFd, entry->d_name, &status, 0) != 0 || S_ISDIR(status.st_mode)) {
+            continue;
+        }
+        const FileSysUtil::FileTime written =
+            FileSysUtil::fileTimeOf(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        if (written < from || written >= until) {
+            continue;
+        }
+        const QString name =
+            QFile::decodeName(QByteArray::fromRawData(entry->d_name, qsizetype(length)));
         RecordingRow row;
         row.cameraNum = cameraNum;
-        row.path = file.filePath();
-        row.lastWrite = file.LastWriteTime;
-        if (readLengths) {
-            row.lengthSeconds = CameraNS::getAviLength(row.path);
-        }
-        if (const auto parsed = CameraFO::parseVideoFileName(file.Name)) {
+        row.path = prefix + name;
+        row.lastWrite = written;
+        if (const auto parsed = CameraFO::parseVideoFileName(name)) {
             row.flags = parsed->flags;
         }
         rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const RecordingRow &a, const RecordingRow &b) {
+        return a.lastWrite > b.lastWrite;
+    });
+    if (readLengths) {
+        for (RecordingRow &row : rows) {
+            if (cancelled && cancelled()) {
+                return {};
+            }
+            row.lengthSeconds = CameraNS::getAviLength(row.path);
+        }
     }
     return rows;
 }

@@ -29,8 +29,7 @@ namespace RecordingSearch
 
 // The "*.avi" files of the folder whose last-write time t satisfies start <= t < end (both to
 // the second), newest first, each with its alert flags and, with readLengths, its length (else
-// the length is read when first asked for). Stops early, returning what it has, once cancelled
-// answers true.
+// the length is read when first asked for). Returns nothing once cancelled answers true.
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
                                        const std::function<bool()> &cancelled = {},

@@ -42,7 +42,11 @@ const RecordingRow &SearchResultModel::rowAt(int row) const
 
 QString SearchResultModel::text(int row, int column) const
 {
-    const RecordingRow &r = rowAt(row);
+    return textOf(rowAt(row), column);
+}
+
+QString SearchResultModel::textOf(const RecordingRow &r, int column)
+{
     switch (column) {
     case CameraColumn:
         return QString::number(r.cameraNum);
@@ -117,6 +121,7 @@ void SearchResultModel::showFieldTitle()
 
 void SearchResultModel::clear()
 {
+    ++m_generation;
     beginResetModel();
     m_rows.clear();
     endResetModel();
@@ -127,6 +132,7 @@ void SearchResultModel::appendRows(std::vector<RecordingRow> rows)
     if (rows.empty()) {
         return;
     }
+    ++m_generation;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     if (m_rows.empty()) {
@@ -143,6 +149,7 @@ void SearchResultModel::removeRowAt(int row)
     if (row < 0 || row >= rowCount()) {
         return;
     }
+    ++m_generation;
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -153,22 +160,70 @@ void SearchResultModel::sortByColumnText(int column)
     if (column < 0 || column >= ColumnCount || m_rows.empty()) {
         return;
     }
-    QStringList keys;
-    keys.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row) {
-        keys << text(row, column);
+    std::vector<RecordingRow> rows = m_rows;
+    if (const auto order = sortedOrder(rows, column, {})) {
+        applyOrder(m_generation, std::move(rows), *order);
     }
-    std::vector<int> order(m_rows.size());
+}
+
+namespace
+{
+// Thrown out of a sort that was cancelled.
+struct SortCancelled {
+};
+} // namespace
+
+std::optional<std::vector<int>>
+SearchResultModel::sortedOrder(std::vector<RecordingRow> &rows, int column,
+                               const std::function<bool()> &cancelled)
+{
+    if (column < 0 || column >= ColumnCount) {
+        return std::nullopt;
+    }
+    // Folded once per row: comparing folded texts is what a comparison ignoring case does
+    // character by character, without folding a text again at every comparison.
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (RecordingRow &row : rows) {
+        if (cancelled && (keys.size() & 255) == 0 && cancelled()) {
+            return std::nullopt;
+        }
+        if (column == StartColumn && row.lengthSeconds == RecordingRow::kLengthUnknown) {
+            row.lengthSeconds = row.length();
+        }
+        keys.push_back(textOf(row, column).toCaseFolded());
+    }
+    std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
-    });
+    std::size_t compared = 0;
+    try {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (cancelled && (++compared & 4095) == 0 && cancelled()) {
+                throw SortCancelled{};
+            }
+            return keys[std::size_t(a)] < keys[std::size_t(b)];
+        });
+    } catch (const SortCancelled &) {
+        return std::nullopt;
+    }
+    return order;
+}
+
+bool SearchResultModel::applyOrder(quint64 generation, std::vector<RecordingRow> rows,
+                                   const std::vector<int> &order)
+{
+    if (generation != m_generation || rows.size() != m_rows.size() ||
+        order.size() != m_rows.size()) {
+        return false;
+    }
+    ++m_generation;
     beginResetModel();
     std::vector<RecordingRow> sorted;
-    sorted.reserve(m_rows.size());
+    sorted.reserve(rows.size());
     for (const int from : order) {
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
+        sorted.push_back(std::move(rows[static_cast<std::size_t>(from)]));
     }
     m_rows = std::move(sorted);
     endResetModel();
+    return true;
 }

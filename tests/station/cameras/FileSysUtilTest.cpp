@@ -204,6 +204,18 @@ TEST_F(FileSysUtilTest, avi_length_comes_from_the_video_stream_header)
     makeFile("rec/main.avi", at(0, 1), mainOnly);
     EXPECT_EQ(CameraNS::getAviLength(path("rec/main.avi")), 10);
 
+    // A writer that puts 8 KiB before its video stream header: the stream header still wins
+    // over the main header (20 s, not 10 s), though it lies past the first small read.
+    QByteArray farStrh = "strh" + u32(56) + "vidsMJPG" + QByteArray(12, 0) + u32(1) + u32(25) +
+                         u32(0) + u32(500) + QByteArray(56 - 36, 0);
+    QByteArray junk = "JUNK" + u32(8192) + QByteArray(8192, 0);
+    QByteArray farStrl = "LIST" + u32(quint32(4 + farStrh.size())) + "strl" + farStrh;
+    QByteArray farHdrl = "LIST" + u32(quint32(4 + avih.size() + junk.size() + farStrl.size())) +
+                         "hdrl" + avih + junk + farStrl;
+    makeFile("rec/far.avi", at(0, 1),
+             "RIFF" + u32(quint32(4 + farHdrl.size() + movi.size())) + "AVI " + farHdrl + movi);
+    EXPECT_EQ(CameraNS::getAviLength(path("rec/far.avi")), 20);
+
     makeFile("rec/text.avi", at(0, 1), "not an avi file at all");
     EXPECT_EQ(CameraNS::getAviLength(path("rec/text.avi")), 0);
     EXPECT_EQ(CameraNS::getAviLength(path("rec/missing.avi")), 0);

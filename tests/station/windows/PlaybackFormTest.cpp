@@ -130,16 +130,64 @@ TEST_F(PlaybackFormTest, all_cameras_search_lists_each_camera_newest_first_in_ca
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "File");
 }
 
-TEST_F(PlaybackFormTest, header_click_sorts_rows_by_text)
+TEST_F(PlaybackFormTest, header_click_sorts_rows_by_text_off_the_window_thread)
 {
     auto form = openForm();
     searchAll(*form);
-    form->searchGrid()->horizontalHeader()->sectionClicked(1);
     SearchResultModel *model = form->searchResult();
-    ASSERT_EQ(model->rowCount(), 3);
+    const auto columnTexts = [model](int column) {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            texts << model->text(row, column);
+        }
+        return texts;
+    };
+    for (int column = 0; column < SearchResultModel::ColumnCount; ++column) {
+        form->searchGrid()->horizontalHeader()->sectionClicked(column);
+        ASSERT_TRUE(waitUntil([&] { return !form->isSorting(); })) << column;
+        const QStringList texts = columnTexts(column);
+        ASSERT_EQ(texts.size(), 3);
+        for (int row = 1; row < texts.size(); ++row) {
+            EXPECT_LE(texts[row - 1].compare(texts[row], Qt::CaseInsensitive), 0)
+                << "column " << column << ", row " << row;
+        }
+    }
+    // By path: camera 1's two recordings, then camera 2's.
+    form->searchGrid()->horizontalHeader()->sectionClicked(SearchResultModel::PathColumn);
+    ASSERT_TRUE(waitUntil([&] { return !form->isSorting(); }));
     EXPECT_TRUE(model->text(0, 1).endsWith(recordingName(1, 0, 10, 0)));
     EXPECT_TRUE(model->text(1, 1).endsWith(recordingName(1, 1, 10, 30)));
     EXPECT_TRUE(model->text(2, 1).endsWith(recordingName(2, 0, 10, 15)));
+    // The start is the last write less the length the sort read.
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NE(model->text(row, 2), model->text(row, 3)) << row;
+    }
+}
+
+TEST_F(PlaybackFormTest, header_clicked_during_a_search_sorts_every_row_once_in)
+{
+    auto form = openForm();
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+    form->setStartTime(at(9, 0));
+    form->setEndTime(at(12, 0));
+    form->cameraSelector()->setCurrentIndex(CameraNS::count());
+    form->button("vsSearchBtn")->click();
+    ASSERT_TRUE(form->isSearching()); // its rows reach the window thread by the event loop
+    form->searchGrid()->horizontalHeader()->sectionClicked(SearchResultModel::PathColumn);
+    ASSERT_TRUE(waitUntil([&] { return !form->isSearching() && !form->isSorting(); }));
+    SearchResultModel *model = form->searchResult();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(model->text(0, 1).endsWith(recordingName(1, 0, 10, 0)));
+    EXPECT_TRUE(model->text(2, 1).endsWith(recordingName(2, 0, 10, 15)));
+
+    // A sort worked out for rows that changed meanwhile is not put in place.
+    std::vector<RecordingRow> rows = model->rows();
+    const quint64 generation = model->generation();
+    const auto order = SearchResultModel::sortedOrder(rows, SearchResultModel::CameraColumn, {});
+    ASSERT_TRUE(order.has_value());
+    model->removeRowAt(2);
+    EXPECT_FALSE(model->applyOrder(generation, std::move(rows), *order));
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 TEST_F(PlaybackFormTest, search_play_and_row_removal)

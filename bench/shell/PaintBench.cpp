@@ -6,6 +6,7 @@
 #include "PicturePane.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -30,9 +31,15 @@ QByteArray picture640()
                       static_cast<qsizetype>(jpeg.size()));
 }
 
+QByteArray pictureFromEnvironment()
+{
+    QFile file(qEnvironmentVariable("VARNEX_BENCH_PICTURE"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : picture640();
+}
+
 const QByteArray &jpeg()
 {
-    static const QByteArray bytes = picture640();
+    static const QByteArray bytes = pictureFromEnvironment();
     return bytes;
 }
 
@@ -110,6 +117,28 @@ void BM_PaintOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
+
+// Every picture of the sixteen-camera window (panes of 320 x 240) with its overlay text: the
+// picture decoded at full size and stretched to half, or decoded at the pane's size
+// (DecodeAtShownSize), then painted. The picture comes from $VARNEX_BENCH_PICTURE when set (a
+// photo-like camera picture), else the simulator's.
+void BM_GridPanePicture(benchmark::State &state)
+{
+    tavlin::PicturePane pane(0, nullptr);
+    pane.resize(320, 240);
+    pane.show();
+    pane.SetDecodeAtShownSize(state.range(0) != 0);
+    pane.SetOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
+    JpegDecoder decoder;
+    QImage buffer(320, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        if (!pane.ShowPicture(jpeg(), decoder))
+            state.SkipWithError("decode failed");
+        QPainter painter(&buffer);
+        pane.PaintContent(painter);
+    }
+}
+BENCHMARK(BM_GridPanePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same in a sixteenth of the picture: a pane of a 4 x 4 grid at 640 x 480.
 void BM_PaintQuarterPane(benchmark::State &state)

@@ -36,7 +36,9 @@ bool IsValidFrame(const std::vector<uint8_t> &frame)
 {
     if (frame.size() < 2 || frame[0] != 0xFF || frame[1] != 0xD8)
         return false;
-    if (FindJpegMarkers(frame.data(), frame.size()).end < 0)
+    // A frame cut at its end marker ends with it; only another cut needs the whole search.
+    const bool endsWithMarker = frame[frame.size() - 2] == 0xFF && frame.back() == 0xD9;
+    if (!endsWithMarker && FindJpegMarkers(frame.data(), frame.size()).end < 0)
         return false;
     return FrameSizeIndex(frame.data(), frame.size()) != -1;
 }

@@ -21,6 +21,7 @@ PicturePane::PicturePane(int index, QWidget *parent)
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setStyleHint(QFont::SansSerif);
     m_font.setPixelSize(16);
+    m_textLayout.setTextFormat(Qt::PlainText);
     setGeometry(0, 0, 100, 100);
 }
 
@@ -99,6 +100,13 @@ void PicturePane::SetOverlayText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // One line, every white space a blank, as a single-line text is drawn.
+    QString line = text;
+    for (QChar &c : line) {
+        if (c.isSpace())
+            c = QLatin1Char(' ');
+    }
+    m_textLayout.setText(line);
     update();
 }
 
@@ -181,8 +189,10 @@ void PicturePane::PaintContent(QPainter &painter) const
     if (!m_text.isEmpty()) {
         painter.setFont(m_font);
         painter.setPen(m_textColor);
-        painter.drawText(QRect(0, 0, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         m_text);
+        // A laid-out text: the clock changes the text once a second, the pane is painted for
+        // every picture.
+        painter.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+        painter.drawStaticText(0, 0, m_textLayout);
     }
     for (int slot = 0; slot < 2; ++slot) {
         const Indicator &ind = m_indicators.at(static_cast<size_t>(slot));

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -101,6 +102,7 @@ private:
     JpegDecoder *m_decoder = nullptr;   // the control's, which outlives its panes
     bool m_decodeAtShownSize = false;
     QString m_text;
+    QStaticText m_textLayout; // m_text on one line, laid out again only when text or font change
     QColor m_textColor = Qt::black;
     QColor m_background;
     QFont m_font;

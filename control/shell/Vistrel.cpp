@@ -306,10 +306,20 @@ void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
     }
     current->SetOrientation(m_rotate);
     current->SetTextColor(OleColorToQColor(m_fontColor));
-    // The clock is formatted only for the texts that show it: this runs for every picture.
-    const auto when = [this] {
-        return FormatDateTime(QDateTime::currentDateTime().addSecs(m_clockOffsetSec.load()),
-                              m_dateFormat, m_timeFormat);
+    // The clock is formatted only for the texts that show it, and once a second: this runs
+    // for every picture.
+    const auto when = [this]() -> const QString & {
+        const int64_t second = QDateTime::currentSecsSinceEpoch() + m_clockOffsetSec.load();
+        ClockText &clock = m_clockText;
+        if (second != clock.second || m_dateFormat != clock.dateFormat ||
+            m_timeFormat != clock.timeFormat) {
+            clock.text =
+                FormatDateTime(QDateTime::fromSecsSinceEpoch(second), m_dateFormat, m_timeFormat);
+            clock.second = second;
+            clock.dateFormat = m_dateFormat;
+            clock.timeFormat = m_timeFormat;
+        }
+        return clock.text;
     };
     switch (m_showText.load()) {
     case -1:

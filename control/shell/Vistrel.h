@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -376,6 +377,15 @@ private:
     int32_t m_statusBarCtrl = 1;
     int32_t m_dateFormat = 0;
     int32_t m_timeFormat = 0;
+    // The overlay clock as last formatted: pictures come many times a second, the text changes
+    // once a second.
+    struct ClockText {
+        int64_t second = INT64_MIN; // seconds since the epoch, clock offset included
+        int32_t dateFormat = -1;
+        int32_t timeFormat = -1;
+        QString text;
+    };
+    ClockText m_clockText;
     int32_t m_serverAudio = 0;
     bool m_decodeAtShownSize = false;
     QString m_exStatusText;

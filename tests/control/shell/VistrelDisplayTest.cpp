@@ -246,6 +246,28 @@ INSTANTIATE_TEST_SUITE_P(Vistrel, VistrelOverlay,
                                            OverlayCase{"date_only", 2, false, true}),
                          [](const auto &row) { return std::string(row.param.name); });
 
+TEST_F(VistrelDisplay, overlay_clock_follows_format_and_offset_changes_at_once)
+{
+    // The clock text is kept for the rest of its second: a change between two pictures of one
+    // second must still show.
+    const QByteArray jpeg = solidJpeg(Qt::white, Qt::white);
+    const QString year = QString::number(QDate::currentDate().year());
+    control->put_ShowText(2);
+    control->put_DateFormat(0); // Y-M-D
+    control->ShowPicture(jpeg, 0, 0);
+    EXPECT_TRUE(control->Pane(0)->OverlayText().startsWith(year + '-'))
+        << control->Pane(0)->OverlayText().toStdString();
+    control->put_DateFormat(7); // Y/M/D
+    control->ShowPicture(jpeg, 0, 0);
+    EXPECT_TRUE(control->Pane(0)->OverlayText().startsWith(year + '/'))
+        << control->Pane(0)->OverlayText().toStdString();
+    control->SetClockOffsetSeconds(2LL * 366 * 24 * 3600); // two years ahead
+    control->ShowPicture(jpeg, 0, 0);
+    EXPECT_TRUE(control->Pane(0)->OverlayText().startsWith(
+        QString::number(QDate::currentDate().year() + 2) + '/'))
+        << control->Pane(0)->OverlayText().toStdString();
+}
+
 TEST_F(VistrelDisplay, shows_the_picture_rate_on_the_third_of_every_ten_frames)
 {
     const QByteArray jpeg = solidJpeg(Qt::white, Qt::white);

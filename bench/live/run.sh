@@ -220,7 +220,7 @@ echo "| Contestant | CPU per camera (% of one core) | Pictures decoded per camer
 echo "|---|---|---|---|"
 row full "Control, 4 x 4 grid, full-size decoding" "${shown[full]}"
 row shown "Control, 4 x 4 grid, DecodeAtShownSize" "${shown[shown]}"
-row layout4 "Control, layout 4 (4 shown at 640 x 480, 12 hidden), DecodeAtShownSize" "${shown[layout4]} (all 16 cut ${cut[layout4]})"
+echo "| Control, layout 4 (4 shown at 640 x 480, 12 hidden), DecodeAtShownSize | ${cpu[layout4]} | ${shown[layout4]} (all 16 cut ${cut[layout4]}) | |"
 echo "| Control, all 16 hidden | ${cpu[hidden]} | ${shown[hidden]} (cut ${cut[hidden]}) | |"
 row ffmpeg "ffmpeg, decode + scale to 320 x 240" "${shown[ffmpeg]}"
 echo "| Motion 4.5 | ${cpu[motion]:-not run} | not reported | |"

@@ -158,6 +158,7 @@ BENCHMARK(storageManagerPass)
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(20) // the window thread's share is too small for a time-based count
     ->UseManualTime();
 
 // The first pass after the drive ran short (or after a start): the folders are read whole.

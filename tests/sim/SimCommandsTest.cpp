@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const CameraState &s) { return s.rotation; }, 3}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// Kept to this file: sim_tests has another RefusedCase, and two types of one name in one program are undefined behaviour.
+namespace
+{
+
 struct RefusedCase {
     const char *name;
     const char *target;
@@ -93,6 +97,8 @@ struct RefusedCase {
 class SimCommandRefused : public SimCommands, public ::testing::WithParamInterface<RefusedCase>
 {
 };
+
+} // namespace
 
 TEST_P(SimCommandRefused, bad_parameter_changes_nothing)
 {

@@ -73,6 +73,10 @@ TEST_F(PictureFolderTest, cycles_through_the_pictures_in_name_order)
         EXPECT_EQ(text(folder->picture(sequence)), expected[sequence]) << sequence;
 }
 
+// Kept to this file: sim_tests has another RefusedCase, and two types of one name in one program are undefined behaviour.
+namespace
+{
+
 struct RefusedCase {
     const char *name;
     const char *fileName; // written into the folder unless empty
@@ -85,6 +89,8 @@ class PictureFolderRefused : public PictureFolderTest,
                              public ::testing::WithParamInterface<RefusedCase>
 {
 };
+
+} // namespace
 
 TEST_P(PictureFolderRefused, refuses_a_folder_it_cannot_serve)
 {

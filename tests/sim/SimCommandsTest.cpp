@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const CameraState &s) { return s.rotation; }, 3}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// Kept to this file: sim_tests has another RefusedCase, and two types of one name in one program are undefined behaviour.
+// Kept to this file: another file of sim_tests has its own RefusedCase.
 namespace
 {
 

@@ -73,7 +73,7 @@ TEST_F(PictureFolderTest, cycles_through_the_pictures_in_name_order)
         EXPECT_EQ(text(folder->picture(sequence)), expected[sequence]) << sequence;
 }
 
-// Kept to this file: sim_tests has another RefusedCase, and two types of one name in one program are undefined behaviour.
+// Kept to this file: another file of sim_tests has its own RefusedCase.
 namespace
 {
 

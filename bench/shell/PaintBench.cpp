@@ -84,20 +84,26 @@ BENCHMARK(BM_ControlDecode)->Unit(benchmark::kMicrosecond);
 
 // What the control does per picture: decode into the pane, then paint the pane (stretch,
 // overlay text) into an off-screen buffer of the pane's size.
-void BM_DecodeAndPaint(benchmark::State &state)
+void DecodeAndPaint(benchmark::State &state, QSize size, bool decodeAtShownSize)
 {
     tavlin::PicturePane pane(0, nullptr);
-    pane.resize(640, 480);
+    pane.resize(size);
     pane.show(); // a hidden pane would not decode
+    pane.SetDecodeAtShownSize(decodeAtShownSize);
     pane.SetOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
     JpegDecoder decoder;
-    QImage buffer(640, 480, QImage::Format_RGB32);
+    QImage buffer(size, QImage::Format_RGB32);
     for (auto _ : state) {
         if (!pane.ShowPicture(jpeg(), decoder))
             state.SkipWithError("decode failed");
         QPainter painter(&buffer);
         pane.PaintContent(painter);
     }
+}
+
+void BM_DecodeAndPaint(benchmark::State &state)
+{
+    DecodeAndPaint(state, QSize(640, 480), false);
 }
 BENCHMARK(BM_DecodeAndPaint)->Unit(benchmark::kMicrosecond);
 
@@ -124,19 +130,7 @@ BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 // photo-like camera picture), else the simulator's.
 void BM_GridPanePicture(benchmark::State &state)
 {
-    tavlin::PicturePane pane(0, nullptr);
-    pane.resize(320, 240);
-    pane.show();
-    pane.SetDecodeAtShownSize(state.range(0) != 0);
-    pane.SetOverlayText(QStringLiteral("GATE  2004-12-8  14:05:09"));
-    JpegDecoder decoder;
-    QImage buffer(320, 240, QImage::Format_RGB32);
-    for (auto _ : state) {
-        if (!pane.ShowPicture(jpeg(), decoder))
-            state.SkipWithError("decode failed");
-        QPainter painter(&buffer);
-        pane.PaintContent(painter);
-    }
+    DecodeAndPaint(state, QSize(320, 240), state.range(0) != 0);
 }
 BENCHMARK(BM_GridPanePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

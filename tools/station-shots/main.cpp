@@ -154,13 +154,21 @@ private:
         DemoStation::click(main->panel().button(QStringLiteral("RecToggle")));
     }
 
+    // Presses a panel button and waits for the window it opens; nullptr when none came.
+    template <typename Window>
+    Window *openFromPanel(MainForm *main, const char *button, const char *what)
+    {
+        DemoStation::click(main->panel().button(QLatin1String(button)));
+        auto *window = main->findChild<Window *>();
+        step(QLatin1String(what), [&] {
+            return window != nullptr && waitUntil([&] { return window->isVisible(); }, 5000);
+        });
+        return window;
+    }
+
     void configurationShots(MainForm *main)
     {
-        DemoStation::click(main->panel().button(QStringLiteral("AppCfgBtn")));
-        auto *config = main->findChild<AppCfgForm *>();
-        step(QStringLiteral("configuration window shown"), [&] {
-            return config != nullptr && waitUntil([&] { return config->isVisible(); }, 5000);
-        });
+        auto *config = openFromPanel<AppCfgForm>(main, "AppCfgBtn", "configuration window shown");
         if (config == nullptr)
             return;
         const char *names[] = {"config-application.png", "config-camera.png",
@@ -175,11 +183,7 @@ private:
 
     void playbackShots(MainForm *main)
     {
-        DemoStation::click(main->panel().button(QStringLiteral("PlaybackBtn")));
-        auto *playback = main->findChild<PlaybackForm *>();
-        step(QStringLiteral("playback window shown"), [&] {
-            return playback != nullptr && waitUntil([&] { return playback->isVisible(); }, 5000);
-        });
+        auto *playback = openFromPanel<PlaybackForm>(main, "PlaybackBtn", "playback window shown");
         if (playback == nullptr)
             return;
         // The recording made above is listed once its file is complete.

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+using namespace tavlin;
+
 namespace
 {
 

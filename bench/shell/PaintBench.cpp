@@ -15,6 +15,8 @@
 #include <jpeglib.h>
 #include <setjmp.h>
 
+using namespace tavlin;
+
 namespace
 {
 

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 
+namespace tavlin
+{
+
 namespace AviLayout
 {
 
@@ -225,3 +228,5 @@ std::array<uint8_t, kHeaderBytes> BuildHeader(const HeaderValues &v)
 }
 
 } // namespace AviLayout
+
+} // namespace tavlin

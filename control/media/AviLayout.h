@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+namespace tavlin
+{
+
 class MediaFile;
 
 // The byte layout of our Motion-JPEG AVI 1.0 files, shared by the writer and by crash
@@ -64,3 +67,5 @@ int WriteTail(MediaFile &file, uint64_t moviEnd, const std::vector<IndexEntry> &
 bool IsDiskFull(int error);
 
 } // namespace AviLayout
+
+} // namespace tavlin

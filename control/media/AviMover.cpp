@@ -13,6 +13,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+namespace tavlin
+{
+
 struct AviMover::State {
     struct Job {
         std::string from;
@@ -106,3 +109,5 @@ bool AviMover::WaitIdle(std::chrono::milliseconds wait)
     return m_state->cv.wait_for(lock, wait,
                                 [this] { return m_state->jobs.empty() && !m_state->busy; });
 }
+
+} // namespace tavlin

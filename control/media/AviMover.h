@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace tavlin
+{
+
 struct WriteFaults;
 
 // Copies finished recordings to another file system on a thread of its own, so that the
@@ -43,3 +46,5 @@ public:
 private:
     std::shared_ptr<State> m_state;
 };
+
+} // namespace tavlin

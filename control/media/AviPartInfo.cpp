@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -80,3 +83,5 @@ bool AviPartInfo::IsCopyName(const QString &name)
 {
     return Matches(name, "^\\.avi-[A-Za-z0-9]{6}\\.copy$");
 }
+
+} // namespace tavlin

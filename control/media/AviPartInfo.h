@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+namespace tavlin
+{
+
 // A recording in progress lives in two hidden files of its folder until it is complete:
 //   ".avi-XXXXXX.part"      the AVI file being built: a zero header block, then the picture
 //                           chunks as they arrive (the writer holds an advisory lock on it);
@@ -37,3 +40,5 @@ struct AviPartInfo {
     static bool IsAuxName(const QString &name);
     static bool IsCopyName(const QString &name);
 };
+
+} // namespace tavlin

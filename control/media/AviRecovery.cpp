@@ -20,6 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -208,3 +211,5 @@ int AviRecovery::RecoverFolder(const QString &folder, QString *error)
     }
     return recovered;
 }
+
+} // namespace tavlin

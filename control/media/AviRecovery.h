@@ -5,6 +5,9 @@
 
 #include <string>
 
+namespace tavlin
+{
+
 // Turns the recordings that a crash (of the program or of the machine) left unfinished in a
 // folder into playable AVI files: every complete picture and the sound recorded with them,
 // headers and index rebuilt from the chunks. The file gets the recording's prefix and the
@@ -25,3 +28,5 @@ public:
     // -1 failed (`error` says why).
     static int RecoverPart(const std::string &partPath, QString *error);
 };
+
+} // namespace tavlin

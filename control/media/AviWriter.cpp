@@ -17,6 +17,9 @@
 
 #include <unistd.h>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -356,3 +359,5 @@ void AviWriter::Discard()
     m_audioOnDisk = 0;
     m_audioBytes = 0;
 }
+
+} // namespace tavlin

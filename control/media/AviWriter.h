@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace tavlin
+{
+
 struct WriteFaults;
 
 // Writes camera JPEG pictures and 8 kHz 16-bit mono PCM audio as a Motion-JPEG AVI 1.0 file:
@@ -130,3 +133,5 @@ private:
 
 // folder + "/" + name, without a doubled "/"; an empty folder leaves the name relative.
 QString JoinPath(const QString &folder, const QString &name);
+
+} // namespace tavlin

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -590,3 +593,5 @@ void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
     m_avi.text = AviText(elapsed);
     ShowTexts();
 }
+
+} // namespace tavlin

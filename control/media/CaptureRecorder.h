@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace tavlin
+{
+
 struct WriteFaults;
 
 // What the recorder needs of the control that drives it. All calls come on the control's
@@ -216,3 +219,5 @@ private:
     int64_t m_aviSinceFileStart = 0;
     float m_measuredRate = 1.0F;
 };
+
+} // namespace tavlin

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "FileTimeStamp.h"
 
+namespace tavlin
+{
+
 QString FileTimeStamp()
 {
     return FileTimeStamp(QDateTime::currentDateTime());
@@ -19,3 +22,5 @@ QString FileTimeStamp(const QDateTime &localTime)
         .arg(t.second())
         .arg(t.msec());
 }
+
+} // namespace tavlin

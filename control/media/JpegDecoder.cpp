@@ -11,6 +11,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -169,3 +172,5 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, 
     std::swap(out, pic);
     return true;
 }
+
+} // namespace tavlin

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace tavlin
+{
+
 // One decoded camera picture, rows top-down, ready to wrap in a QImage without a copy:
 //   colour: QImage(pixels.data(), width, height, bytesPerLine, QImage::Format_RGB32)
 //           (4 bytes per pixel, in memory blue, green, red, 0xFF: what the raster engine
@@ -60,3 +63,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+} // namespace tavlin

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavlin
+{
+
 namespace
 {
 
@@ -308,3 +311,5 @@ int CopyFileInto(const std::string &from, const std::string &to,
     ::close(in);
     return err;
 }
+
+} // namespace tavlin

@@ -9,6 +9,9 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+namespace tavlin
+{
+
 struct WriteFaults;
 
 // A file descriptor that closes itself, with the few writes the recorders need. Every call
@@ -77,3 +80,5 @@ int WriteWholeFile(const std::string &path, const void *data, size_t size,
 // or errno; the copy is removed on failure.
 int CopyFileInto(const std::string &from, const std::string &to,
                  const std::shared_ptr<WriteFaults> &faults = {});
+
+} // namespace tavlin

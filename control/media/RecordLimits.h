@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+namespace tavlin
+{
+
 // How far one kind of recording (the JPEG series or the AVI files) may go, in the units it
 // keeps: a limit kind with its value, and the interval of pictures it takes.
 struct RecordLimits {
@@ -49,3 +52,5 @@ struct RecordProgress {
         startMs = nowMs;
     }
 };
+
+} // namespace tavlin

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <functional>
 
+namespace tavlin
+{
+
 // A seam for tests of the disk-full paths: counts the writes of the files that share it and
 // makes the Nth one and the following ones fail with `error`: every later one (a full disk
 // stays full), or only `failWrites` of them (space freed by someone else). Files
@@ -28,3 +31,5 @@ struct WriteFaults {
         return from > 0 && n >= from && (count == 0 || n < from + count) ? error.load() : 0;
     }
 };
+
+} // namespace tavlin

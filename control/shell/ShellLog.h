@@ -3,4 +3,9 @@
 
 #include <QLoggingCategory>
 
+namespace tavlin
+{
+
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
+
+} // namespace tavlin

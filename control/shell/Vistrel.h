@@ -21,11 +21,10 @@
 #include <memory>
 #include <vector>
 
-class CaptureRecorder;
-
 namespace tavlin
 {
 
+class CaptureRecorder;
 class PicturePane;
 class SizingBorder;
 class VistrelRecording;

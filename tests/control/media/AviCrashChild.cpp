@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using namespace tavlin;
+
 int main(int argc, char **argv)
 {
     if (argc != 4)

@@ -19,6 +19,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace tavlin;
+
 namespace
 {
 

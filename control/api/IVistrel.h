@@ -324,6 +324,13 @@ public:
     // destroys them: the destructions find their threads ended or ending. The control stays
     // usable; a later URL put connects afresh.
     virtual VResult RequestStop() = 0; // 81
+    // 1: the control's stream worker decodes each picture it hands over for display (only
+    // while the pane that shows it is on screen, at the size DecodeAtShownSize asks for), and
+    // the control's window thread only stores and paints it; the window thread stays free for
+    // the host when it runs many controls. 0 (default): pictures are decoded on the window
+    // thread. Either way recording and the host get the picture's JPEG bytes.
+    virtual VResult get_DecodeInBackground(int32_t *on) = 0; // 82
+    virtual VResult put_DecodeInBackground(int32_t on) = 0;  // 82
 
 protected:
     IVistrel() = default;

@@ -271,6 +271,8 @@ inline const std::vector<VistrelMember> &vistrelMembers()
         m.push_back(intProperty("DecodeAtShownSize", 80, &C::get_DecodeAtShownSize,
                                 &C::put_DecodeAtShownSize));
         call0("RequestStop", 81, &C::RequestStop);
+        m.push_back(intProperty("DecodeInBackground", 82, &C::get_DecodeInBackground,
+                                &C::put_DecodeInBackground));
         return m;
     }();
     return members;

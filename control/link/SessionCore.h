@@ -94,6 +94,13 @@ struct SessionCore {
     std::mutex frameMutex;
     SharedFrame latestFrame; // the last frame cut, valid or not
 
+    // What the worker decodes the next shown frame for (DisplayTarget::Packed), published by
+    // the window thread; 0 decodes nothing.
+    std::atomic<uint64_t> displayTarget{0};
+    // Makes the worker's decoder; set before the first worker starts, then only read.
+    std::function<std::unique_ptr<WorkerDecoder>()> makeWorkerDecoder;
+    std::atomic<uint64_t> framesDecodedOnWorker{0};
+
     RequestClientTable clients;
     std::shared_ptr<GuiMailbox> mailbox;
     WakeSignal wake; // woken when a flag that WaitAbortable watches is set

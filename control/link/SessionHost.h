@@ -25,6 +25,67 @@ struct CapabilityInfo {
 // thread and stays the latest frame without a copy.
 using SharedFrame = std::shared_ptr<const std::vector<uint8_t>>;
 
+// A picture decoded for display on the stream worker (see WorkerDecoder). Shared and never
+// changed once made, so it travels to the window thread with its frame; what it holds is the
+// host's affair.
+class DisplayPicture
+{
+public:
+    virtual ~DisplayPicture() = default;
+};
+using SharedDisplayPicture = std::shared_ptr<const DisplayPicture>;
+
+// What the stream worker decodes the next shown frame for, as the window thread last
+// published it: nothing (`decode` false: decoding in the background is off, or the pane that
+// shows the next frame is hidden), or a decode for a pane that needs `coverWidth` x
+// `coverHeight` pixels (0 x 0: full size).
+struct DisplayTarget {
+    bool decode = false;
+    int32_t coverWidth = 0;
+    int32_t coverHeight = 0;
+
+    bool operator==(const DisplayTarget &) const = default;
+
+    // One 64-bit word, so that it travels through one atomic: bit 62 `decode`, then the cover
+    // size in two 31-bit fields (a pane's size is never negative).
+    uint64_t Packed() const
+    {
+        constexpr uint64_t kField = 0x7FFFFFFFu;
+        return (decode ? uint64_t{1} << 62 : 0) |
+               ((uint64_t(uint32_t(coverWidth)) & kField) << 31) |
+               (uint64_t(uint32_t(coverHeight)) & kField);
+    }
+    static DisplayTarget FromPacked(uint64_t packed)
+    {
+        constexpr uint64_t kField = 0x7FFFFFFFu;
+        return {(packed >> 62 & 1) != 0, int32_t((packed >> 31) & kField),
+                int32_t(packed & kField)};
+    }
+};
+
+// A frame's decode on the stream worker: made for `target`; `picture` is null when the decoder
+// rejected the frame (the window thread's own decode would reject it too).
+struct WorkerDecodedFrame {
+    DisplayTarget target;
+    SharedDisplayPicture picture;
+};
+
+// Decodes frames for display on the stream worker thread. Made by the host's factory on the
+// worker that uses it, used and destroyed there only.
+class WorkerDecoder
+{
+public:
+    WorkerDecoder() = default;
+    WorkerDecoder(const WorkerDecoder &) = delete;
+    WorkerDecoder &operator=(const WorkerDecoder &) = delete;
+    virtual ~WorkerDecoder() = default;
+
+    // The picture decoded to cover `coverWidth` x `coverHeight` (0 x 0: full size), or null
+    // when the decoder rejects it. Bounded in time and memory like the window thread's decode.
+    virtual SharedDisplayPicture Decode(const std::vector<uint8_t> &jpeg, int32_t coverWidth,
+                                        int32_t coverHeight) = 0;
+};
+
 // Counters that go with a shown frame.
 struct FrameStats {
     // Frames shown since the last URL change, not counting this one.
@@ -67,6 +128,16 @@ public:
     // until this returns (or the session stops), so keep it to decode, paint, record.
     // Only called while the control has a window.
     virtual void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) = 0;
+
+    // The same for a frame the stream worker decoded for display (the host published a
+    // DisplayTarget that asked for it). The host shows `decoded.picture` when it still fits
+    // the pane, and decodes the bytes itself otherwise.
+    virtual void ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats,
+                                  const WorkerDecodedFrame &decoded)
+    {
+        (void)decoded;
+        ShowFrame(jpeg, stats);
+    }
 
     // The camera said who is logged in, or its status block changed the user level flag.
     // `level`: 1 ordinary user, 2 administrator. `loginAnswer`: the "/GetMyself.cgi" answer

@@ -227,6 +227,21 @@ std::string StreamSession::Url() const
     return m_core->baseUrl.Get();
 }
 
+void StreamSession::SetWorkerDecoderFactory(std::function<std::unique_ptr<WorkerDecoder>()> make)
+{
+    m_core->makeWorkerDecoder = std::move(make);
+}
+
+void StreamSession::SetDisplayTarget(const DisplayTarget &target)
+{
+    m_core->displayTarget.store(target.Packed());
+}
+
+uint64_t StreamSession::FramesDecodedOnWorker() const
+{
+    return m_core->framesDecodedOnWorker.load();
+}
+
 void StreamSession::SetWindowPresent(bool present)
 {
     m_core->windowAbsent.store(present ? 0 : 1);
@@ -518,11 +533,15 @@ void StreamSession::OnFrameInfo(const FrameInfo &info)
         tune(m_sharpness, info.sharpness, 0);
 }
 
-void StreamSession::OnFrame(const SharedFrame &frame, const FrameStats &stats)
+void StreamSession::OnFrame(const SharedFrame &frame, const FrameStats &stats,
+                            const WorkerDecodedFrame &decoded)
 {
     if (!WindowPresent())
         return;
-    m_host.ShowFrame(*frame, stats);
+    if (decoded.target.decode)
+        m_host.ShowDecodedFrame(*frame, stats, decoded);
+    else
+        m_host.ShowFrame(*frame, stats);
 }
 
 } // namespace tavlin

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,18 @@ public:
     // put does not wait for the camera, and a failed probe counts as a retry. Off by default.
     void SetConnectInBackground(bool on) { m_connectInBackground = on; }
     bool ConnectInBackground() const { return m_connectInBackground; }
+
+    // Decoding shown frames on the stream worker: `make` builds a worker's decoder on that
+    // worker. Set before the first URL; it must touch nothing of the host (a worker may be
+    // abandoned and outlive it).
+    void SetWorkerDecoderFactory(std::function<std::unique_ptr<WorkerDecoder>()> make);
+    // What the worker decodes the next shown frame for; the default decodes nothing. The host
+    // publishes a new target whenever the pane that shows the next frame changes, hides or
+    // resizes. A frame decoded for a target the host has since replaced arrives all the same
+    // (the host checks that it fits).
+    void SetDisplayTarget(const DisplayTarget &target);
+    // Frames the worker decoded for display since the session was made.
+    uint64_t FramesDecodedOnWorker() const;
 
     // The control's window exists: frames are paced and shown, status texts shown.
     void SetWindowPresent(bool present);
@@ -145,7 +158,8 @@ private:
     void OnCapability();
     void OnStatusReport(const StatusReport &report);
     void OnFrameInfo(const FrameInfo &info);
-    void OnFrame(const SharedFrame &frame, const FrameStats &stats);
+    void OnFrame(const SharedFrame &frame, const FrameStats &stats,
+                 const WorkerDecodedFrame &decoded);
     void OnProbeAnswered();
 
     void ShowText(int32_t pane, const std::string &text);

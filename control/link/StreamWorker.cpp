@@ -333,10 +333,34 @@ void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
     }
 }
 
+WorkerDecodedFrame StreamWorker::DecodeForDisplay(const SharedFrame &frame)
+{
+    WorkerDecodedFrame decoded;
+    const DisplayTarget target = DisplayTarget::FromPacked(m_core->displayTarget.load());
+    if (!target.decode || !m_core->makeWorkerDecoder || !m_decodedInFlight.expired())
+        return decoded;
+    if (!m_decoder)
+        m_decoder = m_core->makeWorkerDecoder();
+    if (!m_decoder)
+        return decoded;
+    decoded.target = target;
+    decoded.picture = m_decoder->Decode(*frame, target.coverWidth, target.coverHeight);
+    m_core->framesDecodedOnWorker.fetch_add(1);
+    return decoded;
+}
+
 void StreamWorker::SendFrame(const SharedFrame &frame)
 {
     const FrameStats stats{m_core->shownFrames.load(), m_core->frameRate.load()};
-    m_core->SendGui([frame, stats](StreamSession &gui) { gui.OnFrame(frame, stats); }, m_run);
+    WorkerDecodedFrame decoded = DecodeForDisplay(frame);
+    std::shared_ptr<const char> inFlight;
+    if (decoded.target.decode) {
+        inFlight = std::make_shared<const char>();
+        m_decodedInFlight = inFlight;
+    }
+    m_core->SendGui([frame, stats, decoded = std::move(decoded), inFlight = std::move(inFlight)](
+                        StreamSession &gui) { gui.OnFrame(frame, stats, decoded); },
+                    m_run);
 }
 
 StreamWorker::Result StreamWorker::Run()

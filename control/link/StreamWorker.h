@@ -43,6 +43,8 @@ private:
     void HandleStatus(std::string_view text);
     void Pace(int64_t nowMs, const SharedFrame &frame);
     void SendFrame(const SharedFrame &frame);
+    // The frame decoded for the window thread's published target, when it asks for that.
+    WorkerDecodedFrame DecodeForDisplay(const SharedFrame &frame);
 
     std::shared_ptr<SessionCore> m_core;
     std::shared_ptr<WorkerRun> m_run;
@@ -55,6 +57,11 @@ private:
     int64_t m_pauseEndMs = 0; // the next valid frame is handed over from then on
     bool m_streamDeliveredPicture = false;
     int64_t m_lastPictureMs = 0; // the current stream's last valid picture, or its start
+    std::unique_ptr<WorkerDecoder> m_decoder; // made at the first frame it decodes
+    // Alive while the last decoded frame sent waits in the mailbox: a window thread that is
+    // slower than its send limit gets the next frames undecoded rather than a growing queue
+    // of decoded ones.
+    std::weak_ptr<const char> m_decodedInFlight;
 };
 
 // The pause before a retry: ReconnectTryTime seconds, clamped to what 32-bit milliseconds hold.

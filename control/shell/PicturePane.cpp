@@ -46,28 +46,51 @@ bool PicturePane::Decode(const QByteArray &jpeg, JpegDecoder &decoder)
                              : decoder.Decode(bytes, size, m_picture);
     if (!decoded)
         return false;
-    if (m_picture.grey) {
+    Present(m_picture);
+    m_shared.reset();
+    m_lastPicture = jpeg;
+    update();
+    return true;
+}
+
+void PicturePane::ShowDecoded(const QByteArray &jpeg, std::shared_ptr<const DecodedPicture> picture,
+                              JpegDecoder &decoder)
+{
+    m_decoder = &decoder;
+    m_pending.clear();
+    Present(*picture);
+    m_shared = std::move(picture);
+    // The pane's own buffer waits unused while pictures come decoded.
+    m_picture = {};
+    m_lastPicture = jpeg;
+    update();
+}
+
+void PicturePane::Present(const DecodedPicture &picture)
+{
+    if (picture.grey) {
         // Spread once per picture here rather than have the paint engine convert the grey
         // picture at every paint (which it does on its worker threads).
-        const auto width = static_cast<size_t>(m_picture.width);
-        m_greyPixels.resize(width * static_cast<size_t>(m_picture.height));
-        for (int y = 0; y < m_picture.height; ++y) {
-            const uint8_t *in =
-                m_picture.pixels.data() +
-                static_cast<size_t>(y) * static_cast<size_t>(m_picture.bytesPerLine);
+        const auto width = static_cast<size_t>(picture.width);
+        m_greyPixels.resize(width * static_cast<size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            const uint8_t *in = picture.pixels.data() +
+                                static_cast<size_t>(y) * static_cast<size_t>(picture.bytesPerLine);
             uint32_t *out = m_greyPixels.data() + static_cast<size_t>(y) * width;
             for (size_t x = 0; x < width; ++x)
                 out[x] = 0xFF000000u | (in[x] * 0x010101u);
         }
-        m_image = QImage(reinterpret_cast<const uchar *>(m_greyPixels.data()), m_picture.width,
-                         m_picture.height, static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
+        m_image = QImage(reinterpret_cast<const uchar *>(m_greyPixels.data()), picture.width,
+                         picture.height, static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
     } else {
-        m_image = QImage(m_picture.pixels.data(), m_picture.width, m_picture.height,
-                         m_picture.bytesPerLine, QImage::Format_RGB32);
+        m_image = QImage(picture.pixels.data(), picture.width, picture.height, picture.bytesPerLine,
+                         QImage::Format_RGB32);
     }
-    m_lastPicture = jpeg;
-    update();
-    return true;
+}
+
+QSize PicturePane::CoverSize() const
+{
+    return m_decodeAtShownSize ? size() : QSize(0, 0);
 }
 
 void PicturePane::SetDecodeAtShownSize(bool on)
@@ -83,6 +106,13 @@ void PicturePane::showEvent(QShowEvent *event)
         const QByteArray pending = std::exchange(m_pending, {});
         Decode(pending, *m_decoder);
     }
+    emit DisplayChanged();
+}
+
+void PicturePane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit DisplayChanged();
 }
 
 void PicturePane::resizeEvent(QResizeEvent *event)
@@ -91,8 +121,9 @@ void PicturePane::resizeEvent(QResizeEvent *event)
     // A picture decoded small for a small pane would show blurred in a larger one until the
     // next picture: decode it again at the new size.
     if (m_decodeAtShownSize && m_decoder != nullptr && isVisible() && !m_lastPicture.isEmpty() &&
-        m_picture.scaleDenom > 1 && (m_image.width() < width() || m_image.height() < height()))
+        Shown().scaleDenom > 1 && (m_image.width() < width() || m_image.height() < height()))
         Decode(QByteArray(m_lastPicture), *m_decoder);
+    emit DisplayChanged();
 }
 
 void PicturePane::SetOverlayText(const QString &text)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavlin
@@ -37,6 +38,15 @@ public:
     // On failure the pane keeps what it had. A pane that is not on screen decodes nothing: it
     // keeps the newest bytes and decodes them when it is shown (returns true then).
     bool ShowPicture(const QByteArray &jpeg, JpegDecoder &decoder);
+    // Shows a picture decoded elsewhere (the stream worker) from `jpeg`, as a successful
+    // ShowPicture would: the pane keeps the picture shared, without a copy. The caller has
+    // checked that it suits the pane (CoverSize, shown).
+    // `decoder` decodes the pane's picture again when it grows (see SetDecodeAtShownSize).
+    void ShowDecoded(const QByteArray &jpeg, std::shared_ptr<const DecodedPicture> picture,
+                     JpegDecoder &decoder);
+    // What a decode for this pane must cover: its size with DecodeAtShownSize, else 0 x 0 (full
+    // size).
+    QSize CoverSize() const;
     // A picture waits to be decoded until the pane is shown.
     bool HasPendingPicture() const { return !m_pending.isEmpty(); }
 
@@ -49,7 +59,7 @@ public:
     // What the pane paints: the picture in 32-bit RGB (a grey picture spread over three
     // channels, as its 256-entry grey palette would show it).
     const QImage &Image() const { return m_image; }
-    bool PictureIsGrey() const { return m_picture.grey; }
+    bool PictureIsGrey() const { return Shown().grey; }
     bool HasPicture() const { return !m_image.isNull(); }
 
     void SetOverlayText(const QString &text);
@@ -72,6 +82,8 @@ public:
     void PaintContent(QPainter &painter) const;
 
 signals:
+    // Shown, hidden or resized: what a decode for the pane must cover may have changed.
+    void DisplayChanged();
     void LeftPressed(PicturePane *pane, QPoint posInPane);
     void RightPressed(PicturePane *pane, QPoint globalPos);
     void DoubleClicked(PicturePane *pane);
@@ -80,6 +92,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -87,6 +100,9 @@ protected:
 
 private:
     bool Decode(const QByteArray &jpeg, JpegDecoder &decoder);
+    // Makes `picture` the one painted.
+    void Present(const DecodedPicture &picture);
+    const DecodedPicture &Shown() const { return m_shared ? *m_shared : m_picture; }
 
     struct Indicator {
         QImage icon;
@@ -94,8 +110,9 @@ private:
     };
 
     int m_index;
-    DecodedPicture m_picture;
-    QImage m_image; // wraps m_picture.pixels, or m_greyPixels for a grey picture
+    DecodedPicture m_picture;                       // decoded here
+    std::shared_ptr<const DecodedPicture> m_shared; // decoded elsewhere; shown when set
+    QImage m_image; // wraps the shown picture's pixels, or m_greyPixels for a grey picture
     std::vector<uint32_t> m_greyPixels;
     QByteArray m_lastPicture;
     QByteArray m_pending;               // arrived while the pane was hidden

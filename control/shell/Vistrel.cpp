@@ -12,6 +12,7 @@
 #include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
 #include "VistrelUi.h"
+#include "WorkerJpegDecoder.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -44,6 +45,8 @@ Vistrel::Vistrel(QWidget *parent)
     connect(&m_hoverTimer, &QTimer::timeout, this, &Vistrel::OnHoverRested);
     m_sizingBorder = new SizingBorder(*this);
     m_session = std::make_unique<StreamSession>(*this);
+    // Touches nothing of the control: an abandoned worker may still decode after it is gone.
+    m_session->SetWorkerDecoderFactory([] { return std::make_unique<WorkerJpegDecoder>(); });
     SetupAudio();
     m_ui = std::make_unique<VistrelUi>(*this);
     CreateCommands();
@@ -54,6 +57,9 @@ Vistrel::~Vistrel()
 {
     m_windowAbsent.store(true);
     m_hoverTimer.stop();
+    // Qt hides a top-level control's panes while it destroys the widget, after our members.
+    for (PicturePane *p : m_grid.Panes())
+        disconnect(p, &PicturePane::DisplayChanged, this, nullptr);
     // Release order: stop flags and aborted requests, each thread waited for at most 3000 ms
     // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
     m_cameraAudio->RequestStop();
@@ -94,6 +100,7 @@ void Vistrel::OnWindowCreated()
     SetupPanes(count == 1 || count == 4 || count == 9 || count == 16 ? count : 1);
     m_windowAbsent.store(false);
     m_session->SetWindowPresent(true);
+    PublishDisplayTarget();
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -106,6 +113,7 @@ void Vistrel::OnWindowDestroyed()
     delete m_statusBar;
     m_grid.Clear();
     m_pictureCounter = 0;
+    PublishDisplayTarget();
     m_session->Stop();
     m_cameraAudio->RequestStop();
 }
@@ -139,6 +147,7 @@ void Vistrel::SetupPanes(int count, LayoutEvent event)
         });
         connect(p, &PicturePane::DoubleClicked, this, &Vistrel::OnPaneDoubleClicked);
         connect(p, &PicturePane::MouseMoved, this, &Vistrel::OnPaneMouseMoved);
+        connect(p, &PicturePane::DisplayChanged, this, &Vistrel::PublishDisplayTarget);
     }
     m_splits = count;
     if (m_statusBar != nullptr) {
@@ -147,6 +156,7 @@ void Vistrel::SetupPanes(int count, LayoutEvent event)
         m_statusBar->raise();
     }
     LayoutPanes();
+    PublishDisplayTarget();
     const auto layout = [count](_IVistrelEvents &s) { return s.Layout(count); };
     if (event == LayoutEvent::Now)
         Fire(layout);
@@ -293,7 +303,8 @@ void Vistrel::OnStatusBarFocusLost()
 
 // ---- the display steps --------------------------------------------------------------
 
-void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames)
+void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames,
+                          const WorkerDecodedFrame *decoded)
 {
     if (m_windowAbsent.load() || m_grid.empty())
         return;
@@ -337,18 +348,53 @@ void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         break;
     }
     ++m_picturesReceived;
-    if (current->ShowPicture(jpeg, m_decoder)) {
+    if (ShowOnPane(*current, jpeg, decoded)) {
         m_newestPicture = jpeg;
         // A hidden pane keeps the picture for its next show instead of decoding it.
         if (!current->HasPendingPicture())
             ++m_picturesDisplayed;
     }
     ++m_pictureCounter;
+    PublishDisplayTarget();
     m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
                                           static_cast<size_t>(jpeg.size()));
     UpdateAudioRecording(); // the recorder may have stopped by itself
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
         m_statusBar->SetPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
+}
+
+bool Vistrel::ShowOnPane(PicturePane &pane, const QByteArray &jpeg,
+                         const WorkerDecodedFrame *decoded)
+{
+    // A decode made for a pane that has since been hidden or resized is not used: the pane
+    // decodes the bytes as it would have without the worker.
+    const QSize cover = pane.CoverSize();
+    const bool fits = decoded != nullptr && decoded->target.decode && pane.isVisible() &&
+                      decoded->target.coverWidth == cover.width() &&
+                      decoded->target.coverHeight == cover.height();
+    if (!fits)
+        return pane.ShowPicture(jpeg, m_decoder);
+    if (!decoded->picture)
+        return false; // rejected by the same decoder the pane uses
+    // Only the control's own worker decoder makes the pictures that reach here.
+    const auto &made = static_cast<const WorkerPicture &>(*decoded->picture);
+    pane.ShowDecoded(jpeg, std::shared_ptr<const DecodedPicture>(decoded->picture, &made.picture),
+                     m_decoder);
+    return true;
+}
+
+void Vistrel::PublishDisplayTarget()
+{
+    DisplayTarget target;
+    if (m_decodeInBackground && !m_windowAbsent.load() && !m_grid.empty()) {
+        const auto count = static_cast<uint32_t>(PaneCount());
+        const PicturePane *next = m_grid.Pane(static_cast<int>(m_pictureCounter % count));
+        if (next->isVisible()) {
+            const QSize cover = next->CoverSize();
+            target = {true, cover.width(), cover.height()};
+        }
+    }
+    m_session->SetDisplayTarget(target);
 }
 
 // ---- events and persistence -----------------------------------------------------------

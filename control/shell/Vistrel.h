@@ -226,10 +226,14 @@ public:
     VResult get_DecodeAtShownSize(int32_t *on) override;
     VResult put_DecodeAtShownSize(int32_t on) override;
     VResult RequestStop() override;
+    VResult get_DecodeInBackground(int32_t *on) override;
+    VResult put_DecodeInBackground(int32_t on) override;
 
     // ---- SessionHost --------------------------------------------------------------------
     void ShowStatusText(int32_t pane, const std::string &text) override;
     void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) override;
+    void ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats,
+                          const WorkerDecodedFrame &decoded) override;
     void UserLevelReported(int32_t level, const std::string &loginAnswer) override;
     void CameraVersionRead(const std::string &version) override;
     void CapabilityRead(const std::string &text, const CapabilityInfo &capability) override;
@@ -268,7 +272,9 @@ public:
     void ExCmdAnswered(int32_t sizeBytes) override;
 
     // The display steps for one picture (also what the stream session's frames run through).
-    void ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames);
+    // `decoded`: the stream worker's decode of it, shown when it still fits the pane.
+    void ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames,
+                     const WorkerDecodedFrame *decoded = nullptr);
 
     QSize sizeHint() const override;
 
@@ -312,6 +318,12 @@ private:
 
     void OnWindowCreated();
     void OnWindowDestroyed();
+    // Shows the picture on `pane`, from the worker's decode when that suits the pane. False
+    // when the picture could not be decoded (the pane is unchanged).
+    bool ShowOnPane(PicturePane &pane, const QByteArray &jpeg, const WorkerDecodedFrame *decoded);
+    // Tells the stream worker what to decode the next picture for (DecodeInBackground): the
+    // pane that shows it, while that pane is on screen.
+    void PublishDisplayTarget();
     // Rebuilds the panes and fires `Layout`: at once when the host asked for it (a property
     // put), from the control's queue otherwise.
     enum class LayoutEvent { Now, Soon };
@@ -387,6 +399,7 @@ private:
     ClockText m_clockText;
     int32_t m_serverAudio = 0;
     bool m_decodeAtShownSize = false;
+    bool m_decodeInBackground = false;
     QString m_exStatusText;
 
     // Session state reported to the window thread.

@@ -132,6 +132,18 @@ VResult Vistrel::put_DecodeAtShownSize(int32_t on)
     m_decodeAtShownSize = on == 1;
     for (PicturePane *p : m_grid.Panes())
         p->SetDecodeAtShownSize(m_decodeAtShownSize);
+    PublishDisplayTarget();
+    return VResult::ok();
+}
+
+VISTREL_GET(DecodeInBackground, m_decodeInBackground ? 1 : 0)
+
+VResult Vistrel::put_DecodeInBackground(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_decodeInBackground = on == 1;
+    PublishDisplayTarget();
     return VResult::ok();
 }
 

@@ -34,6 +34,14 @@ void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stat
                 stats.frameRateX100, stats.shownFrames);
 }
 
+void Vistrel::ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats,
+                               const WorkerDecodedFrame &decoded)
+{
+    ShowPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
+                           static_cast<qsizetype>(jpeg.size())),
+                stats.frameRateX100, stats.shownFrames, &decoded);
+}
+
 void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)
 {
     m_ui->Menu().SetUserLevel(level, QString::fromStdString(loginAnswer));

@@ -125,6 +125,9 @@ void Viewer::initialiseControl(IVistrel *control)
     control->put_ConnectInBackground(1);
     // A viewer in a small pane need not pay for a full-size decode.
     control->put_DecodeAtShownSize(1);
+    // Sixteen cameras' pictures are decoded on their own workers, not one after another on
+    // the window thread.
+    control->put_DecodeInBackground(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";

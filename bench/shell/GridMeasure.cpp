@@ -11,13 +11,14 @@
 //
 // Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
 //            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
-//            [--shown-size]
+//            [--shown-size] [--background]
 //   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
 //   --layout 16     every control in a 4 x 4 grid of 320 x 240 panes (the default)
 //   --layout 4      the first four in a 2 x 2 grid of 640 x 480 panes, the others hidden, as the
 //                   station's layout 4 places them
 //   --layout 0      every control hidden
 //   --shown-size    DecodeAtShownSize on
+//   --background    DecodeInBackground on
 
 #include "FrameRenderer.h"
 #include "PicturePane.h"
@@ -33,11 +34,11 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -90,6 +91,13 @@ int64_t sequenceOf(const QByteArray &jpeg)
     return static_cast<int64_t>(seq);
 }
 
+// Where the sequence number sits in a picture that sequenceOf reads, or -1.
+int sequenceOffset(const std::string &jpeg)
+{
+    const size_t at = jpeg.substr(0, 64).find(std::string("VXSIM\0", 6));
+    return at == std::string::npos || jpeg.size() < at + 14 ? -1 : static_cast<int>(at + 6);
+}
+
 // `jpeg` with an APP1 segment carrying `sequence` the way the simulator's renderer writes it,
 // right after the start-of-image marker, so a picture from a folder can be told apart on paint.
 std::string withSequence(const QByteArray &jpeg, uint64_t sequence)
@@ -118,16 +126,21 @@ std::vector<std::string> folderPictures(const QString &folder)
     return pictures;
 }
 
-bool sendAll(int fd, const std::string &data)
+bool sendAll(int fd, const char *data, size_t size)
 {
     size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    while (done < size) {
+        const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool sendAll(int fd, const std::string &data)
+{
+    return sendAll(fd, data.data(), data.size());
 }
 
 // One camera: answers the log-in and version queries and serves the push stream.
@@ -147,8 +160,6 @@ public:
         socklen_t len = sizeof addr;
         getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
         m_port = ntohs(addr.sin_port);
-        for (auto &t : m_sentAt)
-            t.store(0);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
 
@@ -170,7 +181,13 @@ public:
     }
 
     uint16_t port() const { return m_port; }
-    int64_t sentAt(int64_t sequence) const { return m_sentAt.at(sequence % kCycle).load(); }
+    // When the last byte of the picture numbered `sequence` was sent, or 0 if it was not.
+    int64_t sentAt(int64_t sequence)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_sentAt.find(sequence);
+        return it == m_sentAt.end() ? 0 : it->second;
+    }
     uint64_t sent() const { return m_sent.load(); }
 
     // CPU of the threads that serve this camera so far.
@@ -248,15 +265,33 @@ private:
         sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;"
                     "boundary=myboundary\r\n\r\n");
         auto next = Clock::now();
-        for (uint64_t seq = 0; !m_stop.load(); ++seq) {
-            const std::string &jpeg = m_pictures->at(seq % kCycle);
-            const std::string out =
+        for (uint64_t cycle = 0; !m_stop.load(); ++cycle) {
+            const std::string &jpeg = m_pictures->at(cycle % kCycle);
+            const std::string head =
                 status + boundary +
                 "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
-                "\r\n\r\n" + jpeg + "\r\n";
-            if (!sendAll(fd, out))
+                "\r\n\r\n";
+            std::string out = head + jpeg + "\r\n";
+            // Every picture sent carries a number of its own, so a paint is matched with its
+            // own send.
+            const int64_t seq = m_nextSequence.fetch_add(1);
+            if (const int offset = sequenceOffset(jpeg); offset >= 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[head.size() + static_cast<size_t>(offset + i)] =
+                        static_cast<char>((static_cast<uint64_t>(seq) >> (8 * (7 - i))) & 0xFF);
+            }
+            // The picture's last byte (its end marker's D9) and what follows it go out after the
+            // send time is noted: no paint can come before it.
+            const size_t beforeLast = out.size() - 3;
+            if (!sendAll(fd, out.data(), beforeLast))
                 break;
-            m_sentAt.at(seq % kCycle).store(nowNs());
+            {
+                const int64_t sentNs = nowNs();
+                std::lock_guard lock(m_mutex);
+                m_sentAt[seq] = sentNs;
+            }
+            if (!sendAll(fd, out.data() + beforeLast, 3))
+                break;
             m_sent.fetch_add(1);
             next += std::chrono::microseconds(1'000'000 / m_rate);
             std::this_thread::sleep_until(next);
@@ -280,18 +315,24 @@ private:
     std::vector<int> m_open;
     std::vector<pthread_t> m_streams;
     int64_t m_finishedCpuNs = 0;
-    std::array<std::atomic<int64_t>, kCycle> m_sentAt;
+    std::map<int64_t, int64_t> m_sentAt; // sequence to send time; guarded by m_mutex
+    std::atomic<int64_t> m_nextSequence{0};
     std::atomic<uint64_t> m_sent{0};
 };
 
-// Notes the first paint of every new picture of a pane.
+// Notes the first paint of every new picture of a pane: its number and when. The delays are
+// worked out after the run, when the feeder has noted every send time.
 class PaintWatch : public QObject
 {
 public:
-    PaintWatch(Feeder *feeder, std::vector<int64_t> *delaysNs, const bool *measuring)
-        : m_feeder(feeder), m_delays(delaysNs), m_measuring(measuring)
-    {
-    }
+    struct Paint {
+        int64_t sequence;
+        int64_t atNs;
+    };
+
+    explicit PaintWatch(const bool *measuring) : m_measuring(measuring) {}
+
+    const std::vector<Paint> &paints() const { return m_paints; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -301,18 +342,16 @@ protected:
             const int64_t seq = sequenceOf(pane->LastPicture());
             if (seq >= 0 && seq != m_lastSeq) {
                 m_lastSeq = seq;
-                const int64_t sent = m_feeder->sentAt(seq);
-                if (*m_measuring && sent > 0)
-                    m_delays->push_back(nowNs() - sent);
+                if (*m_measuring)
+                    m_paints.push_back({seq, nowNs()});
             }
         }
         return false;
     }
 
 private:
-    Feeder *m_feeder;
-    std::vector<int64_t> *m_delays;
     const bool *m_measuring;
+    std::vector<Paint> m_paints;
     int64_t m_lastSeq = -1;
 };
 
@@ -339,6 +378,7 @@ int main(int argc, char **argv)
     int basePort = 0;
     int layout = 16;
     bool shownSize = false;
+    bool background = false;
     QString folder;
     QString login = QStringLiteral("admin:admin");
     const QStringList args = app.arguments();
@@ -346,6 +386,10 @@ int main(int argc, char **argv)
         const QString &option = args.at(i);
         if (option == QLatin1String("--shown-size")) {
             shownSize = true;
+            continue;
+        }
+        if (option == QLatin1String("--background")) {
+            background = true;
             continue;
         }
         const QString value = args.value(++i);
@@ -419,19 +463,17 @@ int main(int argc, char **argv)
     window.show();
 
     bool measuring = false;
-    std::vector<std::vector<int64_t>> delays(static_cast<size_t>(cameras));
     std::vector<std::unique_ptr<PaintWatch>> watches;
     for (int i = 0; i < cameras; ++i) {
         tavlin::Vistrel *control = controls.at(static_cast<size_t>(i));
         control->put_ShowIntervalTime(interval);
         control->put_DecodeAtShownSize(shownSize ? 1 : 0);
+        control->put_DecodeInBackground(background ? 1 : 0);
         if (basePort != 0) {
             control->put_URL(QStringLiteral("http://%1@127.0.0.1:%2").arg(login).arg(basePort + i));
             continue;
         }
-        watches.push_back(std::make_unique<PaintWatch>(feeders.at(static_cast<size_t>(i)).get(),
-                                                       &delays.at(static_cast<size_t>(i)),
-                                                       &measuring));
+        watches.push_back(std::make_unique<PaintWatch>(&measuring));
         control->Pane(0)->installEventFilter(watches.back().get());
         control->put_URL(QStringLiteral("http://admin:pw@127.0.0.1:%1").arg(feeders.at(i)->port()));
     }
@@ -487,8 +529,13 @@ int main(int argc, char **argv)
     const double controlCpuS =
         static_cast<double>((b.processCpu - a.processCpu) - (b.feederCpu - a.feederCpu)) / 1e9;
     std::vector<int64_t> all;
-    for (const auto &d : delays)
-        all.insert(all.end(), d.begin(), d.end());
+    for (size_t i = 0; i < watches.size(); ++i) {
+        for (const PaintWatch::Paint &paint : watches.at(i)->paints()) {
+            const int64_t sent = feeders.at(i)->sentAt(paint.sequence);
+            if (sent != 0)
+                all.push_back(paint.atNs - sent);
+        }
+    }
     const uint64_t validCut = (b.cut - a.cut) - (b.dropped - a.dropped);
 
     std::printf("| Measure | Value |\n|---|---|\n");
@@ -498,9 +545,10 @@ int main(int argc, char **argv)
     else
         std::printf("| Cameras, rate, picture | %d, %d/s, %zu bytes, ShowIntervalTime %d |\n",
                     cameras, rate, pictures.front().size(), interval);
-    std::printf("| Shown, hidden, pane size, DecodeAtShownSize | %d, %d, %d x %d, %d |\n",
+    std::printf("| Shown, hidden, pane size, DecodeAtShownSize, DecodeInBackground | %d, %d, %d x "
+                "%d, %d, %d |\n",
                 shownCount, cameras - shownCount, paneSize.width(), paneSize.height(),
-                shownSize ? 1 : 0);
+                shownSize ? 1 : 0, background ? 1 : 0);
     std::printf("| Measured for | %.1f s |\n", wallS);
     std::printf("| Control CPU per camera (process minus feeders) | %.2f %% of one core |\n",
                 100.0 * controlCpuS / wallS / cameras);

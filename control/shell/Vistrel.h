@@ -84,150 +84,15 @@ public:
     VResult SaveState(QByteArray *state) override;
     VResult LoadState(const QByteArray &state) override;
 
-    VResult put_BackColor(uint32_t oleColor) override;
-    VResult get_BackColor(uint32_t *oleColor) override;
-    VResult get_CamWidth(int32_t *pixels) override;
-    VResult put_CamWidth(int32_t pixels) override;
-    VResult put_CamHeight(int32_t pixels) override;
-    VResult get_URL(QString *url) override;
-    VResult put_URL(const QString &url) override;
-    VResult get_Layout(int32_t *paneCount) override;
-    VResult put_Layout(int32_t gridSize) override;
-    VResult get_ShowIntervalTime(int32_t *ms) override;
-    VResult put_ShowIntervalTime(int32_t ms) override;
-    VResult get_ReconnectTryNum(int32_t *count) override;
-    VResult put_ReconnectTryNum(int32_t count) override;
-    VResult get_ReconnectTryTime(int32_t *seconds) override;
-    VResult put_ReconnectTryTime(int32_t seconds) override;
-    VResult get_DownloadNum(int32_t *count) override;
-    VResult put_DownloadNum(int32_t count) override;
-    VResult get_Rotate(int32_t *mode) override;
-    VResult put_Rotate(int32_t mode) override;
-    VResult get_DownloadPath(QString *path) override;
-    VResult put_DownloadPath(const QString &path) override;
-    VResult get_DownloadPrefix(QString *prefix) override;
-    VResult put_DownloadPrefix(const QString &prefix) override;
-    VResult get_AviFrame(int32_t *framesPerSecond) override;
-    VResult put_AviFrame(int32_t framesPerSecond) override;
-    VResult get_AviPath(QString *path) override;
-    VResult put_AviPath(const QString &path) override;
-    VResult GetAllUser() override;
-    VResult SetUser(const QString &user, const QString &password) override;
-    VResult DelUser(const QString &user) override;
-    VResult GetMyself(QString *answer) override;
-    VResult GetMail() override;
-    VResult SendMail(const QString &mailServer, const QString &sender, const QString &receiver,
-                     const QString &subject, const QString &content, const QString &attachFile,
-                     const QString &password, int32_t check) override;
-    VResult SetMail(const QString &mailServer, const QString &sender, const QString &receiver,
-                    const QString &password, int32_t checkFlag, int32_t enable) override;
-    VResult get_Open(int32_t *state) override;
-    VResult put_Open(int32_t state) override;
-    VResult get_Quality(int32_t *index) override;
-    VResult put_Quality(int32_t index) override;
-    VResult get_Resolution(int32_t *index) override;
-    VResult put_Resolution(int32_t index) override;
-    VResult SetPPPoE(const QString &user, const QString &password, int32_t enableMail,
-                     const QString &mailServer, const QString &sender, const QString &receiver,
-                     const QString &mailPass, int32_t checkFlag) override;
-    VResult OpenPPPoE(const QString &user, const QString &password, int32_t enableMail,
-                      const QString &mailServer, const QString &sender, const QString &receiver,
-                      const QString &mailPass, int32_t checkFlag) override;
-    VResult ClosePPPoE() override;
-    VResult GetPPPoE() override;
-    VResult SetModem(const QString &user, const QString &password,
-                     const QString &phoneNumber) override;
-    VResult OpenModem(const QString &user, const QString &password,
-                      const QString &phoneNumber) override;
-    VResult CloseModem() override;
-    VResult GetModem() override;
-    VResult SetFtp(const QString &server, const QString &user, const QString &password,
-                   const QString &account, const QString &uploadPath, int32_t enable) override;
-    VResult GetFtp() override;
-    VResult get_Brightness(int32_t *value) override;
-    VResult put_Brightness(int32_t value) override;
-    VResult get_Contrast(int32_t *value) override;
-    VResult put_Contrast(int32_t value) override;
-    VResult get_Saturation(int32_t *value) override;
-    VResult put_Saturation(int32_t value) override;
-    VResult get_Hue(int32_t *value) override;
-    VResult put_Hue(int32_t value) override;
-    VResult get_Sharpness(int32_t *value) override;
-    VResult put_Sharpness(int32_t value) override;
-    VResult get_Download(int32_t *on) override;
-    VResult put_Download(int32_t on) override;
-    VResult GetLog() override;
-    VResult get_UserCheck(int32_t *value) override;
-    VResult put_UserCheck(int32_t value) override;
-    VResult get_MotionDetect(int32_t *value) override;
-    VResult put_MotionDetect(int32_t value) override;
-    VResult get_JpgNumInAvi(int32_t *count) override;
-    VResult put_JpgNumInAvi(int32_t count) override;
-    VResult get_AviPre(QString *prefix) override;
-    VResult put_AviPre(const QString &prefix) override;
-    VResult SetTime(int32_t timeOffset, int32_t timeZone) override;
-    VResult GetTime() override;
-    VResult SetIP(int32_t dhcp, const QString &ip, const QString &netmask, const QString &gateway,
-                  const QString &dns0, const QString &dns1, const QString &dns2) override;
-    VResult GetIP() override;
-    VResult get_Avi(int32_t *on) override;
-    VResult put_Avi(int32_t on) override;
-    VResult ExCmd(const QString &request, QByteArray *reqBuf, int32_t *bufSize) override;
-    VResult get_CamName(QString *name) override;
-    VResult put_CamName(const QString &name) override;
-    VResult get_ShowText(int32_t *mode) override;
-    VResult put_ShowText(int32_t mode) override;
-    VResult JspExCmd(const QString &request, QString *answer) override;
-    VResult get_DownloadTime(int32_t *seconds) override;
-    VResult put_DownloadTime(int32_t seconds) override;
-    VResult get_DownloadSize(int32_t *kbytes) override;
-    VResult put_DownloadSize(int32_t kbytes) override;
-    VResult get_AviTotalSize(int32_t *kbytes) override;
-    VResult put_AviTotalSize(int32_t kbytes) override;
-    VResult get_AviTotalTime(int32_t *seconds) override;
-    VResult put_AviTotalTime(int32_t seconds) override;
-    VResult get_DownType(int32_t *type) override;
-    VResult put_DownType(int32_t type) override;
-    VResult get_DownAviType(int32_t *type) override;
-    VResult put_DownAviType(int32_t type) override;
-    VResult get_SaveIntervalNum(int32_t *count) override;
-    VResult put_SaveIntervalNum(int32_t count) override;
-    VResult get_AviDownNum(int32_t *count) override;
-    VResult put_AviDownNum(int32_t count) override;
-    VResult get_AutoFrame(int32_t *on) override;
-    VResult put_AutoFrame(int32_t on) override;
-    VResult get_AviSaveIntervalNum(int32_t *count) override;
-    VResult put_AviSaveIntervalNum(int32_t count) override;
-    VResult get_Frequency(int32_t *value) override;
-    VResult put_Frequency(int32_t value) override;
-    VResult get_Audio(int32_t *on) override;
-    VResult put_Audio(int32_t on) override;
-    VResult get_AudioFormat(QString *format) override;
-    VResult put_AudioFormat(const QString &format) override;
-    VResult SaveCurrentJpg(const QString &fileName) override;
-    VResult SetExStatus(int32_t start, int32_t end) override;
-    VResult GetExStatus(int32_t choice, int32_t *value) override;
-    VResult GetCamVersion() override;
-    VResult DelMenu(int32_t menu, int32_t submenu) override;
-    VResult RecordDialog() override;
-    VResult SaveCurJpgDlg() override;
-    VResult get_FontColor(uint32_t *oleColor) override;
-    VResult put_FontColor(uint32_t oleColor) override;
-    VResult get_StatusBarCtrl(int32_t *mode) override;
-    VResult put_StatusBarCtrl(int32_t mode) override;
-    VResult get_DateFormat(int32_t *format) override;
-    VResult put_DateFormat(int32_t format) override;
-    VResult get_TimeFormat(int32_t *format) override;
-    VResult put_TimeFormat(int32_t format) override;
-    VResult get_ServerAudio(int32_t *on) override;
-    VResult put_ServerAudio(int32_t on) override;
-    VResult get_ConnectInBackground(int32_t *on) override;
-    VResult put_ConnectInBackground(int32_t on) override;
-    VResult get_DecodeAtShownSize(int32_t *on) override;
-    VResult put_DecodeAtShownSize(int32_t on) override;
-    VResult RequestStop() override;
-    VResult get_DecodeInBackground(int32_t *on) override;
-    VResult put_DecodeInBackground(int32_t on) override;
+    // The members of VistrelMembers.h; the properties' bodies are in VistrelProperties.cpp.
+#define VISTREL_PROPERTY(Name, dispid, Type, value)                                                \
+    VResult get_##Name(Type *value) override;                                                      \
+    VResult put_##Name(PropertyArg<Type> value) override;
+#define VISTREL_PROPERTY_PUT_FIRST VISTREL_PROPERTY
+#define VISTREL_PROPERTY_PUT_ONLY(Name, dispid, Type, value)                                       \
+    VResult put_##Name(PropertyArg<Type> value) override;
+#define VISTREL_METHOD(Name, dispid, parameters) VResult Name parameters override;
+#include "VistrelMembers.h"
 
     // ---- SessionHost --------------------------------------------------------------------
     void ShowStatusText(int32_t pane, const std::string &text) override;

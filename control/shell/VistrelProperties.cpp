@@ -14,12 +14,13 @@ namespace tavlin
 VResult Vistrel::put_BackColor(uint32_t oleColor)
 {
     bool allowed = true;
-    m_propertySinks.ForEach(
-        [&](IVistrelPropertyNotifySink &s) { allowed = allowed && s.OnRequestEdit(-501); });
+    m_propertySinks.ForEach([&](IVistrelPropertyNotifySink &s) {
+        allowed = allowed && s.OnRequestEdit(dispid::BackColor);
+    });
     if (!allowed)
         return VResult::sFalse();
     m_backColor = oleColor;
-    m_propertySinks.ForEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(-501); });
+    m_propertySinks.ForEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(dispid::BackColor); });
     update();
     return VResult::ok();
 }

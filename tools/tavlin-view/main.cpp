@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // tavlin-view: loads the Vistrel control by class identity, shows it, and applies its options
 // in order. Prints "result NAME S_OK|S_FALSE|error TEXT [VALUE]" per option and
-// "event NAME ARG ..." per event. Without --seconds it then runs until its window is closed;
-// with --seconds N it ends N seconds after it started (0: as soon as the options are applied).
+// "event NAME ARG ..." per event; --list prints the members and events it knows. Without
+// --seconds it then runs until its window is closed; with --seconds N it ends N seconds after
+// it started (0: as soon as the options are applied).
 
 #include "CameraUrl.h"
 #include "ViewSink.h"
@@ -39,15 +40,42 @@ void printResult(const QString &name, const tavlin::VResult &result, const QStri
 // The password of a camera URL never reaches the screen.
 QString shown(const tavlin::VistrelMember &member, const QString &value)
 {
-    if (QLatin1String(member.name) == QLatin1String("URL"))
+    if (member.dispid == tavlin::dispid::URL)
         return tavlin::redactedUrl(value);
     return value;
+}
+
+struct EventInfo {
+    int32_t dispid;
+    const char *name;
+    const char *parameters;
+};
+
+constexpr EventInfo kEvents[] = {
+#define VISTREL_EVENT(Name, dispid, parameters, names) {dispid, #Name, #parameters},
+#include "VistrelEvents.h"
+};
+
+// "property DISPID NAME TYPE [get] [put]", "method DISPID NAME(PARAMETERS)" per member and
+// "fires DISPID NAME(PARAMETERS)" per event, in dispatch order.
+void printList()
+{
+    for (const tavlin::VistrelMember &m : tavlin::vistrelMembers()) {
+        if (m.call) {
+            out() << "method " << m.dispid << ' ' << m.name << m.parameters << Qt::endl;
+            continue;
+        }
+        out() << "property " << m.dispid << ' ' << m.name << ' ' << m.parameters
+              << (m.get ? " get" : "") << (m.put ? " put" : "") << Qt::endl;
+    }
+    for (const EventInfo &e : kEvents)
+        out() << "fires " << e.dispid << ' ' << e.name << e.parameters << Qt::endl;
 }
 
 void usage()
 {
     out() << "usage: tavlin-view [--class ID|PROGID] [--size WxH] [--set NAME=VALUE] "
-             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] ...\n"
+             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] [--list] ...\n"
              "Runs until its window is closed, or for N seconds (0: ends once the options ran)."
           << Qt::endl;
 }
@@ -132,6 +160,8 @@ int main(int argc, char **argv)
         if (option == QLatin1String("--class") || option == QLatin1String("--seconds") ||
             option == QLatin1String("--size")) {
             ++i;
+        } else if (option == QLatin1String("--list")) {
+            printList();
         } else if (option == QLatin1String("--sleep")) {
             ++i;
             int ms = value.toInt();

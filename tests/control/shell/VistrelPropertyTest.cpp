@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <vector>
+
 using tavlin::VResult;
 
 namespace
@@ -224,9 +226,13 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
 {
     const auto &members = tavlin::vistrelMembers();
     int32_t previous = -1000;
+    QStringList names;
     for (const auto &m : members) {
         EXPECT_GT(m.dispid, previous) << m.name;
         previous = m.dispid;
+        const QString name = QString::fromLatin1(m.name).toLower();
+        EXPECT_FALSE(names.contains(name)) << m.name; // names are looked up without case
+        names << name;
     }
     EXPECT_EQ(members.front().dispid, -501);
     EXPECT_EQ(members[1].dispid, 1);
@@ -234,6 +240,102 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(tavlin::findVistrelMember(u"ConnectInBackground")->dispid, 79);
     EXPECT_EQ(tavlin::findVistrelMember(u"DecodeAtShownSize")->dispid, 80);
     EXPECT_EQ(tavlin::findVistrelMember(u"RequestStop")->dispid, 81);
+    EXPECT_EQ(tavlin::findVistrelMember(u"DecodeInBackground")->dispid, 82);
+    EXPECT_EQ(members.back().dispid, 82);
+    // Put-only and method members carry only what they offer.
+    const tavlin::VistrelMember *camHeight = tavlin::findVistrelMember(u"CamHeight");
+    EXPECT_TRUE(camHeight->put && !camHeight->get && !camHeight->call);
+    const tavlin::VistrelMember *exCmd = tavlin::findVistrelMember(u"ExCmd");
+    EXPECT_TRUE(exCmd->call && !exCmd->get && !exCmd->put);
+    EXPECT_EQ(exCmd->argCount, 1);
+    EXPECT_EQ(tavlin::findVistrelMember(u"SendMail")->argCount, 8);
+}
+
+// Steps run in order on one control without a camera: each step's result and output text.
+struct TextStep {
+    const char *member;
+    const char *args; // a put's value, or a call's arguments separated by commas
+    bool call;
+    VResult::Code code;
+    const char *output; // a call's output, or the get after a put
+};
+
+TEST(VistrelDispatch, converts_texts_and_calls_nothing_on_a_mismatch)
+{
+    const TextStep steps[] = {
+        {"SetExStatus", "2, 5", true, Ok, ""},
+        {"GetExStatus", "0", true, Ok, "2"},
+        {"GetExStatus", "1", true, Ok, "5"},
+        // A bad or missing integer stops the call before it reaches the control.
+        {"SetExStatus", "0, x", true, Err, ""},
+        {"SetExStatus", "0", true, Err, ""},
+        {"GetExStatus", "0", true, Ok, "2"},
+        {"SetExStatus", "0x3, 0x4", true, Ok, ""},
+        {"GetExStatus", "1", true, Ok, "4"},
+        // Outputs of a call that did not answer S_OK are not shown.
+        {"GetExStatus", "2", true, False, ""},
+        {"GetMyself", "", true, False, ""},
+        {"ShowIntervalTime", "abc", false, Err, "60"},
+        {"ShowIntervalTime", " 250 ", false, Ok, "250"},
+        {"BackColor", "0x00112233", false, Ok, "0x00112233"},
+        {"DownloadPrefix", "cam 1, door", false, Ok, "cam 1, door"},
+    };
+    tavlin::Vistrel control;
+    for (const TextStep &step : steps) {
+        SCOPED_TRACE(std::string(step.member) + " " + step.args);
+        const tavlin::VistrelMember *m =
+            tavlin::findVistrelMember(QString::fromLatin1(step.member));
+        ASSERT_NE(m, nullptr);
+        QString output;
+        VResult result = VResult::ok();
+        if (step.call) {
+            QStringList args;
+            for (const QString &a : QString::fromLatin1(step.args).split(',', Qt::SkipEmptyParts))
+                args << a;
+            result = m->call(control, args, &output);
+        } else {
+            result = m->put(control, QString::fromLatin1(step.args));
+            m->get(control, &output);
+        }
+        EXPECT_EQ(result.code(), step.code);
+        if (step.code == Err) {
+            EXPECT_EQ(result.description(), "Type mismatch");
+        }
+        EXPECT_EQ(output, QString::fromLatin1(step.output));
+    }
+}
+
+// The host's say over BackColor, told by the member's DISPID.
+class BackColorNotifySink : public tavlin::IVistrelPropertyNotifySink
+{
+public:
+    bool allow = true;
+    std::vector<int32_t> asked;
+    std::vector<int32_t> changed;
+    bool OnRequestEdit(int32_t id) override
+    {
+        asked.push_back(id);
+        return allow;
+    }
+    void OnChanged(int32_t id) override { changed.push_back(id); }
+};
+
+TEST(VistrelPropertyNotify, back_color_asks_the_host_and_keeps_the_old_colour_when_refused)
+{
+    tavlin::Vistrel control;
+    BackColorNotifySink sink;
+    uint32_t cookie = 0;
+    ASSERT_TRUE(control.AdvisePropertyNotify(&sink, &cookie).isOk());
+
+    EXPECT_TRUE(control.put_BackColor(0x00102030u).isOk());
+    sink.allow = false;
+    EXPECT_EQ(control.put_BackColor(0x00405060u).code(), False);
+    uint32_t colour = 0;
+    control.get_BackColor(&colour);
+    EXPECT_EQ(colour, 0x00102030u);
+    EXPECT_EQ(sink.asked, (std::vector<int32_t>{-501, -501}));
+    EXPECT_EQ(sink.changed, std::vector<int32_t>{tavlin::dispid::BackColor});
+    control.UnadvisePropertyNotify(cookie);
 }
 
 TEST(VistrelDefaultPaths, download_and_avi_folders_start_at_the_current_folder)

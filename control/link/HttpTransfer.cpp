@@ -341,7 +341,9 @@ size_t HttpTransfer::OnBody(const char *data, size_t size)
     // behind nothing already read and the reserve is never outgrown.
     if (m_carry.capacity() == 0)
         m_carry.reserve(kCarryBytes + CURL_MAX_WRITE_SIZE);
-    m_carry.insert(m_carry.end(), data + take, data + size);
+    // As bytes, so the copy is one memmove rather than a loop converting char by char.
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data);
+    m_carry.insert(m_carry.end(), bytes + take, bytes + size);
     m_lastActivity = Clock::now();
     return size;
 }

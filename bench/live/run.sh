@@ -5,20 +5,25 @@
 # varnex-sim serves sixteen cameras cycling through a folder of photo-like 640 x 480 pictures at
 # 30 pictures/s on loopback. Each contestant then watches all sixteen streams in turn, and its
 # CPU (user + system, from /proc) is sampled over the same window after the same warm-up:
-#   - the control in a 4 x 4 grid of 320 x 240 panes, decoding at full size (its default);
-#   - the same with DecodeAtShownSize on;
-#   - the station's layout 4: four controls at 640 x 480, twelve hidden;
-#   - sixteen hidden controls (what one hidden viewer costs);
+#   - the control in a 4 x 4 grid of 320 x 240 panes, decoding at full size on the window thread
+#     (its default), and the same with DecodeInBackground;
+#   - the same two with DecodeAtShownSize on;
+#   - the station's layout 4 (four controls at 640 x 480, twelve hidden) and sixteen hidden
+#     controls (what one hidden viewer costs), both set up as the station's viewers are;
 #   - ffmpeg decoding every picture and scaling it to the pane size, one process a camera;
 #   - Motion (installed here for the benchmark only when missing and run as root), one thread a
 #     camera, picture and movie output, web control and stream off.
-# Then the delay from a picture's last byte to its paint, with the same pictures: sixteen
-# cameras at 30/s, and one camera at 2/s and at 1/s (shell_grid_measure's own feeders).
+# The contestants run in rounds (ROUNDS, default 2), the second in the reverse order, so a drift
+# in the machine's load weighs on all of them alike; every round's figures and ratios are
+# reported. Then the delay from a picture's last byte to its paint, with the same pictures:
+# sixteen cameras at 30/s with DecodeInBackground off and on, and one camera at 2/s and at 1/s
+# (shell_grid_measure's own feeders).
 #
 #   bench/live/run.sh            builds what it needs in build/bench, prints a Markdown report
 # Environment: BUILD (build folder, default build/bench), PICTURES (default
 # ../shared/pictures/seq640 beside the repository), PORT (first camera port, default 47100),
-# WARMUP and WINDOW (seconds, default 5 and 20), NO_INSTALL=1 (never install Motion).
+# WARMUP and WINDOW (seconds, default 5 and 20), ROUNDS (default 2), NO_INSTALL=1 (never install
+# Motion).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -32,6 +37,7 @@ fi
 port=${PORT:-47100}
 warmup=${WARMUP:-5}
 window=${WINDOW:-20}
+rounds=${ROUNDS:-2}
 cameras=16
 work=$(mktemp -d /tmp/varnex-live-bench.XXXXXX)
 hz=$(getconf CLK_TCK)
@@ -128,21 +134,34 @@ control() {
         "$work/$name.txt")
 }
 declare -A shown cut
-control full --layout 16
-control shown --layout 16 --shown-size
-control layout4 --layout 4 --shown-size
-control hidden --layout 0
 
 # ffmpeg: every picture decoded and scaled to the 320 x 240 pane in the painter's byte order.
-ff=()
-for i in $(seq 0 $((cameras - 1))); do
-    ffmpeg -nostdin -hide_banner -loglevel error -f mjpeg \
-        -i "http://admin:admin@127.0.0.1:$((port + i))/GetData.cgi?Status=1" \
-        -vf "scale=320:240,format=bgr0" -f null -progress "$work/ff$i.progress" - \
-        2>"$work/ff$i.err" &
-    ff+=($!)
-    started+=($!)
-done
+ffmpeg_all() {
+    local name=$1 i
+    local ff=()
+    rm -f "$work"/ff*.progress
+    for i in $(seq 0 $((cameras - 1))); do
+        ffmpeg -nostdin -hide_banner -loglevel error -f mjpeg \
+            -i "http://admin:admin@127.0.0.1:$((port + i))/GetData.cgi?Status=1" \
+            -vf "scale=320:240,format=bgr0" -f null -progress "$work/ff$i.progress" - \
+            2>"$work/ff$i.err" &
+        ff+=($!)
+        started+=($!)
+    done
+    sleep "$warmup"
+    local saved=$warmup
+    warmup=0
+    local f0 t0 f1 t1
+    f0=$(frames)
+    t0=$(now)
+    sample "$name" "${ff[@]}"
+    f1=$(frames)
+    t1=$(now)
+    warmup=$saved
+    shown[$name]=$(awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v n="$cameras" \
+        'BEGIN { printf "%.2f", f / (t1 - t0) / n }')
+    stop "${ff[@]}"
+}
 frames() { # pictures ffmpeg reported so far, all cameras
     local f sum=0 n
     for f in "$work"/ff*.progress; do
@@ -151,21 +170,12 @@ frames() { # pictures ffmpeg reported so far, all cameras
     done
     echo "$sum"
 }
-sleep "$warmup"
-warmup_saved=$warmup
-warmup=0
-f0=$(frames)
-t0=$(now)
-sample ffmpeg "${ff[@]}"
-f1=$(frames)
-t1=$(now)
-warmup=$warmup_saved
-shown[ffmpeg]=$(awk -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v n="$cameras" \
-    'BEGIN { printf "%.2f", f / (t1 - t0) / n }')
-stop "${ff[@]}"
 
 # Motion, one camera section a stream.
-if command -v motion >/dev/null; then
+motion_all() {
+    local name=$1 i
+    command -v motion >/dev/null || { cpu[$name]=""; return; }
+    rm -rf "$work/motion"
     mkdir -p "$work/motion"
     {
         echo "daemon off"
@@ -188,13 +198,35 @@ if command -v motion >/dev/null; then
         done
     } >"$work/motion/motion.conf"
     motion -n -c "$work/motion/motion.conf" >"$work/motion/out.txt" 2>&1 &
-    mpid=$!
+    local mpid=$!
     started+=("$mpid")
-    sample motion "$mpid"
+    sample "$name" "$mpid"
     stop "$mpid"
-else
-    cpu[motion]=""
-fi
+}
+
+contestant() { # kind and round
+    case $1 in
+    full) control "full$2" --layout 16 ;;
+    fullbg) control "fullbg$2" --layout 16 --background ;;
+    shown) control "shown$2" --layout 16 --shown-size ;;
+    shownbg) control "shownbg$2" --layout 16 --shown-size --background ;;
+    layout4) control "layout4$2" --layout 4 --shown-size --background ;;
+    hidden) control "hidden$2" --layout 0 --shown-size --background ;;
+    ffmpeg) ffmpeg_all "ffmpeg$2" ;;
+    motion) motion_all "motion$2" ;;
+    esac
+}
+kinds=(full fullbg shown shownbg layout4 hidden ffmpeg motion)
+for r in $(seq 1 "$rounds"); do
+    order=("${kinds[@]}")
+    if [ $((r % 2)) = 0 ]; then
+        order=()
+        for ((i = ${#kinds[@]} - 1; i >= 0; i--)); do order+=("${kinds[i]}"); done
+    fi
+    for k in "${order[@]}"; do
+        contestant "$k" "$r"
+    done
+done
 stop "$sim"
 
 # Last byte to paint, with the same pictures from feeders inside shell_grid_measure.
@@ -203,6 +235,7 @@ delay() {
         sed -n 's/^| Last byte sent to first paint: median \/ 99 % \/ max | \(.*\) |$/\1/p'
 }
 delay16=$(delay --cameras 16 --rate 30 --seconds "$window")
+delay16bg=$(delay --cameras 16 --rate 30 --seconds "$window" --background)
 delay2=$(delay --cameras 1 --rate 2 --seconds "$window")
 delay1=$(delay --cameras 1 --rate 1 --seconds $((window + 10)))
 
@@ -210,32 +243,52 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0)
 pics=$(find "$pictures" -maxdepth 1 -iname '*.jpg' | wc -l)
 bytes=$(find "$pictures" -maxdepth 1 -iname '*.jpg' -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s / NR / 1024 }')
 echo "Run $(date -u '+%Y-%m-%d %H:%M UTC'), load average at the end: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores."
-echo "Streams: $cameras simulated cameras, 30 pictures/s, cycling $pics pictures of about $bytes KiB from $(basename "$pictures"). CPU sampled over ${window} s after ${warmup} s."
+echo "Streams: $cameras simulated cameras, 30 pictures/s, cycling $pics pictures of about $bytes KiB from $(basename "$pictures"). CPU sampled over ${window} s after ${warmup} s; $rounds rounds, the even ones in reverse order."
 echo
 perpic() { awk -v c="$1" -v p="$2" 'BEGIN { if (c == "" || p == "" || p + 0 == 0) print "n/a"; else printf "%.2f", 10 * c / p }'; }
-row() { # name, label, pictures column
-    echo "| $2 | ${cpu[$1]} | $3 | $(perpic "${cpu[$1]}" "${shown[$1]}") |"
+each() { # what, kind: that figure of every round, separated by " / "
+    local out="" r v
+    for r in $(seq 1 "$rounds"); do
+        case $1 in
+        cpu) v=${cpu[$2$r]:-} ;;
+        shown) v=${shown[$2$r]:-} ;;
+        cut) v=${cut[$2$r]:-} ;;
+        perpic) v=$(perpic "${cpu[$2$r]:-}" "${shown[$2$r]:-}") ;;
+        esac
+        out+="${out:+ / }${v:-n/a}"
+    done
+    echo "$out"
 }
-echo "| Contestant | CPU per camera (% of one core) | Pictures decoded per camera per s | CPU per decoded picture (ms) |"
+ratios() { # a, b: a / b in every round
+    local out="" r
+    for r in $(seq 1 "$rounds"); do
+        out+="${out:+ / }$(ratio "${cpu[$1$r]:-}" "${cpu[$2$r]:-}")"
+    done
+    echo "$out"
+}
+echo "| Contestant | CPU per camera (% of one core), each round | Pictures decoded per camera per s | CPU per decoded picture (ms) |"
 echo "|---|---|---|---|"
-row full "Control, 4 x 4 grid, full-size decoding" "${shown[full]}"
-row shown "Control, 4 x 4 grid, DecodeAtShownSize" "${shown[shown]}"
-echo "| Control, layout 4 (4 shown at 640 x 480, 12 hidden), DecodeAtShownSize | ${cpu[layout4]} | ${shown[layout4]} (all 16 cut ${cut[layout4]}) | |"
-echo "| Control, all 16 hidden | ${cpu[hidden]} | ${shown[hidden]} (cut ${cut[hidden]}) | |"
-row ffmpeg "ffmpeg, decode + scale to 320 x 240" "${shown[ffmpeg]}"
-echo "| Motion 4.5 | ${cpu[motion]:-not run} | not reported | |"
+echo "| Control, 4 x 4 grid, full-size decoding | $(each cpu full) | $(each shown full) | $(each perpic full) |"
+echo "| same, DecodeInBackground | $(each cpu fullbg) | $(each shown fullbg) | $(each perpic fullbg) |"
+echo "| Control, 4 x 4 grid, DecodeAtShownSize | $(each cpu shown) | $(each shown shown) | $(each perpic shown) |"
+echo "| same, DecodeInBackground | $(each cpu shownbg) | $(each shown shownbg) | $(each perpic shownbg) |"
+echo "| Control, layout 4 (4 shown at 640 x 480, 12 hidden), as the station's viewers | $(each cpu layout4) | $(each shown layout4) (all 16 cut $(each cut layout4)) | |"
+echo "| Control, all 16 hidden | $(each cpu hidden) | $(each shown hidden) (cut $(each cut hidden)) | |"
+echo "| ffmpeg, decode + scale to 320 x 240 | $(each cpu ffmpeg) | $(each shown ffmpeg) | $(each perpic ffmpeg) |"
+echo "| Motion 4.5 | $(each cpu motion) | not reported | |"
 echo
-echo "| Ratio | Value | Aim |"
+echo "| Ratio, each round | Value | Aim |"
 echo "|---|---|---|"
-echo "| control full-size / ffmpeg | $(ratio "${cpu[full]}" "${cpu[ffmpeg]}") | at most 0.8 |"
-echo "| same, per decoded picture | $(ratio "$(perpic "${cpu[full]}" "${shown[full]}")" "$(perpic "${cpu[ffmpeg]}" "${shown[ffmpeg]}")") | |"
-echo "| control DecodeAtShownSize / ffmpeg | $(ratio "${cpu[shown]}" "${cpu[ffmpeg]}") | at most 0.6 |"
-echo "| same, per decoded picture | $(ratio "$(perpic "${cpu[shown]}" "${shown[shown]}")" "$(perpic "${cpu[ffmpeg]}" "${shown[ffmpeg]}")") | |"
-echo "| hidden control / shown control (full-size) | $(ratio "${cpu[hidden]}" "${cpu[full]}") | at most 0.1 |"
-echo "| control full-size / Motion | $(ratio "${cpu[full]}" "${cpu[motion]}") | |"
+echo "| control full-size / ffmpeg | $(ratios full ffmpeg) | at most 0.8 |"
+echo "| same, DecodeInBackground | $(ratios fullbg ffmpeg) | at most 0.8 |"
+echo "| control DecodeAtShownSize / ffmpeg | $(ratios shown ffmpeg) | at most 0.6 |"
+echo "| same, DecodeInBackground | $(ratios shownbg ffmpeg) | at most 0.6 |"
+echo "| hidden control / shown control (full-size) | $(ratios hidden full) | at most 0.1 |"
+echo "| control full-size / Motion | $(ratios full motion) | |"
 echo
 echo "| Last byte to paint | median / 99 % / max |"
 echo "|---|---|"
 echo "| 16 cameras, 30/s | $delay16 |"
+echo "| 16 cameras, 30/s, DecodeInBackground | $delay16bg |"
 echo "| 1 camera, 2/s | $delay2 |"
 echo "| 1 camera, 1/s | $delay1 |"

@@ -16,6 +16,9 @@ namespace
 {
 
 constexpr int kControls = 16;
+// Far below the 3 s and 5 s waits a blocking call would take, far above a loaded machine's
+// scheduling gaps.
+constexpr qint64 kNeverBlockedMs = 1000;
 
 // The longest stretch the window thread's event loop went without running a 10 ms timer.
 class LoopGapWatch
@@ -115,9 +118,9 @@ TEST(VistrelConnectInBackground, sixteen_silent_cameras_never_block_the_window_t
     const qint64 reconnectPassMs = putAll(controls, cameras);
     pumpUntil([] { return false; }, 500);
 
-    EXPECT_LT(firstPassMs, 100);
-    EXPECT_LT(reconnectPassMs, 100);
-    EXPECT_LT(watch.longestMs(), 100);
+    EXPECT_LT(firstPassMs, kNeverBlockedMs);
+    EXPECT_LT(reconnectPassMs, kNeverBlockedMs);
+    EXPECT_LT(watch.longestMs(), kNeverBlockedMs);
 }
 
 TEST(VistrelRequestStop, sixteen_stalled_controls_stop_and_are_destroyed_within_four_seconds)
@@ -136,7 +139,7 @@ TEST(VistrelRequestStop, sixteen_stalled_controls_stop_and_are_destroyed_within_
     const qint64 requestsMs = clock.elapsed();
     controls.clear();
 
-    EXPECT_LT(requestsMs, 100);
+    EXPECT_LT(requestsMs, kNeverBlockedMs);
     EXPECT_LT(clock.elapsed(), 4000);
 }
 

@@ -28,6 +28,16 @@ namespace
 // Control widths by resolution index for the actual-size view.
 constexpr std::array<int, 8> kCameraWidths = {176, 352, 320, 640, 128, 160, 704, 1280};
 
+// What a decode for `pane` must be made for: nothing while it is off screen, else the size its
+// picture must cover.
+DisplayTarget DisplayTargetOf(const PicturePane &pane)
+{
+    if (!pane.isVisible())
+        return {};
+    const QSize cover = pane.CoverSize();
+    return {true, cover.width(), cover.height()};
+}
+
 } // namespace
 
 Vistrel::Vistrel(QWidget *parent)
@@ -368,10 +378,8 @@ bool Vistrel::ShowOnPane(PicturePane &pane, const QByteArray &jpeg,
 {
     // A decode made for a pane that has since been hidden or resized is not used: the pane
     // decodes the bytes as it would have without the worker.
-    const QSize cover = pane.CoverSize();
-    const bool fits = decoded != nullptr && decoded->target.decode && pane.isVisible() &&
-                      decoded->target.coverWidth == cover.width() &&
-                      decoded->target.coverHeight == cover.height();
+    const bool fits = decoded != nullptr && decoded->target.decode &&
+                      decoded->target == DisplayTargetOf(pane);
     if (!fits)
         return pane.ShowPicture(jpeg, m_decoder);
     if (!decoded->picture)
@@ -388,11 +396,7 @@ void Vistrel::PublishDisplayTarget()
     DisplayTarget target;
     if (m_decodeInBackground && !m_windowAbsent.load() && !m_grid.empty()) {
         const auto count = static_cast<uint32_t>(PaneCount());
-        const PicturePane *next = m_grid.Pane(static_cast<int>(m_pictureCounter % count));
-        if (next->isVisible()) {
-            const QSize cover = next->CoverSize();
-            target = {true, cover.width(), cover.height()};
-        }
+        target = DisplayTargetOf(*m_grid.Pane(static_cast<int>(m_pictureCounter % count)));
     }
     m_session->SetDisplayTarget(target);
 }

@@ -11,7 +11,7 @@
 //
 // Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
 //            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
-//            [--shown-size] [--background]
+//            [--shown-size] [--background] [--spread]
 //   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
 //   --layout 16     every control in a 4 x 4 grid of 320 x 240 panes (the default)
 //   --layout 4      the first four in a 2 x 2 grid of 640 x 480 panes, the others hidden, as the
@@ -19,6 +19,8 @@
 //   --layout 0      every control hidden
 //   --shown-size    DecodeAtShownSize on
 //   --background    DecodeInBackground on
+//   --spread        the feeders' cameras keep clocks of their own: camera i sends i/N of an
+//                   interval after camera 0, instead of all sixteen sending at the same moment
 
 #include "FrameRenderer.h"
 #include "PicturePane.h"
@@ -147,7 +149,9 @@ bool sendAll(int fd, const std::string &data)
 class Feeder
 {
 public:
-    Feeder(const std::vector<std::string> *pictures, int rate) : m_pictures(pictures), m_rate(rate)
+    // `phase`: how long after its stream opens the camera sends its first picture.
+    Feeder(const std::vector<std::string> *pictures, int rate, std::chrono::microseconds phase)
+        : m_pictures(pictures), m_rate(rate), m_phase(phase)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
@@ -264,7 +268,8 @@ private:
             boundary + "\r\nContent-Type: text/plain\r\n\r\n" + block + "\r\n";
         sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;"
                     "boundary=myboundary\r\n\r\n");
-        auto next = Clock::now();
+        auto next = Clock::now() + m_phase;
+        std::this_thread::sleep_until(next);
         for (uint64_t cycle = 0; !m_stop.load(); ++cycle) {
             const std::string &jpeg = m_pictures->at(cycle % kCycle);
             const std::string head =
@@ -306,6 +311,7 @@ private:
 
     const std::vector<std::string> *m_pictures;
     int m_rate;
+    std::chrono::microseconds m_phase;
     int m_listen = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -379,6 +385,7 @@ int main(int argc, char **argv)
     int layout = 16;
     bool shownSize = false;
     bool background = false;
+    bool spread = false;
     QString folder;
     QString login = QStringLiteral("admin:admin");
     const QStringList args = app.arguments();
@@ -390,6 +397,10 @@ int main(int argc, char **argv)
         }
         if (option == QLatin1String("--background")) {
             background = true;
+            continue;
+        }
+        if (option == QLatin1String("--spread")) {
+            spread = true;
             continue;
         }
         const QString value = args.value(++i);
@@ -449,8 +460,11 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<Feeder>> feeders;
     std::vector<tavlin::Vistrel *> controls;
     for (int i = 0; i < cameras; ++i) {
+        // The controls open their streams within a few milliseconds of each other, so the
+        // cameras are in phase unless each is given an offset of its own.
+        const auto phase = std::chrono::microseconds(spread ? 1'000'000LL * i / rate / cameras : 0);
         if (basePort == 0)
-            feeders.push_back(std::make_unique<Feeder>(&pictures, rate));
+            feeders.push_back(std::make_unique<Feeder>(&pictures, rate, phase));
         auto *control = new tavlin::Vistrel(&window);
         control->setMinimumSize(paneSize);
         grid->addWidget(control, i / perRow, i % perRow);
@@ -543,8 +557,9 @@ int main(int argc, char **argv)
         std::printf("| Cameras | %d served from port %d, ShowIntervalTime %d |\n", cameras,
                     basePort, interval);
     else
-        std::printf("| Cameras, rate, picture | %d, %d/s, %zu bytes, ShowIntervalTime %d |\n",
-                    cameras, rate, pictures.front().size(), interval);
+        std::printf("| Cameras, rate, picture | %d, %d/s, %zu bytes, ShowIntervalTime %d, %s |\n",
+                    cameras, rate, pictures.front().size(), interval,
+                    spread ? "phases spread" : "in phase");
     std::printf("| Shown, hidden, pane size, DecodeAtShownSize, DecodeInBackground | %d, %d, %d x "
                 "%d, %d, %d |\n",
                 shownCount, cameras - shownCount, paneSize.width(), paneSize.height(),

@@ -13,16 +13,19 @@
 #   - ffmpeg decoding every picture and scaling it to the pane size, one process a camera;
 #   - Motion (installed here for the benchmark only when missing and run as root), one thread a
 #     camera, picture and movie output, web control and stream off.
-# The contestants run in rounds (ROUNDS, default 2), the second in the reverse order, so a drift
-# in the machine's load weighs on all of them alike; every round's figures and ratios are
-# reported. Then the delay from a picture's last byte to its paint, with the same pictures:
-# sixteen cameras at 30/s with DecodeInBackground off and on, and one camera at 2/s and at 1/s
-# (shell_grid_measure's own feeders).
+# The contestants run in rounds (ROUNDS, default 4), every other one in the reverse order, so a
+# drift in the machine's load weighs on all of them alike; every round's figures and ratios are
+# reported, with the median ratio over the rounds. Then the delay from a picture's last byte to
+# its paint, with the same pictures (shell_grid_measure's own feeders): sixteen cameras at 30/s
+# decoding on the window thread (the control's default), with DecodeInBackground, and as the
+# station's viewers (DecodeAtShownSize and DecodeInBackground), each with the cameras in phase
+# (all sixteen send at the same moment: the worst case) and with their phases spread (as
+# independent cameras send); then one camera at 2/s and at 1/s.
 #
 #   bench/live/run.sh            builds what it needs in build/bench, prints a Markdown report
 # Environment: BUILD (build folder, default build/bench), PICTURES (default
 # ../shared/pictures/seq640 beside the repository), PORT (first camera port, default 47100),
-# WARMUP and WINDOW (seconds, default 5 and 20), ROUNDS (default 2), NO_INSTALL=1 (never install
+# WARMUP and WINDOW (seconds, default 5 and 15), ROUNDS (default 4), NO_INSTALL=1 (never install
 # Motion).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,8 +39,8 @@ if [ -z "$pictures" ]; then # the shared folder beside the checkout (or beside i
 fi
 port=${PORT:-47100}
 warmup=${WARMUP:-5}
-window=${WINDOW:-20}
-rounds=${ROUNDS:-2}
+window=${WINDOW:-15}
+rounds=${ROUNDS:-4}
 cameras=16
 work=$(mktemp -d /tmp/varnex-live-bench.XXXXXX)
 hz=$(getconf CLK_TCK)
@@ -234,8 +237,12 @@ delay() {
     "$build/bin/shell_grid_measure" --pictures "$pictures" "$@" 2>/dev/null |
         sed -n 's/^| Last byte sent to first paint: median \/ 99 % \/ max | \(.*\) |$/\1/p'
 }
-delay16=$(delay --cameras 16 --rate 30 --seconds "$window")
-delay16bg=$(delay --cameras 16 --rate 30 --seconds "$window" --background)
+declare -A delay16
+for phases in "" --spread; do
+    delay16[window$phases]=$(delay --cameras 16 --rate 30 --seconds "$window" $phases)
+    delay16[background$phases]=$(delay --cameras 16 --rate 30 --seconds "$window" --background $phases)
+    delay16[station$phases]=$(delay --cameras 16 --rate 30 --seconds "$window" --shown-size --background $phases)
+done
 delay2=$(delay --cameras 1 --rate 2 --seconds "$window")
 delay1=$(delay --cameras 1 --rate 1 --seconds $((window + 10)))
 
@@ -259,12 +266,17 @@ each() { # what, kind: that figure of every round, separated by " / "
     done
     echo "$out"
 }
-ratios() { # a, b: a / b in every round
-    local out="" r
+ratios() { # a, b: a / b in every round, then the median over the rounds
+    local out="" r v values=()
     for r in $(seq 1 "$rounds"); do
-        out+="${out:+ / }$(ratio "${cpu[$1$r]:-}" "${cpu[$2$r]:-}")"
+        v=$(ratio "${cpu[$1$r]:-}" "${cpu[$2$r]:-}")
+        out+="${out:+ / }$v"
+        [ "$v" != n/a ] && values+=("$v")
     done
-    echo "$out"
+    local median=n/a
+    [ ${#values[@]} -gt 0 ] && median=$(printf '%s\n' "${values[@]}" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    echo "$out | $median"
 }
 echo "| Contestant | CPU per camera (% of one core), each round | Pictures decoded per camera per s | CPU per decoded picture (ms) |"
 echo "|---|---|---|---|"
@@ -277,8 +289,8 @@ echo "| Control, all 16 hidden | $(each cpu hidden) | $(each shown hidden) (cut 
 echo "| ffmpeg, decode + scale to 320 x 240 | $(each cpu ffmpeg) | $(each shown ffmpeg) | $(each perpic ffmpeg) |"
 echo "| Motion 4.5 | $(each cpu motion) | not reported | |"
 echo
-echo "| Ratio, each round | Value | Aim |"
-echo "|---|---|---|"
+echo "| Ratio | Each round | Median | Aim |"
+echo "|---|---|---|---|"
 echo "| control full-size / ffmpeg | $(ratios full ffmpeg) | at most 0.8 |"
 echo "| same, DecodeInBackground | $(ratios fullbg ffmpeg) | at most 0.8 |"
 echo "| control DecodeAtShownSize / ffmpeg | $(ratios shown ffmpeg) | at most 0.6 |"
@@ -286,9 +298,13 @@ echo "| same, DecodeInBackground | $(ratios shownbg ffmpeg) | at most 0.6 |"
 echo "| hidden control / shown control (full-size) | $(ratios hidden full) | at most 0.1 |"
 echo "| control full-size / Motion | $(ratios full motion) | |"
 echo
-echo "| Last byte to paint | median / 99 % / max |"
+echo "| Last byte to paint, median / 99 % / max | Cameras in phase | Phases spread |"
+echo "|---|---|---|"
+echo "| 16 cameras, 30/s, decoding on the window thread | ${delay16[window]} | ${delay16[window--spread]} |"
+echo "| 16 cameras, 30/s, DecodeInBackground | ${delay16[background]} | ${delay16[background--spread]} |"
+echo "| 16 cameras, 30/s, as the station's viewers (DecodeAtShownSize, DecodeInBackground) | ${delay16[station]} | ${delay16[station--spread]} |"
+echo
+echo "| Last byte to paint, one camera | median / 99 % / max |"
 echo "|---|---|"
-echo "| 16 cameras, 30/s | $delay16 |"
-echo "| 16 cameras, 30/s, DecodeInBackground | $delay16bg |"
 echo "| 1 camera, 2/s | $delay2 |"
 echo "| 1 camera, 1/s | $delay1 |"

@@ -173,6 +173,7 @@ void setUpLikeTheStation(tavlin::IVistrel &control)
     control.put_Audio(0);
     control.put_ConnectInBackground(1);
     control.put_DecodeAtShownSize(1);
+    control.put_DecodeInBackground(1);
 }
 
 int runGrid(const Options &o)

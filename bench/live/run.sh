@@ -13,9 +13,11 @@
 #   - ffmpeg decoding every picture and scaling it to the pane size, one process a camera;
 #   - Motion (installed here for the benchmark only when missing and run as root), one thread a
 #     camera, picture and movie output, web control and stream off.
-# The contestants run in rounds (ROUNDS, default 4), every other one in the reverse order, so a
-# drift in the machine's load weighs on all of them alike; every round's figures and ratios are
-# reported, with the median ratio over the rounds. Then the delay from a picture's last byte to
+# The contestants run in rounds (ROUNDS, default 4), every other one in the reverse order. This
+# machine's speed drifts by a fifth within minutes, so ffmpeg runs three times a round, before,
+# between and after the four grids, and each grid is compared with the mean of the two ffmpeg
+# windows around it; every round's figures and ratios are reported, with the median ratio over
+# the rounds. Then the delay from a picture's last byte to
 # its paint, with the same pictures (shell_grid_measure's own feeders): sixteen cameras at 30/s
 # decoding on the window thread (the control's default), with DecodeInBackground, and as the
 # station's viewers (DecodeAtShownSize and DecodeInBackground), each with the cameras in phase
@@ -219,16 +221,27 @@ contestant() { # kind and round
     motion) motion_all "motion$2" ;;
     esac
 }
-kinds=(full fullbg shown shownbg layout4 hidden ffmpeg motion)
+mean() { awk -v a="${1:-}" -v b="${2:-}" 'BEGIN { if (a == "" || b == "") print ""; else printf "%.2f", (a + b) / 2 }'; }
+declare -A bracket # grid and round: the two ffmpeg windows around it
+grids=(full shown fullbg shownbg)
+others=(layout4 hidden motion)
 for r in $(seq 1 "$rounds"); do
-    order=("${kinds[@]}")
+    g=("${grids[@]}") o=("${others[@]}")
     if [ $((r % 2)) = 0 ]; then
-        order=()
-        for ((i = ${#kinds[@]} - 1; i >= 0; i--)); do order+=("${kinds[i]}"); done
+        g=("${grids[3]}" "${grids[2]}" "${grids[1]}" "${grids[0]}")
+        o=("${others[2]}" "${others[1]}" "${others[0]}")
     fi
-    for k in "${order[@]}"; do
-        contestant "$k" "$r"
-    done
+    contestant ffmpeg "${r}a"
+    for i in 0 1; do contestant "${g[i]}" "$r" && bracket[${g[i]}$r]="${r}a ${r}b"; done
+    contestant ffmpeg "${r}b"
+    for i in 2 3; do contestant "${g[i]}" "$r" && bracket[${g[i]}$r]="${r}b ${r}c"; done
+    contestant ffmpeg "${r}c"
+    for k in "${o[@]}"; do contestant "$k" "$r"; done
+    # The round's ffmpeg figures: the mean of its three windows.
+    cpu[ffmpeg$r]=$(awk -v a="${cpu[ffmpeg${r}a]}" -v b="${cpu[ffmpeg${r}b]}" -v c="${cpu[ffmpeg${r}c]}" \
+        'BEGIN { printf "%.2f", (a + b + c) / 3 }')
+    shown[ffmpeg$r]=$(awk -v a="${shown[ffmpeg${r}a]}" -v b="${shown[ffmpeg${r}b]}" -v c="${shown[ffmpeg${r}c]}" \
+        'BEGIN { printf "%.2f", (a + b + c) / 3 }')
 done
 stop "$sim"
 
@@ -266,10 +279,15 @@ each() { # what, kind: that figure of every round, separated by " / "
     done
     echo "$out"
 }
-ratios() { # a, b: a / b in every round, then the median over the rounds
-    local out="" r v values=()
+ratios() { # a, b: a / b in every round, then the median over the rounds; a grid against ffmpeg
+    local out="" r v values=() b1 b2 # is divided by the mean of the ffmpeg windows around it
     for r in $(seq 1 "$rounds"); do
-        v=$(ratio "${cpu[$1$r]:-}" "${cpu[$2$r]:-}")
+        if [ "$2" = ffmpeg ] && [ -n "${bracket[$1$r]:-}" ]; then
+            read -r b1 b2 <<<"${bracket[$1$r]}"
+            v=$(ratio "${cpu[$1$r]:-}" "$(mean "${cpu[ffmpeg$b1]:-}" "${cpu[ffmpeg$b2]:-}")")
+        else
+            v=$(ratio "${cpu[$1$r]:-}" "${cpu[$2$r]:-}")
+        fi
         out+="${out:+ / }$v"
         [ "$v" != n/a ] && values+=("$v")
     done
@@ -286,7 +304,15 @@ echo "| Control, 4 x 4 grid, DecodeAtShownSize | $(each cpu shown) | $(each show
 echo "| same, DecodeInBackground | $(each cpu shownbg) | $(each shown shownbg) | $(each perpic shownbg) |"
 echo "| Control, layout 4 (4 shown at 640 x 480, 12 hidden), as the station's viewers | $(each cpu layout4) | $(each shown layout4) (all 16 cut $(each cut layout4)) | |"
 echo "| Control, all 16 hidden | $(each cpu hidden) | $(each shown hidden) (cut $(each cut hidden)) | |"
-echo "| ffmpeg, decode + scale to 320 x 240 | $(each cpu ffmpeg) | $(each shown ffmpeg) | $(each perpic ffmpeg) |"
+echo "| ffmpeg, decode + scale to 320 x 240 (mean of the round's three windows) | $(each cpu ffmpeg) | $(each shown ffmpeg) | $(each perpic ffmpeg) |"
+windows() { # ffmpeg's three windows of every round
+    local out="" r
+    for r in $(seq 1 "$rounds"); do
+        out+="${out:+ / }${cpu[ffmpeg${r}a]:-n/a}, ${cpu[ffmpeg${r}b]:-n/a}, ${cpu[ffmpeg${r}c]:-n/a}"
+    done
+    echo "$out"
+}
+echo "| ffmpeg, its three windows in each round | $(windows) | | |"
 echo "| Motion 4.5 | $(each cpu motion) | not reported | |"
 echo
 echo "| Ratio | Each round | Median | Aim |"

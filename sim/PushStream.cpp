@@ -77,9 +77,10 @@ bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t 
     const auto jpeg =
         folder ? folder->picture(sequence) : m_camera.pictures().picture(key, caption);
     const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());
-    out += std::string(kBoundary) +
-           "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes.size()) +
-           "\r\n\r\n";
+    out.append(kBoundary)
+        .append("\r\nContent-Type: image/jpeg\r\nContent-Length: ")
+        .append(std::to_string(bytes.size()))
+        .append("\r\n\r\n");
     if (faults.endlessPicture) {
         // The end-of-image marker never comes: the start of the picture, then filler.
         if (!m_io.sendAll(out) || !m_io.sendAll(bytes.substr(0, bytes.size() / 2)))

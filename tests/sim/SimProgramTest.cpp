@@ -25,8 +25,8 @@ class SimProgram
 public:
     explicit SimProgram(std::vector<std::string> args)
     {
-        args.insert(args.begin(), VARNEX_SIM_EXE);
-        std::vector<char *> argv;
+        std::string program = VARNEX_SIM_EXE;
+        std::vector<char *> argv{program.data()};
         for (std::string &arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);

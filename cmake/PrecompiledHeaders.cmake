@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: MIT
 # varnex_precompile_headers(DIRECTORY <dir>)
-# Gives every C++ target of several sources defined in <dir> or below a precompiled header of the standard, Qt and
-# GoogleTest headers most sources include, limited to what the target links, directly or
-# through other targets. Without it every source parses them again: about two seconds a source
-# that uses Qt widgets and three a test source, most of a clean build. Call it once every target
-# exists (at the end of the top-level CMakeLists.txt, after LinkGuard.cmake is included).
+# Gives every C++ target of several sources defined in <dir> or below a precompiled header of the
+# standard, Qt and GoogleTest headers most sources include, limited to what the target links,
+# directly or through other targets. Without it every source parses them again (about two
+# seconds a source that uses Qt widgets, three a test source): a third of a clean build. Call it
+# once every target exists (at the end of the top-level CMakeLists.txt, after LinkGuard.cmake is
+# included).
+# A source that leans on the header for an include it lacks still builds here, but not with
+# -DVARNEX_PCH=OFF: each source keeps including what it uses.
 # ccache caches such sources only with CCACHE_SLOPPINESS=pch_defines,time_macros; without it
 # they are compiled every time, correctly.
 

@@ -17,12 +17,12 @@
 # machine's speed drifts by a fifth within minutes, so ffmpeg runs three times a round, before,
 # between and after the four grids, and each grid is compared with the mean of the two ffmpeg
 # windows around it; every round's figures and ratios are reported, with the median ratio over
-# the rounds. Then the delay from a picture's last byte to
-# its paint, with the same pictures (shell_grid_measure's own feeders): sixteen cameras at 30/s
-# decoding on the window thread (the control's default), with DecodeInBackground, and as the
-# station's viewers (DecodeAtShownSize and DecodeInBackground), each with the cameras in phase
-# (all sixteen send at the same moment: the worst case) and with their phases spread (as
-# independent cameras send); then one camera at 2/s and at 1/s.
+# the rounds. Then the delay from a picture's last byte to its paint, with the same pictures
+# (shell_grid_measure's own feeders): sixteen cameras at 30/s decoding on the window thread (the
+# control's default), with DecodeInBackground, and as the station's viewers (DecodeAtShownSize
+# and DecodeInBackground), each with the cameras in phase (all sixteen send at the same moment:
+# the worst case) and with their phases spread (as independent cameras send); then one camera at
+# 2/s and at 1/s.
 #
 #   bench/live/run.sh            builds what it needs in build/bench, prints a Markdown report
 # Environment: BUILD (build folder, default build/bench), PICTURES (default
@@ -279,8 +279,10 @@ each() { # what, kind: that figure of every round, separated by " / "
     done
     echo "$out"
 }
-ratios() { # a, b: a / b in every round, then the median over the rounds; a grid against ffmpeg
-    local out="" r v values=() b1 b2 # is divided by the mean of the ffmpeg windows around it
+# a, b: a / b in every round, then the median over the rounds. A grid compared with ffmpeg is
+# divided by the mean of the two ffmpeg windows around it.
+ratios() {
+    local out="" r v values=() b1 b2
     for r in $(seq 1 "$rounds"); do
         if [ "$2" = ffmpeg ] && [ -n "${bracket[$1$r]:-}" ]; then
             read -r b1 b2 <<<"${bracket[$1$r]}"

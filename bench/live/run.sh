@@ -221,15 +221,22 @@ contestant() { # kind and round
     motion) motion_all "motion$2" ;;
     esac
 }
-mean() { awk -v a="${1:-}" -v b="${2:-}" 'BEGIN { if (a == "" || b == "") print ""; else printf "%.2f", (a + b) / 2 }'; }
+mean() { # of the figures given; empty when one of them is missing
+    printf '%s\n' "$@" | awk '$0 == "" { missing = 1 } { s += $1 }
+        END { if (!missing && NR) printf "%.2f", s / NR }'
+}
+reversed() { # the words given, last first
+    local i
+    for ((i = $#; i >= 1; i--)); do printf '%s\n' "${!i}"; done
+}
 declare -A bracket # grid and round: the two ffmpeg windows around it
 grids=(full shown fullbg shownbg)
 others=(layout4 hidden motion)
 for r in $(seq 1 "$rounds"); do
     g=("${grids[@]}") o=("${others[@]}")
     if [ $((r % 2)) = 0 ]; then
-        g=("${grids[3]}" "${grids[2]}" "${grids[1]}" "${grids[0]}")
-        o=("${others[2]}" "${others[1]}" "${others[0]}")
+        mapfile -t g < <(reversed "${grids[@]}")
+        mapfile -t o < <(reversed "${others[@]}")
     fi
     contestant ffmpeg "${r}a"
     for i in 0 1; do contestant "${g[i]}" "$r" && bracket[${g[i]}$r]="${r}a ${r}b"; done
@@ -238,10 +245,8 @@ for r in $(seq 1 "$rounds"); do
     contestant ffmpeg "${r}c"
     for k in "${o[@]}"; do contestant "$k" "$r"; done
     # The round's ffmpeg figures: the mean of its three windows.
-    cpu[ffmpeg$r]=$(awk -v a="${cpu[ffmpeg${r}a]}" -v b="${cpu[ffmpeg${r}b]}" -v c="${cpu[ffmpeg${r}c]}" \
-        'BEGIN { printf "%.2f", (a + b + c) / 3 }')
-    shown[ffmpeg$r]=$(awk -v a="${shown[ffmpeg${r}a]}" -v b="${shown[ffmpeg${r}b]}" -v c="${shown[ffmpeg${r}c]}" \
-        'BEGIN { printf "%.2f", (a + b + c) / 3 }')
+    cpu[ffmpeg$r]=$(mean "${cpu[ffmpeg${r}a]:-}" "${cpu[ffmpeg${r}b]:-}" "${cpu[ffmpeg${r}c]:-}")
+    shown[ffmpeg$r]=$(mean "${shown[ffmpeg${r}a]:-}" "${shown[ffmpeg${r}b]:-}" "${shown[ffmpeg${r}c]:-}")
 done
 stop "$sim"
 

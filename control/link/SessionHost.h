@@ -37,29 +37,39 @@ using SharedDisplayPicture = std::shared_ptr<const DisplayPicture>;
 
 // What the stream worker decodes the next shown frame for, as the window thread last
 // published it: nothing (`decode` false: decoding in the background is off, or the pane that
-// shows the next frame is hidden), or a decode for a pane that needs `coverWidth` x
-// `coverHeight` pixels (0 x 0: full size).
+// shows the next frame is hidden), or a decode for a pane of `paneWidth` x `paneHeight`: at the
+// smallest DCT scale that still covers the pane (`atShownSize`) or at full size, keeping only the
+// pixels the pane's stretch shows (`pick`) or the whole picture.
 struct DisplayTarget {
     bool decode = false;
-    int32_t coverWidth = 0;
-    int32_t coverHeight = 0;
+    bool atShownSize = false;
+    bool pick = false;
+    int32_t paneWidth = 0;
+    int32_t paneHeight = 0;
 
     bool operator==(const DisplayTarget &) const = default;
 
-    // One 64-bit word, so that it travels through one atomic: bit 62 `decode`, then the cover
-    // size in two 31-bit fields (a pane's size is never negative).
+    // What JpegDecoder::Decode takes: 0 x 0 for full size, or for the whole picture.
+    int32_t CoverWidth() const { return atShownSize ? paneWidth : 0; }
+    int32_t CoverHeight() const { return atShownSize ? paneHeight : 0; }
+    int32_t PickWidth() const { return pick ? paneWidth : 0; }
+    int32_t PickHeight() const { return pick ? paneHeight : 0; }
+
+    // One 64-bit word, so that it travels through one atomic: bits 62, 61 and 60 the flags,
+    // then the pane size in two 30-bit fields (a widget is at most 16777215 pixels either way).
     uint64_t Packed() const
     {
-        constexpr uint64_t kField = 0x7FFFFFFFu;
-        return (decode ? uint64_t{1} << 62 : 0) |
-               ((uint64_t(uint32_t(coverWidth)) & kField) << 31) |
-               (uint64_t(uint32_t(coverHeight)) & kField);
+        constexpr uint64_t kField = 0x3FFFFFFFu;
+        return (decode ? uint64_t{1} << 62 : 0) | (atShownSize ? uint64_t{1} << 61 : 0) |
+               (pick ? uint64_t{1} << 60 : 0) |
+               ((uint64_t(uint32_t(paneWidth)) & kField) << 30) |
+               (uint64_t(uint32_t(paneHeight)) & kField);
     }
     static DisplayTarget FromPacked(uint64_t packed)
     {
-        constexpr uint64_t kField = 0x7FFFFFFFu;
-        return {(packed >> 62 & 1) != 0, int32_t((packed >> 31) & kField),
-                int32_t(packed & kField)};
+        constexpr uint64_t kField = 0x3FFFFFFFu;
+        return {(packed >> 62 & 1) != 0, (packed >> 61 & 1) != 0, (packed >> 60 & 1) != 0,
+                int32_t((packed >> 30) & kField), int32_t(packed & kField)};
     }
 };
 
@@ -80,10 +90,10 @@ public:
     WorkerDecoder &operator=(const WorkerDecoder &) = delete;
     virtual ~WorkerDecoder() = default;
 
-    // The picture decoded to cover `coverWidth` x `coverHeight` (0 x 0: full size), or null
-    // when the decoder rejects it. Bounded in time and memory like the window thread's decode.
-    virtual SharedDisplayPicture Decode(const std::vector<uint8_t> &jpeg, int32_t coverWidth,
-                                        int32_t coverHeight) = 0;
+    // The picture decoded for `target` (whose `decode` is set), or null when the decoder
+    // rejects it. Bounded in time and memory like the window thread's decode.
+    virtual SharedDisplayPicture Decode(const std::vector<uint8_t> &jpeg,
+                                        const DisplayTarget &target) = 0;
 };
 
 // Counters that go with a shown frame.

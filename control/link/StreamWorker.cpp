@@ -344,7 +344,7 @@ WorkerDecodedFrame StreamWorker::DecodeForDisplay(const SharedFrame &frame)
     if (!m_decoder)
         return decoded;
     decoded.target = target;
-    decoded.picture = m_decoder->Decode(*frame, target.coverWidth, target.coverHeight);
+    decoded.picture = m_decoder->Decode(*frame, target);
     m_core->framesDecodedOnWorker.fetch_add(1);
     return decoded;
 }

@@ -4,8 +4,10 @@
 #include "MediaLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <jerror.h>
@@ -52,6 +54,22 @@ void LimitScans(j_common_ptr cinfo)
         FatalError(cinfo);
 }
 
+// For each of the `to` target pixels of a nearest-pixel stretch, the source pixel (of `from`) it
+// shows. This is the raster engine's rule: a 16.16 fixed-point step, starting from the middle
+// of the first target pixel and rounding a source position on a pixel's edge down.
+void StretchSources(int from, int to, std::vector<int> &sources)
+{
+    const auto step = static_cast<uint32_t>(65536.0 / (double(to) / double(from)));
+    const auto first = static_cast<uint32_t>(std::ceil(0.5 * step)) - 1;
+    sources.resize(size_t(to));
+    for (int i = 0; i < to; ++i)
+        sources[size_t(i)] = std::min(from - 1, int((first + uint32_t(i) * step) >> 16));
+}
+
+// Rows read from the library at a time when picking: small enough to stay in the cache, large
+// enough that libjpeg-turbo takes its fast path (with 16 or fewer it was 14 % slower here).
+constexpr int kBandRows = 64;
+
 } // namespace
 
 struct JpegDecoder::State {
@@ -60,7 +78,60 @@ struct JpegDecoder::State {
     jpeg_progress_mgr progress{};
     DecodedPicture scratch;
     std::vector<JSAMPROW> rows;
+    std::vector<uint8_t> band; // the rows being picked from
+    std::vector<int> sourceColumns;
+    std::vector<int> sourceRows;
+
+    void ReadWhole(DecodedPicture &pic, int bytesPerLine);
+    void ReadPicked(DecodedPicture &pic, int paneWidth, int paneHeight);
 };
+
+void JpegDecoder::State::ReadWhole(DecodedPicture &pic, int bytesPerLine)
+{
+    const auto height = size_t(cinfo.output_height);
+    pic.pixels.resize(size_t(bytesPerLine) * height);
+    rows.resize(height);
+    for (size_t y = 0; y < height; ++y)
+        rows[y] = pic.pixels.data() + y * size_t(bytesPerLine);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
+                            cinfo.output_height - cinfo.output_scanline);
+    }
+}
+
+void JpegDecoder::State::ReadPicked(DecodedPicture &pic, int paneWidth, int paneHeight)
+{
+    const int components = cinfo.output_components; // 4 (BGRA) or 1 (grey)
+    const size_t bandLine = (size_t(cinfo.output_width) * size_t(components) + 3) / 4 * 4;
+    const size_t outLine = (size_t(paneWidth) * size_t(components) + 3) / 4 * 4;
+    band.resize(bandLine * kBandRows);
+    rows.resize(kBandRows);
+    for (size_t y = 0; y < kBandRows; ++y)
+        rows[y] = band.data() + y * bandLine;
+    pic.pixels.resize(outLine * size_t(paneHeight));
+    StretchSources(int(cinfo.output_width), paneWidth, sourceColumns);
+    StretchSources(int(cinfo.output_height), paneHeight, sourceRows);
+
+    int next = 0; // the next pane row to fill; the rows it shows come in order
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int first = int(cinfo.output_scanline);
+        const int read = int(jpeg_read_scanlines(&cinfo, rows.data(), kBandRows));
+        for (; next < paneHeight && sourceRows[size_t(next)] < first + read; ++next) {
+            const uint8_t *in = rows[size_t(sourceRows[size_t(next)] - first)];
+            uint8_t *out = pic.pixels.data() + size_t(next) * outLine;
+            if (components == 4) {
+                for (const int x : sourceColumns) {
+                    std::memcpy(out, in + size_t(x) * 4, 4);
+                    out += 4;
+                }
+            } else {
+                for (const int x : sourceColumns)
+                    *out++ = in[x];
+            }
+        }
+    }
+    pic.bytesPerLine = int(outLine);
+}
 
 JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>())
 {
@@ -93,9 +164,15 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out)
     return Decode(data, size, out, 0, 0);
 }
 
-// Everything below the setjmp point is plain data, so the longjmp skips no destructor.
 bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
                          int coverHeight)
+{
+    return Decode(data, size, out, coverWidth, coverHeight, 0, 0);
+}
+
+// Everything below the setjmp point is plain data, so the longjmp skips no destructor.
+bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
+                         int coverHeight, int paneWidth, int paneHeight)
 {
     if (!m_state || data == nullptr || size == 0)
         return false;
@@ -150,22 +227,23 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, 
 
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
-    const int bytesPerLine = (width * cinfo.output_components + 3) / 4 * 4;
     DecodedPicture &pic = s.scratch;
-    pic.pixels.resize(size_t(bytesPerLine) * size_t(height));
-    s.rows.resize(size_t(height));
-    for (int y = 0; y < height; ++y)
-        s.rows[size_t(y)] = pic.pixels.data() + size_t(y) * size_t(bytesPerLine);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        jpeg_read_scanlines(&cinfo, s.rows.data() + cinfo.output_scanline,
-                            cinfo.output_height - cinfo.output_scanline);
+    const bool pick = paneWidth > 0 && paneHeight > 0 && paneWidth <= width &&
+                      paneHeight <= height && (paneWidth < width || paneHeight < height);
+    if (pick) {
+        s.ReadPicked(pic, paneWidth, paneHeight);
+        pic.width = paneWidth;
+        pic.height = paneHeight;
+    } else {
+        pic.bytesPerLine = (width * cinfo.output_components + 3) / 4 * 4;
+        s.ReadWhole(pic, pic.bytesPerLine);
+        pic.width = width;
+        pic.height = height;
     }
     jpeg_finish_decompress(&cinfo);
 
-    pic.width = width;
-    pic.height = height;
-    pic.bytesPerLine = bytesPerLine;
     pic.grey = grey;
+    pic.picked = pick;
     pic.scaleDenom = int(cinfo.scale_denom);
     // The caller's previous buffer becomes the next scratch buffer: no allocation once the
     // picture size is stable.

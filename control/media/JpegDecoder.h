@@ -22,6 +22,9 @@ struct DecodedPicture {
     int bytesPerLine = 0;
     bool grey = false;
     int scaleDenom = 1; // decoded at 1/scaleDenom of the picture's size
+    // Reduced further to a pane's size: only the pixels a nearest-pixel stretch to that size
+    // shows were kept (see JpegDecoder::Decode).
+    bool picked = false;
     std::vector<uint8_t> pixels;
 
     bool IsNull() const { return width == 0 || height == 0; }
@@ -47,6 +50,14 @@ public:
     // a picture shown smaller than it is costs a fraction of a full decode.
     bool Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
                 int coverHeight);
+    // The same, for a pane of `paneWidth` x `paneHeight` that stretches the picture over itself
+    // pixel for nearest pixel: when the decoded picture is at least as large as the pane both
+    // ways, only the pixels that stretch shows are kept, picked by Qt's raster engine's own
+    // rule, so the pane paints them one to one and shows exactly what the stretch would. Every
+    // pixel is still decoded, but in bands that stay in the cache, and the full-size picture
+    // is neither stored nor read again by the painter.
+    bool Decode(const uint8_t *data, size_t size, DecodedPicture &out, int coverWidth,
+                int coverHeight, int paneWidth, int paneHeight);
 
     // The decoder runs on the window thread, so what one picture may cost is bounded. Larger
     // pictures are refused: four times the largest the cameras send (1280 x 1024), so a

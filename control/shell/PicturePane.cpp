@@ -41,10 +41,9 @@ bool PicturePane::Decode(const QByteArray &jpeg, JpegDecoder &decoder)
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(jpeg.constData());
     const auto size = static_cast<size_t>(jpeg.size());
-    const bool decoded = m_decodeAtShownSize
-                             ? decoder.Decode(bytes, size, m_picture, width(), height())
-                             : decoder.Decode(bytes, size, m_picture);
-    if (!decoded)
+    const DisplayTarget target = DecodeTarget();
+    if (!decoder.Decode(bytes, size, m_picture, target.CoverWidth(), target.CoverHeight(),
+                        target.PickWidth(), target.PickHeight()))
         return false;
     Present(m_picture);
     m_shared.reset();
@@ -88,9 +87,11 @@ void PicturePane::Present(const DecodedPicture &picture)
     }
 }
 
-QSize PicturePane::CoverSize() const
+DisplayTarget PicturePane::DecodeTarget() const
 {
-    return m_decodeAtShownSize ? size() : QSize(0, 0);
+    if (!isVisible())
+        return {};
+    return {true, m_decodeAtShownSize, devicePixelRatioF() == 1.0, width(), height()};
 }
 
 void PicturePane::SetDecodeAtShownSize(bool on)
@@ -119,9 +120,12 @@ void PicturePane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // A picture decoded small for a small pane would show blurred in a larger one until the
-    // next picture: decode it again at the new size.
-    if (m_decodeAtShownSize && m_decoder != nullptr && isVisible() && !m_lastPicture.isEmpty() &&
-        Shown().scaleDenom > 1 && (m_image.width() < width() || m_image.height() < height()))
+    // next picture, and one picked for the old size would be stretched twice: decode it again
+    // for the new size.
+    const DecodedPicture &shown = Shown();
+    const bool grown = m_image.width() < width() || m_image.height() < height();
+    const bool stale = shown.picked ? m_image.size() != size() : shown.scaleDenom > 1 && grown;
+    if (stale && m_decoder != nullptr && isVisible() && !m_lastPicture.isEmpty())
         Decode(QByteArray(m_lastPicture), *m_decoder);
     emit DisplayChanged();
 }

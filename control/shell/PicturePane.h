@@ -2,6 +2,7 @@
 #pragma once
 
 #include "JpegDecoder.h"
+#include "SessionHost.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -40,13 +41,15 @@ public:
     bool ShowPicture(const QByteArray &jpeg, JpegDecoder &decoder);
     // Shows a picture decoded elsewhere (the stream worker) from `jpeg`, as a successful
     // ShowPicture would: the pane keeps the picture shared, without a copy. The caller has
-    // checked that it suits the pane (CoverSize, shown).
-    // `decoder` decodes the pane's picture again when it grows (see SetDecodeAtShownSize).
+    // checked that it was made for the pane's DecodeTarget.
+    // `decoder` decodes the pane's picture again when the pane's size outgrows it.
     void ShowDecoded(const QByteArray &jpeg, std::shared_ptr<const DecodedPicture> picture,
                      JpegDecoder &decoder);
-    // What a decode for this pane must cover: its size with DecodeAtShownSize, else 0 x 0 (full
-    // size).
-    QSize CoverSize() const;
+    // What a decode of a picture for this pane is made for, here and on the stream worker: no
+    // decode while the pane is hidden; DecodeAtShownSize's scale; only the pixels the pane's
+    // stretch shows, except on a high-density screen, where the pane has more pixels than its
+    // size says and the painter stretches the whole picture.
+    DisplayTarget DecodeTarget() const;
     // A picture waits to be decoded until the pane is shown.
     bool HasPendingPicture() const { return !m_pending.isEmpty(); }
 

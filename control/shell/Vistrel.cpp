@@ -28,16 +28,6 @@ namespace
 // Control widths by resolution index for the actual-size view.
 constexpr std::array<int, 8> kCameraWidths = {176, 352, 320, 640, 128, 160, 704, 1280};
 
-// What a decode for `pane` must be made for: nothing while it is off screen, else the size its
-// picture must cover.
-DisplayTarget DisplayTargetOf(const PicturePane &pane)
-{
-    if (!pane.isVisible())
-        return {};
-    const QSize cover = pane.CoverSize();
-    return {true, cover.width(), cover.height()};
-}
-
 } // namespace
 
 Vistrel::Vistrel(QWidget *parent)
@@ -379,7 +369,7 @@ bool Vistrel::ShowOnPane(PicturePane &pane, const QByteArray &jpeg,
     // A decode made for a pane that has since been hidden or resized is not used: the pane
     // decodes the bytes as it would have without the worker.
     const bool fits = decoded != nullptr && decoded->target.decode &&
-                      decoded->target == DisplayTargetOf(pane);
+                      decoded->target == pane.DecodeTarget();
     if (!fits)
         return pane.ShowPicture(jpeg, m_decoder);
     if (!decoded->picture)
@@ -396,7 +386,7 @@ void Vistrel::PublishDisplayTarget()
     DisplayTarget target;
     if (m_decodeInBackground && !m_windowAbsent.load() && !m_grid.empty()) {
         const auto count = static_cast<uint32_t>(PaneCount());
-        target = DisplayTargetOf(*m_grid.Pane(static_cast<int>(m_pictureCounter % count)));
+        target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
     }
     m_session->SetDisplayTarget(target);
 }

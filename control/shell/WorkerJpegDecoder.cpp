@@ -27,13 +27,14 @@ void WorkerJpegDecoder::BufferPool::Give(std::vector<uint8_t> buffer)
 
 WorkerJpegDecoder::WorkerJpegDecoder() : m_pool(std::make_shared<BufferPool>()) {}
 
-SharedDisplayPicture WorkerJpegDecoder::Decode(const std::vector<uint8_t> &jpeg, int32_t coverWidth,
-                                               int32_t coverHeight)
+SharedDisplayPicture WorkerJpegDecoder::Decode(const std::vector<uint8_t> &jpeg,
+                                               const DisplayTarget &target)
 {
     auto made = std::make_unique<WorkerPicture>();
     // The decoder hands this buffer to its scratch picture and the scratch buffer to us.
     made->picture.pixels = m_pool->Take();
-    if (!m_decoder.Decode(jpeg.data(), jpeg.size(), made->picture, coverWidth, coverHeight)) {
+    if (!m_decoder.Decode(jpeg.data(), jpeg.size(), made->picture, target.CoverWidth(),
+                          target.CoverHeight(), target.PickWidth(), target.PickHeight())) {
         m_pool->Give(std::move(made->picture.pixels));
         return nullptr;
     }

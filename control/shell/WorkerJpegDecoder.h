@@ -25,8 +25,8 @@ class WorkerJpegDecoder final : public WorkerDecoder
 public:
     WorkerJpegDecoder();
 
-    SharedDisplayPicture Decode(const std::vector<uint8_t> &jpeg, int32_t coverWidth,
-                                int32_t coverHeight) override;
+    SharedDisplayPicture Decode(const std::vector<uint8_t> &jpeg,
+                                const DisplayTarget &target) override;
 
     // Picture memory kept for reuse: the shown picture, the one in flight and the decoder's
     // own scratch buffer are all a running stream needs.

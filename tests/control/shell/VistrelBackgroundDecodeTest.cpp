@@ -31,9 +31,8 @@ WorkerDecodedFrame decodeOnWorker(WorkerJpegDecoder &decoder, const QByteArray &
                                   const PicturePane &pane)
 {
     const std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end());
-    const QSize cover = pane.CoverSize();
-    const DisplayTarget target{true, cover.width(), cover.height()};
-    return {target, decoder.Decode(bytes, target.coverWidth, target.coverHeight)};
+    const DisplayTarget target = pane.DecodeTarget();
+    return {target, decoder.Decode(bytes, target)};
 }
 
 const uint8_t *pixelsOf(const WorkerDecodedFrame &decoded)
@@ -100,6 +99,7 @@ TEST_P(VistrelBackgroundDecodeSizes, paints_what_the_window_thread_decode_paints
 
 INSTANTIATE_TEST_SUITE_P(, VistrelBackgroundDecodeSizes,
                          ::testing::Values(SizeCase{"full_size", 0, 1, QSize(640, 480)},
+                                           SizeCase{"full_size_small_pane", 0, 4, QSize(160, 120)},
                                            SizeCase{"shown_size", 1, 4, QSize(160, 120)}),
                          [](const auto &row) { return std::string(row.param.name); });
 
@@ -125,7 +125,7 @@ TEST_F(VistrelBackgroundDecode, a_decode_for_a_pane_since_resized_or_hidden_is_n
     control->put_DecodeAtShownSize(1);
     control->put_Layout(4);
     const WorkerDecodedFrame small = decodeOnWorker(worker, jpeg, *control->Pane(0));
-    ASSERT_EQ(small.target.coverWidth, 160);
+    ASSERT_EQ(small.target.CoverWidth(), 160);
 
     control->put_Layout(1); // the pane that gets it is 640 x 480 now
     control->ShowPicture(jpeg, 0, 0, &small);

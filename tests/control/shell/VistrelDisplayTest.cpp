@@ -453,7 +453,8 @@ TEST_F(VistrelDisplay, decoding_at_the_shown_size_paints_what_a_full_decode_scal
     const QImage reference = full.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     control->ShowPicture(jpeg, 0, 0);
-    EXPECT_EQ(control->Pane(0)->Image().size(), QSize(640, 480)); // off: full size
+    // Off: decoded at full size, of which the pane keeps the pixels its stretch shows.
+    EXPECT_EQ(control->Pane(0)->Image().size(), QSize(160, 120));
 
     EXPECT_TRUE(control->put_DecodeAtShownSize(1).isOk());
     control->put_Layout(4);

@@ -6,8 +6,8 @@
 #
 #   bench/live/compare.sh BEFORE AFTER [shell_grid_measure options ...]
 # BEFORE and AFTER are shell_grid_measure programs (copy bin/ of a build before changing it; the
-# control is linked in statically). Prints each round's control CPU per camera and pictures
-# shown per camera, and the mean ratio AFTER / BEFORE. Environment: ROUNDS (default 4), BUILD
+# control is linked in statically). Prints each round's control CPU per camera, pictures shown
+# per camera and peak memory of the process, and the mean CPU ratio AFTER / BEFORE. Environment: ROUNDS (default 4), BUILD
 # (for varnex-sim, default build/bench), PICTURES (default ../shared/pictures/seq640 beside the
 # repository), PORT (default 47300), SECONDS_EACH (default 20).
 set -euo pipefail
@@ -35,21 +35,28 @@ for _ in $(seq 100); do
 done
 
 row() { sed -n "s/^| $1 | \([0-9.]*\) .*/\1/p" "$2"; }
-echo "| Round | Before: CPU per camera, % of a core / shown per s | After | After / before |"
+# Peak resident memory in MB, when GNU time is there to tell it.
+timed=()
+[ -x /usr/bin/time ] && timed=(/usr/bin/time -f %M -o "$work/peak")
+peak() { [ -s "$work/peak" ] && awk '{ printf "%.0f MB", $1 / 1024 }' "$work/peak" || echo "?"; }
+echo "| Round | Before: CPU per camera, % of a core / shown per s / peak memory | After | After / before, CPU |"
 echo "|---|---|---|---|"
 ratios=()
 for round in $(seq "$rounds"); do
+    declare -A cpu shown mem
     for which in before after; do
         program=$before
         [ "$which" = after ] && program=$after
-        "$program" --base-port "$port" --seconds "$seconds" "$@" >"$work/$which.txt" 2>/dev/null
+        rm -f "$work/peak"
+        "${timed[@]}" "$program" --base-port "$port" --seconds "$seconds" "$@" \
+            >"$work/$which.txt" 2>/dev/null
+        cpu[$which]=$(row "Control CPU per camera (process minus feeders)" "$work/$which.txt")
+        shown[$which]=$(row "Pictures shown (decoded and painted) per camera" "$work/$which.txt")
+        mem[$which]=$(peak)
     done
-    b=$(row "Control CPU per camera (process minus feeders)" "$work/before.txt")
-    a=$(row "Control CPU per camera (process minus feeders)" "$work/after.txt")
-    bs=$(row "Pictures shown (decoded and painted) per camera" "$work/before.txt")
-    as=$(row "Pictures shown (decoded and painted) per camera" "$work/after.txt")
-    r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+    r=$(awk -v a="${cpu[after]}" -v b="${cpu[before]}" 'BEGIN { printf "%.2f", a / b }')
     ratios+=("$r")
-    echo "| $round | $b / $bs | $a / $as | $r |"
+    echo "| $round | ${cpu[before]} / ${shown[before]} / ${mem[before]} |" \
+        "${cpu[after]} / ${shown[after]} / ${mem[after]} | $r |"
 done
 printf '%s\n' "${ratios[@]}" | awk '{ s += $1 } END { printf "\nMean after / before: %.2f\n", s / NR }'

@@ -82,21 +82,26 @@ struct JpegDecoder::State {
     std::vector<int> sourceColumns;
     std::vector<int> sourceRows;
 
-    void ReadWhole(DecodedPicture &pic, int bytesPerLine);
+    // Read the started decompression into `pic` and set its size.
+    void ReadWhole(DecodedPicture &pic);
     void ReadPicked(DecodedPicture &pic, int paneWidth, int paneHeight);
 };
 
-void JpegDecoder::State::ReadWhole(DecodedPicture &pic, int bytesPerLine)
+void JpegDecoder::State::ReadWhole(DecodedPicture &pic)
 {
     const auto height = size_t(cinfo.output_height);
-    pic.pixels.resize(size_t(bytesPerLine) * height);
+    const size_t line = (size_t(cinfo.output_width) * size_t(cinfo.output_components) + 3) / 4 * 4;
+    pic.pixels.resize(line * height);
     rows.resize(height);
     for (size_t y = 0; y < height; ++y)
-        rows[y] = pic.pixels.data() + y * size_t(bytesPerLine);
+        rows[y] = pic.pixels.data() + y * line;
     while (cinfo.output_scanline < cinfo.output_height) {
         jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
                             cinfo.output_height - cinfo.output_scanline);
     }
+    pic.width = int(cinfo.output_width);
+    pic.height = int(height);
+    pic.bytesPerLine = int(line);
 }
 
 void JpegDecoder::State::ReadPicked(DecodedPicture &pic, int paneWidth, int paneHeight)
@@ -130,6 +135,8 @@ void JpegDecoder::State::ReadPicked(DecodedPicture &pic, int paneWidth, int pane
             }
         }
     }
+    pic.width = paneWidth;
+    pic.height = paneHeight;
     pic.bytesPerLine = int(outLine);
 }
 
@@ -230,16 +237,10 @@ bool JpegDecoder::Decode(const uint8_t *data, size_t size, DecodedPicture &out, 
     DecodedPicture &pic = s.scratch;
     const bool pick = paneWidth > 0 && paneHeight > 0 && paneWidth <= width &&
                       paneHeight <= height && (paneWidth < width || paneHeight < height);
-    if (pick) {
+    if (pick)
         s.ReadPicked(pic, paneWidth, paneHeight);
-        pic.width = paneWidth;
-        pic.height = paneHeight;
-    } else {
-        pic.bytesPerLine = (width * cinfo.output_components + 3) / 4 * 4;
-        s.ReadWhole(pic, pic.bytesPerLine);
-        pic.width = width;
-        pic.height = height;
-    }
+    else
+        s.ReadWhole(pic);
     jpeg_finish_decompress(&cinfo);
 
     pic.grey = grey;

@@ -127,8 +127,8 @@ void BM_PaintOnly(benchmark::State &state)
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
 // Every picture of the sixteen-camera window (panes of 320 x 240) with its overlay text: the
-// picture decoded at full size and stretched to half, or decoded at the pane's size
-// (DecodeAtShownSize), then painted. The picture comes from $VARNEX_BENCH_PICTURE when set (a
+// picture decoded at full size, of which the pane keeps the pixels its stretch shows, or
+// decoded at the pane's size (DecodeAtShownSize), then painted. The picture comes from $VARNEX_BENCH_PICTURE when set (a
 // photo-like camera picture), else the simulator's.
 void BM_GridPanePicture(benchmark::State &state)
 {

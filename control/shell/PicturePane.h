@@ -42,7 +42,7 @@ public:
     // Shows a picture decoded elsewhere (the stream worker) from `jpeg`, as a successful
     // ShowPicture would: the pane keeps the picture shared, without a copy. The caller has
     // checked that it was made for the pane's DecodeTarget.
-    // `decoder` decodes the pane's picture again when the pane's size outgrows it.
+    // `decoder` decodes the pane's picture again when the pane's size no longer suits it.
     void ShowDecoded(const QByteArray &jpeg, std::shared_ptr<const DecodedPicture> picture,
                      JpegDecoder &decoder);
     // What a decode of a picture for this pane is made for, here and on the stream worker: no

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "JpegDecoder.h"
 #include "PicturePane.h"
+#include "JpegDecoder.h"
+#include "TestPhoto.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@ using tavlin::PicturePane;
 
 namespace
 {
-
-QByteArray photo()
-{
-    QFile file(QStringLiteral(VARNEX_TEST_DATA_DIR "/photo_640x480.jpg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A grey JPEG with detail in every pixel, so a pixel picked one off shows.
 QByteArray greyJpeg(int width, int height)
@@ -46,12 +40,11 @@ QImage stretchOfWholePicture(const QByteArray &jpeg, QSize pane, bool atShownSiz
     if (!decoder.Decode(reinterpret_cast<const uint8_t *>(jpeg.constData()),
                         static_cast<size_t>(jpeg.size()), whole, cover.width(), cover.height()))
         return {};
-    const QImage picture =
-        whole.grey ? QImage(whole.pixels.data(), whole.width, whole.height, whole.bytesPerLine,
-                            QImage::Format_Grayscale8)
-                         .convertToFormat(QImage::Format_RGB32)
-                   : QImage(whole.pixels.data(), whole.width, whole.height, whole.bytesPerLine,
-                            QImage::Format_RGB32);
+    const QImage picture = whole.grey ? QImage(whole.pixels.data(), whole.width, whole.height,
+                                               whole.bytesPerLine, QImage::Format_Grayscale8)
+                                            .convertToFormat(QImage::Format_RGB32)
+                                      : QImage(whole.pixels.data(), whole.width, whole.height,
+                                               whole.bytesPerLine, QImage::Format_RGB32);
     QImage painted(pane, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&painted);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -98,20 +91,19 @@ TEST_P(PicturePaneStretch, paints_exactly_what_a_stretch_of_the_whole_picture_pa
 INSTANTIATE_TEST_SUITE_P(
     , PicturePaneStretch,
     ::testing::Values(
-        StretchCase{"half", photo, QSize(320, 240), false, QSize(320, 240)},
-        StretchCase{"uneven", photo, QSize(213, 161), false, QSize(213, 161)},
-        StretchCase{"one_column_less", photo, QSize(639, 480), false, QSize(639, 480)},
-        StretchCase{"same_size_kept_whole", photo, QSize(640, 480), false, QSize(640, 480)},
-        StretchCase{"taller_than_the_picture_kept_whole", photo, QSize(320, 600), false,
+        StretchCase{"half", TestPhoto, QSize(320, 240), false, QSize(320, 240)},
+        StretchCase{"uneven", TestPhoto, QSize(213, 161), false, QSize(213, 161)},
+        StretchCase{"one_column_less", TestPhoto, QSize(639, 480), false, QSize(639, 480)},
+        StretchCase{"same_size_kept_whole", TestPhoto, QSize(640, 480), false, QSize(640, 480)},
+        StretchCase{"taller_than_the_picture_kept_whole", TestPhoto, QSize(320, 600), false,
                     QSize(640, 480)},
-        StretchCase{"grey", [] { return greyJpeg(175, 99); }, QSize(60, 41), false,
-                    QSize(60, 41)},
-        StretchCase{"after_a_dct_scale", photo, QSize(300, 200), true, QSize(300, 200)}),
+        StretchCase{"grey", [] { return greyJpeg(175, 99); }, QSize(60, 41), false, QSize(60, 41)},
+        StretchCase{"after_a_dct_scale", TestPhoto, QSize(300, 200), true, QSize(300, 200)}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PicturePane, a_picture_kept_for_one_size_is_decoded_again_when_the_pane_changes_size)
 {
-    const QByteArray jpeg = photo();
+    const QByteArray jpeg = TestPhoto();
     JpegDecoder decoder;
     PicturePane pane(0, nullptr);
     pane.resize(320, 240);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CameraFixture.h"
+#include "TestPhoto.h"
 #include "VistrelDispatch.h"
 #include "WorkerJpegDecoder.h"
-
-#include <QFile>
 
 #include <cstring>
 
@@ -19,12 +18,6 @@ using tavlin::WorkerPicture;
 
 namespace
 {
-
-QByteArray photo()
-{
-    QFile file(QStringLiteral(VARNEX_TEST_DATA_DIR "/photo_640x480.jpg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What the stream worker hands over for `jpeg` when it decodes for `pane`.
 WorkerDecodedFrame decodeOnWorker(WorkerJpegDecoder &decoder, const QByteArray &jpeg,
@@ -53,7 +46,7 @@ protected:
         ASSERT_TRUE(control->WindowExists());
         control->put_ShowText(-1);
         ASSERT_TRUE(control->put_DecodeInBackground(1).isOk());
-        jpeg = photo();
+        jpeg = TestPhoto();
         ASSERT_FALSE(jpeg.isEmpty());
     }
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "EventRecorder.h"
 #include "PicturePane.h"
+#include "TestPhoto.h"
 #include "Vistrel.h"
 #include "VistrelStatusBar.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -402,12 +402,6 @@ TEST_F(VistrelDisplay, save_and_load_keep_the_extent_and_back_color)
 
 // ---- decoding only what is seen, at the size it is seen ------------------------------------
 
-QByteArray photo()
-{
-    QFile file(QStringLiteral(VARNEX_TEST_DATA_DIR "/photo_640x480.jpg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Mean difference per channel of two pictures of the same size, 0 to 255.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -443,7 +437,7 @@ TEST_F(VistrelDisplay, a_hidden_control_decodes_nothing_and_shows_the_newest_pic
 
 TEST_F(VistrelDisplay, decoding_at_the_shown_size_paints_what_a_full_decode_scaled_down_paints)
 {
-    const QByteArray jpeg = photo();
+    const QByteArray jpeg = TestPhoto();
     ASSERT_FALSE(jpeg.isEmpty());
     control->put_ShowText(-1);
     control->put_Layout(4); // sixteen panes of 160 x 120

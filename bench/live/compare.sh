@@ -17,22 +17,18 @@ after=$2
 shift 2
 rounds=${ROUNDS:-4}
 cd "$(dirname "$0")/../.."
+source bench/live/sim.sh
 build=${BUILD:-build/bench}
-pictures=${PICTURES:-$(cd .. && pwd)/shared/pictures/seq640}
-[ -d "$pictures" ] || pictures=$(cd ../.. && pwd)/shared/pictures/seq640
+pictures=$(live_pictures)
+[ -n "$pictures" ] && [ -d "$pictures" ] || { echo "compare.sh: no picture folder (set PICTURES)" >&2; exit 2; }
 port=${PORT:-47300}
 seconds=${SECONDS_EACH:-20}
 work=$(mktemp -d /tmp/varnex-compare.XXXXXX)
 export QT_QPA_PLATFORM=offscreen
 
-"$build/bin/varnex-sim" --pictures "$pictures" --cameras 16 --base-port "$port" --rate 30 \
-    >"$work/sim.out" 2>&1 &
-sim=$!
+start_sim "$build" "$pictures" 16 "$port" "$work/sim.out"
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    [ "$(grep -c '^camera ' "$work/sim.out" 2>/dev/null)" = 16 ] && break
-    sleep 0.1
-done
+wait_for_sim 16 "$work/sim.out"
 
 row() { sed -n "s/^| $1 | \([0-9.]*\) .*/\1/p" "$2"; }
 # Peak resident memory in MB, when GNU time is there to tell it.

@@ -31,14 +31,9 @@
 # Motion).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
+source bench/live/sim.sh
 build=${BUILD:-build/bench}
-pictures=${PICTURES:-}
-if [ -z "$pictures" ]; then # the shared folder beside the checkout (or beside its worktree folder)
-    for up in .. ../..; do
-        [ -d "$root/$up/shared/pictures/seq640" ] && pictures=$(cd "$root/$up/shared/pictures/seq640" && pwd) && break
-    done
-fi
+pictures=$(live_pictures)
 port=${PORT:-47100}
 warmup=${WARMUP:-5}
 window=${WINDOW:-15}
@@ -113,15 +108,9 @@ stop() {
     for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
 }
 
-"$build/bin/varnex-sim" --pictures "$pictures" --cameras "$cameras" --base-port "$port" \
-    --rate 30 >"$work/sim.out" 2>&1 &
-sim=$!
+start_sim "$build" "$pictures" "$cameras" "$port" "$work/sim.out"
 started+=("$sim")
-for _ in $(seq 100); do
-    [ "$(grep -c '^camera ' "$work/sim.out" 2>/dev/null)" = "$cameras" ] && break
-    kill -0 "$sim" 2>/dev/null || { cat "$work/sim.out" >&2; exit 1; }
-    sleep 0.1
-done
+wait_for_sim "$cameras" "$work/sim.out"
 
 # The control, in one of shell_grid_measure's layouts.
 control() {

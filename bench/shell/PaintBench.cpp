@@ -128,8 +128,8 @@ BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
 // Every picture of the sixteen-camera window (panes of 320 x 240) with its overlay text: the
 // picture decoded at full size, of which the pane keeps the pixels its stretch shows, or
-// decoded at the pane's size (DecodeAtShownSize), then painted. The picture comes from $VARNEX_BENCH_PICTURE when set (a
-// photo-like camera picture), else the simulator's.
+// decoded at the pane's size (DecodeAtShownSize), then painted. The picture comes from
+// $VARNEX_BENCH_PICTURE when set (a photo-like camera picture), else the simulator's.
 void BM_GridPanePicture(benchmark::State &state)
 {
     DecodeAndPaint(state, QSize(320, 240), state.range(0) != 0);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // tavlin-view: loads the Vistrel control by class identity, shows it, and applies its options
 // in order. Prints "result NAME S_OK|S_FALSE|error TEXT [VALUE]" per option and
-// "event NAME ARG ..." per event; --list prints the members and events it knows. Without
-// --seconds it then runs until its window is closed; with --seconds N it ends N seconds after
-// it started (0: as soon as the options are applied).
+// "event NAME ARG ..." per event. Without --seconds it then runs until its window is closed;
+// with --seconds N it ends N seconds after it started (0: as soon as the options are applied).
+// --list only prints the members and events it knows and ends, as --help prints its usage.
 
 #include "CameraUrl.h"
 #include "ViewSink.h"
@@ -75,8 +75,10 @@ void printList()
 void usage()
 {
     out() << "usage: tavlin-view [--class ID|PROGID] [--size WxH] [--set NAME=VALUE] "
-             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] [--list] ...\n"
-             "Runs until its window is closed, or for N seconds (0: ends once the options ran)."
+             "[--get NAME] [--call 'NAME(ARG, ...)'] [--sleep MS] [--seconds N] ...\n"
+             "       tavlin-view --list | --help\n"
+             "Runs until its window is closed, or for N seconds (0: ends once the options ran).\n"
+             "--list prints the members and events reached by name and ends."
           << Qt::endl;
 }
 
@@ -115,6 +117,16 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // Both come from the program itself or the control's own member and event lists: nothing
+    // to load or show.
+    if (args.contains(QLatin1String("--help"))) {
+        usage();
+        return 0;
+    }
+    if (args.contains(QLatin1String("--list"))) {
+        printList();
+        return 0;
+    }
 
     QString classId = QString::fromLatin1(tavlin::kVistrelProgId);
     QSize size(640, 480 + 22);
@@ -160,8 +172,6 @@ int main(int argc, char **argv)
         if (option == QLatin1String("--class") || option == QLatin1String("--seconds") ||
             option == QLatin1String("--size")) {
             ++i;
-        } else if (option == QLatin1String("--list")) {
-            printList();
         } else if (option == QLatin1String("--sleep")) {
             ++i;
             int ms = value.toInt();

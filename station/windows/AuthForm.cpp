@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,9 +95,23 @@ void AuthForm::changeEvent(QEvent *event)
         });
 }
 
+void AuthForm::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog takes Escape for its close box, which here would end the station: a key
+    // pressed by mistake must not. Escape starts the typing over instead.
+    if (event->matches(QKeySequence::Cancel)) {
+        m_loginId->clear();
+        m_password->clear();
+        m_loginId->setFocus();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void AuthForm::reject()
 {
-    // The close box and Escape both end up here.
+    // The close box ends up here.
     QDialog::reject();
     if (!m_loginInProgress)
         emit abandoned();

@@ -9,7 +9,7 @@ class QPushButton;
 // The login window. Its button runs the login (Authority::login), whose success handler closes
 // the window and goes on to the main window; a failed login empties the password field and says
 // so in an error box. Closing the window without a login in progress ends the station (the
-// owner connects abandoned() to that).
+// owner connects abandoned() to that); Escape only clears the fields.
 class AuthForm : public QDialog
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:

@@ -127,6 +127,25 @@ TEST_F(LoginWindowsTest, closing_the_window_without_a_login_ends_the_station_and
     EXPECT_EQ(abandoned.count(), 0);
 }
 
+TEST_F(LoginWindowsTest, escape_clears_the_fields_and_keeps_the_station)
+{
+    AuthForm form;
+    QSignalSpy abandoned(&form, &AuthForm::abandoned);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.loginIdField()->setText(QStringLiteral("admin"));
+    QTest::keyClicks(form.passwordField(), QStringLiteral("adm"));
+
+    QTest::keyClick(form.passwordField(), Qt::Key_Escape);
+    EXPECT_EQ(abandoned.count(), 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.loginIdField()->text().isEmpty());
+    EXPECT_TRUE(form.passwordField()->text().isEmpty());
+
+    form.close(); // only the close box ends it
+    EXPECT_EQ(abandoned.count(), 1);
+}
+
 class LockWindowTest : public LoginWindowsTest
 {
 protected:

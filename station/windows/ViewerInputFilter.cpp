@@ -48,11 +48,23 @@ bool ViewerInputFilter::eventFilter(QObject *watched, QEvent *event)
         if (m_clickState != NoClick)
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        // The window sees the second press of a double click as a press marked as such, then
+        // the double click itself; widgets see only the double click.
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick ||
+                                 mouse->flags().testFlag(Qt::MouseEventCreatedDoubleClick);
         if (mouse->button() == Qt::LeftButton)
             m_clickState = doubleClick ? LeftDoubleClick : LeftPress;
         else if (mouse->button() == Qt::RightButton && !doubleClick && m_onRightPress)
             m_onRightPress(mouse->globalPosition().toPoint());
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        // No viewer click follows a double click (the control zooms on it instead), so nothing
+        // would ever take it: its release ends it, or it would swallow the next click on a viewer
+        // and keep right clicks from counting until then.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_clickState == LeftDoubleClick && mouse->button() == Qt::LeftButton)
+            m_clickState = NoClick;
         return false;
     }
     case QEvent::KeyPress: {

@@ -7,9 +7,10 @@
 #include <functional>
 
 // The main window's one application-wide input watcher: it notes left presses and double clicks
-// (so that a viewer's ClickImage can tell a plain click from a double click), reports right
-// presses with their screen position (the temporary single view) and, while armed, takes the
-// Escape key that leaves full screen before any widget sees it. Everything else passes.
+// (so that a viewer's ClickImage can tell a plain click from a double click; a double click is
+// forgotten at its own release), reports right presses with their screen position (the
+// temporary single view) and, while armed, takes the Escape key that leaves full screen before
+// any widget sees it. Everything else passes.
 class ViewerInputFilter : public QObject
 {
     Q_OBJECT

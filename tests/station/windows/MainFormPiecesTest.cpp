@@ -108,6 +108,33 @@ TEST(ViewerInputFilter, tells_a_plain_click_from_a_double_click_and_ignores_righ
     EXPECT_EQ(rightPresses.size(), 1);
 }
 
+TEST(ViewerInputFilter, a_double_click_ends_at_its_own_release)
+{
+    InputWindow window;
+    int rightPresses = 0;
+    ViewerInputFilter filter;
+    filter.setRightPressHandler([&](QPoint) { ++rightPresses; });
+    filter.install();
+    const QPoint at(20, 30);
+
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(filter.takeMouseClick(), ViewerInputFilter::LeftPress); // the viewer took it
+    // The second press, quick enough for the window system to make it a double click (QTest
+    // spaces its clicks out so that they never make one).
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(window.handle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(filter.mouseClickState(), ViewerInputFilter::LeftDoubleClick);
+    QTest::mouseRelease(window.handle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(filter.mouseClickState(), ViewerInputFilter::NoClick);
+
+    // Nothing of it is left to hold up the next presses.
+    QTest::mousePress(window.handle(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window.handle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(rightPresses, 1);
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(filter.takeMouseClick(), ViewerInputFilter::LeftPress);
+}
+
 class AudioSwitchboardTest : public ::testing::Test
 {
 protected:

@@ -64,12 +64,34 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    QPoint centreOf(int viewer) const
+    {
+        return m_form->viewers().rectTwips(viewer).toPixels().center();
+    }
+
     // A right press in the middle of a viewer, as the window system delivers it.
     void rightPressOn(int viewer)
     {
-        const QPoint at = m_form->viewers().rectTwips(viewer).toPixels().center();
-        QTest::mousePress(m_form->windowHandle(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(m_form->windowHandle(), Qt::RightButton, {}, at);
+        QTest::mousePress(m_form->windowHandle(), Qt::RightButton, {}, centreOf(viewer));
+        QTest::mouseRelease(m_form->windowHandle(), Qt::RightButton, {}, centreOf(viewer));
+    }
+
+    // A left click in the middle of a viewer; its ClickImage comes back through the control's
+    // own queue.
+    void leftClickOn(int viewer)
+    {
+        QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, centreOf(viewer));
+    }
+
+    // A double click whose first click the viewer has taken before the second press comes, as
+    // a person's is: the window system makes the second press a double click.
+    void doubleClickOn(int viewer)
+    {
+        leftClickOn(viewer);
+        ASSERT_TRUE(waitUntil([&] { return m_form->HledVUID() == viewer; }));
+        // QTest spaces clicks out so that they never make a double click; this one should.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        leftClickOn(viewer);
     }
 
     std::vector<int> shownViewers() const
@@ -109,6 +131,19 @@ TEST_F(MainFormTest, right_click_shows_a_viewer_alone_and_the_next_returns_to_th
     rightPressOn(1);
     EXPECT_EQ(LayoutNS::getViewerLayout()->kind(), 1);
     EXPECT_FALSE(m_form->isSingleViewActive());
+}
+
+TEST_F(MainFormTest, a_double_click_leaves_the_next_click_and_right_click_their_effect)
+{
+    openStation("guest");
+    doubleClickOn(1);
+    leftClickOn(2);
+    EXPECT_TRUE(waitUntil([&] { return m_form->HledVUID() == 2; }));
+
+    doubleClickOn(3);
+    rightPressOn(0);
+    EXPECT_TRUE(m_form->isSingleViewActive());
+    EXPECT_EQ(m_form->HledVUID(), 0);
 }
 
 TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_control)

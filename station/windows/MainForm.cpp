@@ -372,8 +372,13 @@ void MainForm::rotateHighlighted()
 
 void MainForm::openPlayback()
 {
-    if (m_playback.isNull())
-        m_playback = new PlaybackForm(this);
+    if (m_playback.isNull()) {
+        // Its events (a camera folder replaced by the default one) arise from its first camera
+        // on, while it is being made: the event box is told through the handler it is made
+        // with.
+        m_playback = new PlaybackForm(
+            this, [this](const std::shared_ptr<AppEvent> &event) { refreshEventBox(*event); });
+    }
     m_playback->show();
     m_playback->raise();
 }

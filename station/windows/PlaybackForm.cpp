@@ -124,9 +124,9 @@ void postInBlocks(BackgroundJob::Context &context, SearchResultModel *model,
 }
 } // namespace
 
-PlaybackForm::PlaybackForm(QWidget *parent)
+PlaybackForm::PlaybackForm(QWidget *parent, EventHandler onEvent)
     : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
-      m_startTime(CalendarDates::now()), m_endTime(m_startTime)
+      m_startTime(CalendarDates::now()), m_endTime(m_startTime), m_onEvent(std::move(onEvent))
 {
     setObjectName(QStringLiteral("PlaybackForm"));
     setWindowTitle(QStringLiteral("Playback"));
@@ -275,11 +275,9 @@ void PlaybackForm::buildSearchTab(QWidget *tab)
         }
     });
 
-    connect(m_grid, &QTableView::clicked, this, &PlaybackForm::onGridClicked);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // The selected row number would name another recording once the rows are in order.
         m_grid->clearSelection();
-        // The remembered row number would now name another recording.
-        m_selectedSearchRow = -1;
         sortByColumn(column);
     });
     connect(m_startTimeBtn, &QPushButton::clicked, this, [this] { openCalendar(m_startTimeBtn); });
@@ -332,6 +330,21 @@ bool PlaybackForm::isSearching() const
 bool PlaybackForm::isSorting() const
 {
     return m_sortColumn >= 0;
+}
+
+// Play and Delete act on the row selected in the grid as it stands: a new search, a sort and a
+// removed row all leave nothing selected, so no button reaches a row nobody chose (or a file
+// that is no longer listed).
+int PlaybackForm::selectedSearchRow() const
+{
+    const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+QString PlaybackForm::selectedSearchPath() const
+{
+    const int row = selectedSearchRow();
+    return row < 0 ? QString() : m_model->text(row, SearchResultModel::PathColumn);
 }
 
 void PlaybackForm::sortByColumn(int column)
@@ -402,9 +415,12 @@ QString PlaybackForm::folderFor(int cuid, bool video)
         return folder;
     }
     const qint16 message = video ? kVideoFolderMissing : kSnapshotFolderMissing;
-    AppEventNS::addEvent(LangStrNS::getMessage(message) + QStringLiteral(" (Camera: ") +
-                         QString::number(camera->Num()) + QLatin1Char(')'));
-    emit eventAdded();
+    const std::shared_ptr<AppEvent> event =
+        AppEventNS::addEvent(LangStrNS::getMessage(message) + QStringLiteral(" (Camera: ") +
+                             QString::number(camera->Num()) + QLatin1Char(')'));
+    if (event && m_onEvent) {
+        m_onEvent(event);
+    }
     return video ? CameraNS::defaultVideoPath(*camera) : CameraNS::defaultSnapshotPath(*camera);
 }
 
@@ -577,34 +593,34 @@ void PlaybackForm::search()
     });
 }
 
-void PlaybackForm::onGridClicked(const QModelIndex &index)
-{
-    if (!index.isValid()) {
-        return;
-    }
-    m_selectedSearchRow = index.row();
-    m_selectedSearchPath = m_model->text(index.row(), SearchResultModel::PathColumn);
-    m_grid->selectRow(index.row());
-}
-
 void PlaybackForm::playSearchSelection()
 {
-    if (m_selectedSearchRow < 0) {
+    const QString path = selectedSearchPath();
+    if (path.isEmpty()) {
         StationDialogs::instance().showInfo(this, kSelectItemMessage);
         return;
     }
-    playVideo(m_selectedSearchPath);
+    playVideo(path);
 }
 
 void PlaybackForm::deleteSearchRow()
 {
-    if (m_selectedSearchRow < 0) {
+    const int row = selectedSearchRow();
+    if (row < 0) {
         StationDialogs::instance().showInfo(this, kSelectItemMessage);
         return;
     }
-    if (StationDialogs::instance().askYesNo(this, kDeleteQuestion)) {
+    if (!StationDialogs::instance().askYesNo(this, kDeleteQuestion)) {
+        return;
+    }
+    // A sort that finished while the question was open has put other rows in place and left
+    // none selected; rows that came in meanwhile were only added at the end.
+    if (const int still = selectedSearchRow(); still >= 0) {
         // Only the row goes; the recording stays on disk.
-        m_model->removeRowAt(m_selectedSearchRow);
+        m_model->removeRowAt(still);
+        // The grid moves the selection on to the next row by itself: a second Delete must not
+        // take a row nobody chose.
+        m_grid->clearSelection();
     }
 }
 

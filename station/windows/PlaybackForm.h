@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class AppEvent;
 class BackgroundJob;
 class CalendarForm;
 class QComboBox;
@@ -24,8 +28,11 @@ class PlaybackForm : public QWidget
     Q_OBJECT
 public:
     enum Tab { VideoListTab = 0, SnapshotListTab = 1, VideoSearchTab = 2 };
+    // Told of every event the window adds to the station's event list (a camera folder
+    // replaced by its default), from the first camera the window shows on.
+    using EventHandler = std::function<void(const std::shared_ptr<AppEvent> &event)>;
 
-    explicit PlaybackForm(QWidget *parent = nullptr);
+    explicit PlaybackForm(QWidget *parent = nullptr, EventHandler onEvent = {});
     ~PlaybackForm() override;
 
     QDateTime StartTime() const { return m_startTime; }
@@ -58,12 +65,11 @@ public:
     bool isSearching() const;
     // A header click's sort is being worked out (off the window thread).
     bool isSorting() const;
-    QString selectedSearchPath() const { return m_selectedSearchPath; }
-    int selectedSearchRow() const { return m_selectedSearchRow; }
+    // The search row selected in the grid as it is now, and its path; -1 and "" for none.
+    QString selectedSearchPath() const;
+    int selectedSearchRow() const;
 
 signals:
-    // An event was added to the station's event list (a folder replaced by the default one).
-    void eventAdded();
     void searchFinished();
     void sortFinished();
 
@@ -82,14 +88,12 @@ private:
     void playSearchSelection();
     void deleteSearchRow();
     void openCalendar(QObject *requester);
-    void onGridClicked(const QModelIndex &index);
     void sortByColumn(int column);
     QString folderFor(int cuid, bool video);
 
     QDateTime m_startTime;
     QDateTime m_endTime;
-    QString m_selectedSearchPath;
-    int m_selectedSearchRow = -1;
+    EventHandler m_onEvent;
 
     QTabWidget *m_tabs = nullptr;
     QComboBox *m_combo = nullptr;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
 #include "AppCfgForm.h"
+#include "AppEventNS.h"
+#include "Camera.h"
+#include "CameraNS.h"
 #include "DefaultPanelLayout.h"
+#include "EventBox.h"
 #include "FirstStartFixture.h"
 #include "LayoutNS.h"
 #include "LockForm.h"
@@ -28,6 +32,9 @@ protected:
     void SetUp() override
     {
         FirstStartFixture::SetUp();
+        // Cameras and their viewers as a fresh process has them: created on first use.
+        ViewerNS::clear();
+        CameraNS::clear();
         LayoutNS::setViewerLayout(ViewerLayout::create(4));
         LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
         // A viewer's own context menu opens on a right press; close it as a person would.
@@ -43,6 +50,7 @@ protected:
     {
         m_form.reset();
         ViewerNS::clear();
+        CameraNS::clear();
         LayoutNS::clear();
         FirstStartFixture::TearDown();
     }
@@ -235,6 +243,25 @@ INSTANTIATE_TEST_SUITE_P(Users, ConfigurationButton,
                          ::testing::Values(ConfigureCase{"guest", false},
                                            ConfigureCase{"admin", true}),
                          [](const auto &row) { return std::string(row.param.user); });
+
+TEST_F(MainFormTest, the_playback_windows_events_reach_the_event_box)
+{
+    // A folder below a plain file can never exist: the playback window falls back and says so.
+    QFile plain(m_dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    CameraNS::getCamera(0)->setVideoPath(m_dir.filePath(QStringLiteral("plain/video")));
+    openStation("guest");
+    EventBox *box = m_form->panel().eventBox();
+    ASSERT_EQ(box->count(), 0);
+
+    click("PlaybackBtn");
+    ASSERT_NE(AppEventNS::getLastEvent(), nullptr);
+    ASSERT_GE(box->count(), 1);
+    EXPECT_TRUE(box->itemText(0).endsWith(AppEventNS::getLastEvent()->Desc()));
+    EXPECT_TRUE(box->itemText(0).endsWith(QStringLiteral("(Camera: 1)")));
+    EXPECT_TRUE(box->isVisible());
+}
 
 TEST_F(MainFormTest, closing_logs_the_exit_and_releases_every_control)
 {

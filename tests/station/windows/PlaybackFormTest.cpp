@@ -71,20 +71,25 @@ protected:
         return form;
     }
 
-    void searchAll(PlaybackForm &form)
+    void searchAll(PlaybackForm &form) { search(form, CameraNS::count()); }
+
+    void search(PlaybackForm &form, int selectorIndex)
     {
         form.tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
         form.setStartTime(at(9, 0));
         form.setEndTime(at(12, 0));
-        form.cameraSelector()->setCurrentIndex(CameraNS::count());
+        form.cameraSelector()->setCurrentIndex(selectorIndex);
         form.button("vsSearchBtn")->click();
         ASSERT_TRUE(waitUntil([&] { return !form.isSearching(); }));
     }
 
+    // A click on a row of the grid as the operator makes it (the window must be shown).
     void clickRow(PlaybackForm &form, int row)
     {
         QTableView *grid = form.searchGrid();
-        grid->clicked(grid->model()->index(row, 1));
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        ASSERT_TRUE(cell.isValid()) << row;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
 
@@ -193,6 +198,7 @@ TEST_F(PlaybackFormTest, header_clicked_during_a_search_sorts_every_row_once_in)
 TEST_F(PlaybackFormTest, search_play_and_row_removal)
 {
     auto form = openForm();
+    form->show();
     searchAll(*form);
 
     form->button("vsPlayBtn")->click();
@@ -214,6 +220,37 @@ TEST_F(PlaybackFormTest, search_play_and_row_removal)
     EXPECT_EQ(form->searchResult()->rowCount(), 2);
     EXPECT_TRUE(QFile::exists(selected)); // only the row goes
     EXPECT_EQ(m_asked.questions, (std::vector<qint16>{21, 21}));
+}
+
+TEST_F(PlaybackFormTest, play_and_delete_reach_only_a_row_selected_in_the_grid_shown)
+{
+    auto form = openForm();
+    form->show();
+    searchAll(*form);
+    SearchResultModel *model = form->searchResult();
+    ASSERT_EQ(model->rowCount(), 3);
+
+    // The removed row takes its selection with it: the next row is nobody's choice.
+    clickRow(*form, 0);
+    ASSERT_EQ(form->selectedSearchRow(), 0);
+    form->button("vsDelBtn")->click();
+    ASSERT_EQ(model->rowCount(), 2);
+    form->button("vsDelBtn")->click();
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{8});
+
+    // A new search (camera 2 alone) leaves the row chosen in the last one behind.
+    clickRow(*form, 0);
+    ASSERT_FALSE(form->selectedSearchPath().isEmpty());
+    search(*form, 1);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(form->selectedSearchRow(), -1);
+    form->button("vsPlayBtn")->click();
+    form->button("vsDelBtn")->click();
+    EXPECT_TRUE(m_opened.empty());
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(m_asked.infos, (std::vector<qint16>{8, 8, 8}));
+    EXPECT_EQ(m_asked.questions, std::vector<qint16>{21});
 }
 
 TEST_F(PlaybackFormTest, list_delete_needs_an_administrator_and_a_yes)

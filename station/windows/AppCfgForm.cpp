@@ -133,10 +133,11 @@ AppCfgForm::AppCfgForm(QWidget *parent)
     connect(m_cameraTab->restoreButton(), &QPushButton::clicked, this, &AppCfgForm::restore);
     connect(m_cameraTab->reconnectButton(), &QPushButton::clicked, this, &AppCfgForm::reconnect);
     connect(m_cameraTab, &CameraSettingsTab::saveRequested, this, [this] {
-        if (m_selectedCamera != nullptr && m_cameraTab->applyCamera(*m_selectedCamera, true)) {
+        if (m_selectedCamera != nullptr && m_cameraTab->applyCamera(*m_selectedCamera)) {
             m_selectedCamera->save(QString());
         }
     });
+    connect(m_cameraTab, &CameraSettingsTab::fieldRefused, this, &AppCfgForm::showRefusedField);
 
     applyLayout();
     m_tabs->setCurrentIndex(ApplicationTab);
@@ -251,7 +252,9 @@ void AppCfgForm::refreshCamList()
 void AppCfgForm::updateUserList()
 {
     m_userList->clear();
-    for (const UserNS::UserPtr &user : UserNS::getUsers()) {
+    // Every account of the configuration, not only those looked up since the start (the
+    // logged-in one): an administrator must be able to choose guest before any full save.
+    for (const UserNS::UserPtr &user : UserNS::loadAll()) {
         m_userList->addItem(user->LoginID());
     }
     if (m_userList->count() > 0) {
@@ -317,7 +320,28 @@ bool AppCfgForm::applySelectedCamera()
     if (m_selectedCamera == nullptr) {
         return true;
     }
-    return m_cameraTab->applyCamera(*m_selectedCamera, m_tabs->currentIndex() == CameraTab);
+    return m_cameraTab->applyCamera(*m_selectedCamera);
+}
+
+void AppCfgForm::showRefusedField(QLineEdit *field)
+{
+    if (m_tabs->currentIndex() != CameraTab) {
+        // Shown as it is: the usual tab change would write the camera into every field and so
+        // drop the operator's other edits, which are still to be applied.
+        const QSignalBlocker blocker(m_tabs);
+        m_tabs->setCurrentIndex(CameraTab);
+        m_camList->setEnabled(true);
+    }
+    field->setFocus();
+}
+
+void AppCfgForm::showSelectedCamera()
+{
+    if (m_selectedCamera == nullptr) {
+        return;
+    }
+    m_cameraTab->showCamera(*m_selectedCamera);
+    m_scheduleTab->refreshScheduleList();
 }
 
 bool AppCfgForm::storeApplicationFields()
@@ -388,6 +412,9 @@ void AppCfgForm::importConfig()
         dialogs.showError(this, kImportFailed);
     }
     applyLayout();
+    // The camera and scheduling tabs show what the import made of the selected camera: fields
+    // left as they were would go back into the camera at the next OK or Apply.
+    showSelectedCamera();
     // The cameras come back whatever the import made of them.
     CameraNS::connectAll();
 }

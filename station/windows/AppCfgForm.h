@@ -62,6 +62,10 @@ private:
     void onTabChanged(int index);
     void onCameraChosen(int row);
     bool applySelectedCamera();
+    // Brings up the camera tab with the field a message is about.
+    void showRefusedField(QLineEdit *field);
+    // The selected camera and its schedule written into their tabs again.
+    void showSelectedCamera();
     bool storeApplicationFields();
 
     Camera *m_selectedCamera = nullptr;

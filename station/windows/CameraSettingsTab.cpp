@@ -164,39 +164,40 @@ void CameraSettingsTab::showCamera(const Camera &camera)
     m_motion->setChecked(camera.MotionDetection());
 }
 
-bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message, bool shown)
+bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message)
 {
     field->setText(restored);
-    if (shown) {
-        StationDialogs::instance().showInfo(this, message);
-    }
+    emit fieldRefused(field);
+    StationDialogs::instance().showInfo(this, message);
     return false;
 }
 
-bool CameraSettingsTab::applyCamera(Camera &camera, bool folderMessagesShown)
+bool CameraSettingsTab::applyCamera(Camera &camera)
 {
+    // A refused folder is always said, whichever tab is shown: OK would otherwise do nothing
+    // without a word.
     if (!isExistingFolder(m_videoPath->text())) {
-        return fail(m_videoPath, camera.VideoPath(), kFolderMissing, folderMessagesShown);
+        return fail(m_videoPath, camera.VideoPath(), kFolderMissing);
     }
     if (!isExistingFolder(m_snapshotPath->text())) {
-        return fail(m_snapshotPath, camera.SnapshotPath(), kFolderMissing, folderMessagesShown);
+        return fail(m_snapshotPath, camera.SnapshotPath(), kFolderMissing);
     }
     qint64 port = 0;
     if (!numberIn(m_port->text(), 0, 65535, &port)) {
-        return fail(m_port, QString::number(camera.Port()), kPortRange, true);
+        return fail(m_port, QString::number(camera.Port()), kPortRange);
     }
     camera.connect({m_ip->text(), QString::number(port), m_login->text(), m_password->text()});
     camera.setVideoPath(m_videoPath->text());
 
     qint64 frameRate = 0;
     if (!numberIn(m_frameRate->text(), 0, 30, &frameRate)) {
-        return fail(m_frameRate, QString::number(camera.VideoFrameRate()), kFrameRateRange, true);
+        return fail(m_frameRate, QString::number(camera.VideoFrameRate()), kFrameRateRange);
     }
     camera.setVideoFrameRate(static_cast<qint16>(frameRate));
 
     qint64 frameCount = 0;
     if (!numberIn(m_frameCount->text(), 0, 99999, &frameCount)) {
-        return fail(m_frameCount, QString::number(camera.VideoNumFrame()), kFrameCountRange, true);
+        return fail(m_frameCount, QString::number(camera.VideoNumFrame()), kFrameCountRange);
     }
     camera.setVideoNumFrame(static_cast<qint32>(frameCount));
     camera.setSnapshotPath(m_snapshotPath->text());

@@ -21,9 +21,9 @@ public:
     // Writes the camera's settings into the fields.
     void showCamera(const Camera &camera);
     // Checks the fields and hands them to the camera in order; a failing field is restored from
-    // the camera, its message shown, and what was applied before it stays. messagesShown tells
-    // whether the folder messages are shown (only while this tab is).
-    bool applyCamera(Camera &camera, bool folderMessagesShown);
+    // the camera, fieldRefused names it and its message is shown, and what was applied before
+    // it stays.
+    bool applyCamera(Camera &camera);
 
     QLineEdit *field(const QString &name) const;
     QCheckBox *autoRecording() const { return m_autoRec; }
@@ -33,11 +33,14 @@ public:
 
 signals:
     void saveRequested();
+    // A field was refused and restored; its message comes next. The window shows this tab
+    // then, so the operator sees which field the message is about.
+    void fieldRefused(QLineEdit *field);
 
 private:
     void chooseVideoFolder();
     void chooseSnapshotFolder();
-    bool fail(QLineEdit *field, const QString &restored, qint16 message, bool shown);
+    bool fail(QLineEdit *field, const QString &restored, qint16 message);
 
     QLineEdit *m_ip = nullptr;
     QLineEdit *m_port = nullptr;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "AppCfgForm.h"
 #include "Camera.h"
+#include "CameraDAO.h"
 #include "CameraSettingsTab.h"
+#include "IniFile.h"
 #include "Schedule.h"
 #include "ScheduleTab.h"
 #include "WindowsFixture.h"
@@ -53,6 +55,13 @@ protected:
     {
         return form.cameraTab()->field(QLatin1String(name));
     }
+
+    static void writeText(const QString &file, const QString &text)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
 };
 
 TEST_F(AppCfgFormTest, opening_shows_the_settings_and_the_first_camera)
@@ -92,6 +101,40 @@ TEST_F(AppCfgFormTest, ok_with_a_missing_video_folder_saves_nothing_and_stays_op
     EXPECT_EQ(readAll(AppPaths::configFile()), before);
     EXPECT_NE(AppConfigNS::appConfig().MaxNumEvent, 77);
     EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(m_asked.waitingShown, 0);
+}
+
+TEST_F(AppCfgFormTest, ok_from_the_application_tab_says_which_camera_field_is_refused)
+{
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    const QByteArray before = readAll(AppPaths::configFile());
+    cameraField(form, "camTxt1")->setText("127.0.0.9"); // an edit still to be applied
+    cameraField(form, "camTxt3")->setText(path("no/such/folder"));
+    form.tabs()->setCurrentIndex(AppCfgForm::ApplicationTab);
+
+    form.button("fBtn1")->click();
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{7});
+    EXPECT_EQ(form.tabs()->currentIndex(), AppCfgForm::CameraTab);
+    EXPECT_TRUE(form.cameraList()->isEnabled());
+    EXPECT_EQ(cameraField(form, "camTxt3")->text(), path("video1")); // restored
+    EXPECT_EQ(cameraField(form, "camTxt1")->text(), "127.0.0.9");    // kept for the next try
+    EXPECT_EQ(readAll(AppPaths::configFile()), before);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(AppCfgFormTest, a_stored_folder_that_is_gone_is_said_from_any_tab)
+{
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    ASSERT_TRUE(QDir(path("snap1")).removeRecursively());
+    form.tabs()->setCurrentIndex(AppCfgForm::UserTab);
+
+    form.button("fBtn2")->click(); // Apply
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{7});
+    EXPECT_EQ(form.tabs()->currentIndex(), AppCfgForm::CameraTab);
     EXPECT_EQ(m_asked.waitingShown, 0);
 }
 
@@ -332,10 +375,45 @@ TEST_F(AppCfgFormTest, import_takes_the_file_and_a_failed_one_says_so)
     EXPECT_EQ(m_asked.errors, std::vector<qint16>{6});
 }
 
+TEST_F(AppCfgFormTest, ok_after_an_import_keeps_the_imported_camera)
+{
+    AppConfigNS::RecordHooks hooks;
+    CameraDAO::addStoreHooks(hooks);
+    AppConfigNS::setRecordHooks(std::move(hooks));
+    QDir().mkpath(path("video2"));
+    QDir().mkpath(path("snap2"));
+    const QString file = path("imported.ini");
+    writeText(file, QStringLiteral("[App]\nMAX_NUM_OF_EVENT=55\n[Camera1]\nIP=127.0.0.2\n"
+                                   "PORT=8081\nVIDEO_PATH=%1\nVIDEO_FRAME_RATE=12\n"
+                                   "SNAPSHOT_PATH=%2\n")
+                        .arg(path("video2"), path("snap2")));
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    m_answers.openFile = file;
+    form.button("appImpCfgBtn")->click();
+    ASSERT_TRUE(m_asked.errors.empty());
+    EXPECT_EQ(cameraField(form, "camTxt1")->text(), "127.0.0.2");
+    EXPECT_EQ(cameraField(form, "camTxt8")->text(), "12");
+
+    form.button("fBtn1")->click();
+    ASSERT_TRUE(m_asked.infos.empty());
+    Camera *camera = CameraNS::getCamera(0);
+    EXPECT_EQ(camera->IP(), "127.0.0.2");
+    EXPECT_EQ(camera->Port(), 8081);
+    EXPECT_EQ(camera->VideoFrameRate(), 12);
+    EXPECT_EQ(camera->VideoPath(), path("video2"));
+    IniFile saved;
+    ASSERT_TRUE(AppConfigNS::readDocument(QString(), saved));
+    EXPECT_EQ(saved.text("Camera1", "VIDEO_PATH", QString(), 1024), path("video2"));
+}
+
 TEST_F(AppCfgFormTest, password_change_steps)
 {
+    // A station started on a saved configuration has looked up only the account that logged in.
+    ASSERT_TRUE(AppConfigNS::exportConfig(QString(), true));
+    UserNS::clear();
     ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
-    UserNS::getOrCreateUser(QStringLiteral("guest"));
     struct Case {
         const char *name;
         std::vector<std::optional<QString>> answers;
@@ -352,6 +430,8 @@ TEST_F(AppCfgFormTest, password_change_steps)
     };
     AppCfgForm form;
     form.updateUserList();
+    ASSERT_EQ(form.userList()->count(), 2);
+    EXPECT_EQ(form.userList()->itemText(0), "admin");
     const int guest = form.userList()->findText("guest");
     ASSERT_GE(guest, 0);
     form.userList()->setCurrentIndex(guest);
@@ -364,6 +444,10 @@ TEST_F(AppCfgFormTest, password_change_steps)
         EXPECT_EQ(UserNS::findRegistered("guest")->checkPassword("new1"), c.changed) << c.name;
     }
 
+    // OK saves it: a station that starts afresh knows guest only by the new password.
+    form.button("fBtn1")->click();
+    UserNS::clear();
+    EXPECT_FALSE(Authority::login(QStringLiteral("guest"), QStringLiteral("guest")));
     ASSERT_TRUE(Authority::login(QStringLiteral("guest"), QStringLiteral("new1")));
     m_asked = {};
     form.button("uChgPwdBtn")->click();

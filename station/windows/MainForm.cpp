@@ -387,8 +387,12 @@ void MainForm::openConfiguration()
 {
     if (!canConfigure())
         return;
-    if (m_config.isNull())
+    if (m_config.isNull()) {
         m_config = new AppCfgForm(this);
+        // OK only hides it; its close box discards what was not applied, and the next
+        // opening shows the settings as they stand.
+        m_config->setAttribute(Qt::WA_DeleteOnClose);
+    }
     m_config->show();
     m_config->raise();
 }

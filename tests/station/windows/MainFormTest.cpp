@@ -244,6 +244,30 @@ INSTANTIATE_TEST_SUITE_P(Users, ConfigurationButton,
                                            ConfigureCase{"admin", true}),
                          [](const auto &row) { return std::string(row.param.user); });
 
+TEST_F(MainFormTest, the_configuration_windows_close_box_discards_what_was_not_applied)
+{
+    openStation("admin");
+    ModalDriver boxes; // a failed save would say so in a box
+    AppConfigNS::appConfig().MaxNumEvent = 20;
+    click("AppCfgBtn");
+    QPointer<AppCfgForm> config = m_form->findChild<AppCfgForm *>();
+    ASSERT_FALSE(config.isNull());
+    config->appField(2)->setText(QStringLiteral("77"));
+
+    config->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(config.isNull());
+
+    click("AppCfgBtn");
+    config = m_form->findChild<AppCfgForm *>();
+    ASSERT_FALSE(config.isNull());
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_EQ(config->appField(2)->text(), QStringLiteral("20"));
+    config->button(QStringLiteral("fBtn1"))->click();
+    EXPECT_EQ(AppConfigNS::appConfig().MaxNumEvent, 20);
+    EXPECT_TRUE(boxes.boxTexts().isEmpty());
+}
+
 TEST_F(MainFormTest, the_playback_windows_events_reach_the_event_box)
 {
     // A folder below a plain file can never exist: the playback window falls back and says so.

@@ -229,14 +229,25 @@ class ConfigurationButton : public MainFormTest, public ::testing::WithParamInte
 {
 };
 
-TEST_P(ConfigurationButton, opens_the_configuration_window_for_the_administrator_only)
+TEST_P(ConfigurationButton, opens_the_configuration_window_and_camera_page_for_the_admin_only)
 {
+    Camera *camera = CameraNS::getCamera(0);
+    camera->setIP(QStringLiteral("127.0.0.1"));
+    camera->setPort(8080);
+    camera->setLoginID(QStringLiteral("viewer"));
+    camera->setPassword(QStringLiteral("secret"));
     openStation(GetParam().user);
     click("AppCfgBtn");
     AppCfgForm *config = m_form->findChild<AppCfgForm *>();
     EXPECT_EQ(config != nullptr && config->isVisible(), GetParam().opens);
+
     click("CamCfgBtn");
-    EXPECT_EQ(m_opened.size(), 0u); // no camera address configured: nothing to open
+    if (GetParam().opens) {
+        // The highlighted camera's page, without its credentials.
+        EXPECT_EQ(m_opened, std::vector<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080"))});
+    } else {
+        EXPECT_TRUE(m_opened.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, ConfigurationButton,

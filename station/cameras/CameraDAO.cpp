@@ -24,7 +24,7 @@ bool load(Camera &camera, const QString &fileName)
 bool load(Camera &camera, const IniFile &document)
 {
     CameraSection section;
-    // A number out of range ends the reading; what was read before it still applies.
+    // A number out of range keeps its default; every other key is read as usual.
     const bool complete = section.read(document, camera.Num(), CameraNS::defaultVideoPath(camera),
                                        CameraNS::defaultSnapshotPath(camera));
     camera.setIP(section.IP);

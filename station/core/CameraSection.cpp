@@ -9,6 +9,7 @@
 namespace
 {
 
+// `out` is set only when the value fits its field.
 template <typename T>
 bool readNumber(const IniFile &document, const QString &section, const char *key, T defaultValue,
                 T &out)
@@ -42,20 +43,21 @@ bool CameraSection::read(const IniFile &document, int num, const QString &defaul
                          const QString &defaultSnapshotPath)
 {
     const QString section = sectionName(num);
+    // A number that cannot be read keeps its default on its own: the keys after it (the
+    // camera's credentials and recording switches among them) are read as usual.
+    bool complete = true;
     IP = readText(document, section, "IP");
-    if (!readNumber<qint32>(document, section, "PORT", 80, Port))
-        return false;
+    complete &= readNumber<qint32>(document, section, "PORT", 80, Port);
     LoginID = readText(document, section, "LOGIN_ID");
     Password = readText(document, section, "PASSWORD");
     VideoPath = readText(document, section, "VIDEO_PATH", defaultVideoPath);
-    if (!readNumber<qint16>(document, section, "VIDEO_FRAME_RATE", 30, VideoFrameRate) ||
-        !readNumber<qint32>(document, section, "VIDEO_NUMBER_OF_FRAME", 500, VideoNumFrame))
-        return false;
+    complete &= readNumber<qint16>(document, section, "VIDEO_FRAME_RATE", 30, VideoFrameRate);
+    complete &= readNumber<qint32>(document, section, "VIDEO_NUMBER_OF_FRAME", 500, VideoNumFrame);
     SnapshotPath = readText(document, section, "SNAPSHOT_PATH", defaultSnapshotPath);
     AutoRecording = document.integer(section, QStringLiteral("AUTO_RECORDING"), 0) == 1;
     MotionDetection = document.integer(section, QStringLiteral("MOTION_DETECTION"), 0) == 1;
     Schedule = readText(document, section, "SCHEDULE", QString(), 1024);
-    return true;
+    return complete;
 }
 
 void CameraSection::write(IniFile &document, int num) const

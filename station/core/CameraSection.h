@@ -24,8 +24,9 @@ struct CameraSection {
     static QString sectionName(int num);
 
     // Reads the section with the file's defaults; the two folder defaults are the camera's own
-    // (see defaultVideoPath). AUTO_RECORDING and MOTION_DETECTION are true only for 1. False
-    // when a number is out of its field's range; the fields read before it keep their values.
+    // (see defaultVideoPath). AUTO_RECORDING and MOTION_DETECTION are true only for 1. A number
+    // out of its field's range leaves that field at its default and the other keys are read as
+    // usual; the answer is then false.
     bool read(const IniFile &document, int num, const QString &defaultVideoPath,
               const QString &defaultSnapshotPath);
     // Writes every key in the stored order.

@@ -59,6 +59,59 @@ TEST_F(CameraSectionTest, frame_rate_over_16_bits_fails_the_read)
     EXPECT_EQ(camera.IP, QStringLiteral("10.0.0.2")); // read before the failure
 }
 
+// A whole section with one number that does not fit its field.
+struct BadKeyCase {
+    const char *name;
+    const char *key;
+    const char *value;
+};
+
+std::ostream &operator<<(std::ostream &os, const BadKeyCase &c)
+{
+    return os << c.name;
+}
+
+class CameraSectionBadKeyTest : public CoreFixture, public ::testing::WithParamInterface<BadKeyCase>
+{
+};
+
+TEST_P(CameraSectionBadKeyTest, keeps_only_that_key_at_its_default)
+{
+    const BadKeyCase &bad = GetParam();
+    QByteArray text = "[Camera5]\nIP=10.0.0.5\nPORT=8081\nLOGIN_ID=root\nPASSWORD=secret\n"
+                      "VIDEO_PATH=/rec/v5\nVIDEO_FRAME_RATE=12\nVIDEO_NUMBER_OF_FRAME=700\n"
+                      "SNAPSHOT_PATH=/rec/s5\nAUTO_RECORDING=1\nMOTION_DETECTION=1\n"
+                      "SCHEDULE=0,8,-1,-1,2,3600\n";
+    const QByteArray line = QByteArray(bad.key) + '=';
+    const qsizetype at = text.indexOf("\n" + line) + 1;
+    text.replace(at, text.indexOf('\n', at) - at, line + bad.value);
+
+    bool ok = true;
+    const CameraSection camera = readCamera(text, 5, &ok);
+
+    EXPECT_FALSE(ok);
+    const QByteArray key(bad.key);
+    EXPECT_EQ(camera.Port, key == "PORT" ? 80 : 8081);
+    EXPECT_EQ(camera.VideoFrameRate, key == "VIDEO_FRAME_RATE" ? 30 : 12);
+    EXPECT_EQ(camera.VideoNumFrame, key == "VIDEO_NUMBER_OF_FRAME" ? 500 : 700);
+    EXPECT_EQ(camera.IP, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(camera.LoginID, QStringLiteral("root"));
+    EXPECT_EQ(camera.Password, QStringLiteral("secret"));
+    EXPECT_EQ(camera.VideoPath, QStringLiteral("/rec/v5"));
+    EXPECT_EQ(camera.SnapshotPath, QStringLiteral("/rec/s5"));
+    EXPECT_TRUE(camera.AutoRecording);
+    EXPECT_TRUE(camera.MotionDetection);
+    EXPECT_EQ(camera.Schedule, QStringLiteral("0,8,-1,-1,2,3600"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, CameraSectionBadKeyTest,
+    ::testing::Values(BadKeyCase{"first_number", "PORT", "99999999999"},
+                      BadKeyCase{"middle_number", "VIDEO_FRAME_RATE", "70000"},
+                      BadKeyCase{"negative_middle_number", "VIDEO_FRAME_RATE", "-40000"},
+                      BadKeyCase{"last_number", "VIDEO_NUMBER_OF_FRAME", "3000000000"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
 {
     CameraSection camera;

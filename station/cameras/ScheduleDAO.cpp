@@ -73,4 +73,9 @@ void save(const Schedule &schedule, IniFile &document)
     document.setText(sectionOf(schedule), QStringLiteral("SCHEDULE"), format(schedule));
 }
 
+int maxItems()
+{
+    return ScheduleList::kMaxItems;
+}
+
 } // namespace ScheduleDAO

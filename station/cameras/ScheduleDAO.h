@@ -21,5 +21,8 @@ bool save(const Schedule &schedule, const QString &fileName);
 void save(const Schedule &schedule, IniFile &document);
 // The text save writes.
 QString format(const Schedule &schedule);
+// The most items the key keeps (11): a schedule must not hold more, or the rest are lost at
+// the next load.
+int maxItems();
 
 } // namespace ScheduleDAO

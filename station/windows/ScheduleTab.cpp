@@ -4,6 +4,7 @@
 #include "Camera.h"
 #include "LangStrNS.h"
 #include "Schedule.h"
+#include "ScheduleDAO.h"
 #include "ScheduleFields.h"
 #include "ScheduleItem.h"
 #include "ScheduleItemNS.h"
@@ -49,6 +50,7 @@ constexpr qint16 kEveryDayText = 56;
 constexpr qint16 kSelectLineMessage = 8;
 constexpr qint16 kSelectCameraMessage = 32;
 constexpr qint16 kSelectWeekdayMessage = 38;
+constexpr qint16 kScheduleFullMessage = 42;
 } // namespace
 
 ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
@@ -199,6 +201,12 @@ bool ScheduleTab::needsCamera()
 void ScheduleTab::addItem()
 {
     if (needsCamera()) {
+        return;
+    }
+    // The stored list keeps the first items only: one more would run until the next start and
+    // then be gone without a word.
+    if (m_camera->getSchedule()->getItems().size() >= std::size_t(ScheduleDAO::maxItems())) {
+        StationDialogs::instance().showInfo(this, kScheduleFullMessage);
         return;
     }
     const qint16 message = fields().check();

@@ -5,6 +5,7 @@
 #include "CameraSettingsTab.h"
 #include "IniFile.h"
 #include "Schedule.h"
+#include "ScheduleNS.h"
 #include "ScheduleTab.h"
 #include "WindowsFixture.h"
 
@@ -290,6 +291,47 @@ TEST_F(AppCfgFormTest, schedule_modify_asks_for_a_weekday_choice_and_changes_not
     EXPECT_EQ(m_asked.infos, std::vector<qint16>{38});
     EXPECT_EQ(schedule->getItems().back()->getHour(), 8);
     EXPECT_EQ(tab->itemList()->item(row)->text(), line);
+}
+
+TEST_F(AppCfgFormTest, schedule_refuses_an_item_the_file_cannot_keep)
+{
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::SchedulingTab);
+    ScheduleTab *tab = form.scheduleTab();
+    Schedule *schedule = CameraNS::getCamera(0)->getSchedule();
+    ASSERT_TRUE(schedule->getItems().empty());
+    tab->field("schTxt2")->setText("8");
+    tab->weekdays()->setCurrentIndex(0);
+    for (int minute = 0; minute < 11; ++minute) {
+        tab->field("schTxt1")->setText(QString::number(minute));
+        tab->button("schBtn1")->click();
+    }
+    ASSERT_EQ(schedule->getItems().size(), 11u);
+    ASSERT_TRUE(m_asked.infos.empty());
+
+    tab->field("schTxt1")->setText("30");
+    tab->button("schBtn1")->click();
+
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{42});
+    EXPECT_EQ(schedule->getItems().size(), 11u);
+    EXPECT_EQ(tab->itemList()->count(), 11);
+    // What the window holds is what a save and the next start keep (a plain file begins with
+    // its App section).
+    QFile plain(path("export.ini"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("[App]\r\n");
+    plain.close();
+    ASSERT_TRUE(CameraNS::getCamera(0)->save(path("export.ini")));
+    auto reloaded = ScheduleNS::createSchedule(CameraNS::getCamera(0));
+    ASSERT_TRUE(reloaded->load(path("export.ini")));
+    EXPECT_EQ(reloaded->getItems().size(), 11u);
+
+    // Removing one makes room again.
+    tab->itemList()->setCurrentRow(0);
+    tab->button("schBtn3")->click();
+    tab->button("schBtn1")->click();
+    EXPECT_EQ(schedule->getItems().size(), 11u);
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{42});
 }
 
 TEST_F(AppCfgFormTest, restore_shows_the_stored_camera_again_and_needs_a_camera)

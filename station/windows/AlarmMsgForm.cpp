@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "AlarmMsgForm.h"
 
+#include "AppConfigNS.h"
 #include "GeneralDate.h"
 #include "TwipRect.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace
 {
@@ -22,6 +29,29 @@ AlarmState &state()
 {
     static AlarmState s;
     return s;
+}
+
+bool takesTypedText(const QWidget *widget)
+{
+    if (qobject_cast<const QLineEdit *>(widget) != nullptr ||
+        qobject_cast<const QAbstractSpinBox *>(widget) != nullptr)
+        return true;
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return false;
+}
+
+// The operator is busy in another window: a login, a password prompt, the configuration.
+bool operatorIsTypingElsewhere(const QWidget *alarmWindow)
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        return true;
+    const QWidget *focus = QApplication::focusWidget();
+    return focus != nullptr && focus->window() != alarmWindow && takesTypedText(focus);
 }
 
 } // namespace
@@ -44,13 +74,25 @@ void AlarmMsgForm::addMsg(const QString &message)
     AlarmState &s = state();
     if (s.window.isNull())
         s.window = new AlarmMsgForm;
+    AlarmMsgForm *window = s.window.data();
     const QDateTime now = s.clock ? s.clock() : QDateTime::currentDateTime();
-    s.window->prepend(GeneralDate::toText(now) + QStringLiteral(": ") + message);
-    if (s.window->isHidden())
-        s.window->show();
-    s.window->raise();
-    s.window->activateWindow();
-    s.window->m_msgBox->setFocus();
+    window->prepend(GeneralDate::toText(now) + QStringLiteral(": ") + message,
+                    AppConfigNS::appConfig().MaxNumEvent);
+    QWidget *typingWindow =
+        operatorIsTypingElsewhere(window) ? QApplication::activeWindow() : nullptr;
+    if (window->isHidden()) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating, typingWindow != nullptr);
+        window->show();
+    }
+    window->raise();
+    if (typingWindow == nullptr) {
+        window->activateWindow();
+        window->m_msgBox->setFocus();
+    } else {
+        // Where the window system activates a new window all the same, the keys go back to
+        // where the operator types.
+        typingWindow->activateWindow();
+    }
     if (s.bell)
         s.bell();
     else
@@ -80,13 +122,30 @@ void AlarmMsgForm::setBell(std::function<void()> bell)
 
 QString AlarmMsgForm::text() const
 {
-    return m_text;
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
 }
 
-void AlarmMsgForm::prepend(const QString &line)
+void AlarmMsgForm::prepend(const QString &line, int capacity)
 {
-    m_text.prepend(line + QStringLiteral("\r\n"));
-    m_msgBox->setPlainText(QString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QTextDocument *document = m_msgBox->document();
+    QTextCursor top(document);
+    top.movePosition(QTextCursor::Start);
+    top.insertText(line);
+    if (!m_lines.empty())
+        top.insertBlock();
+    m_lines.push_front(line);
+    // Like the event list: a capacity of 0 or less keeps the newest line only.
+    const std::size_t keep = std::size_t(std::max(1, capacity));
+    while (m_lines.size() > keep) {
+        m_lines.pop_back();
+        QTextCursor last(document->lastBlock());
+        last.movePosition(QTextCursor::PreviousCharacter);
+        last.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        last.removeSelectedText();
+    }
     m_msgBox->moveCursor(QTextCursor::Start);
 }
 

@@ -4,18 +4,21 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 
 class QPlainTextEdit;
 
-// The window that collects motion alarms, newest first. It is created by the first alarm and
-// lives until the operator closes it, which discards its text; the next alarm starts a new one.
+// The window that collects motion alarms, newest first, keeping as many as the event list does
+// (MaxNumEvent). It is created by the first alarm and lives until the operator closes it, which
+// discards its text; the next alarm starts a new one.
 class AlarmMsgForm : public QWidget
 {
     Q_OBJECT
 public:
-    // Adds a line to the alarm window (creating it if needed), shows it, gives it the focus and
-    // sounds the bell.
+    // Adds a line to the alarm window (creating it if needed), shows it and sounds the bell. It
+    // takes the keyboard focus unless the operator is typing in another window (a text field
+    // has the focus there) or a modal window is up: an alarm never steals half a password.
     static void addMsg(const QString &message);
     // The window while it exists, or nullptr.
     static AlarmMsgForm *instance();
@@ -27,7 +30,7 @@ public:
     static void setBell(std::function<void()> bell);
 
     // The alarm text: one "<date time>: <message>" line per alarm, newest first, each ending in
-    // CR LF.
+    // CR LF; the oldest lines beyond MaxNumEvent (at least one) are dropped.
     QString text() const;
 
 protected:
@@ -36,9 +39,11 @@ protected:
 
 private:
     AlarmMsgForm();
-    void prepend(const QString &line);
+    // Puts the line on top of the box and drops the oldest lines beyond `capacity`, without
+    // rebuilding the rest of the text.
+    void prepend(const QString &line, int capacity);
     void centreOnScreen();
 
     QPlainTextEdit *m_msgBox;
-    QString m_text;
+    std::deque<QString> m_lines; // newest first
 };

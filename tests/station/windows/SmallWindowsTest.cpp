@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "AlarmMsgForm.h"
 #include "CameraWebPage.h"
+#include "FirstStartFixture.h"
 #include "GeneralDate.h"
 #include "InputForm.h"
 #include "ModalDriver.h"
 #include "MsgForm.h"
-#include "FirstStartFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -145,6 +146,73 @@ TEST_F(AlarmWindowTest, closing_the_window_discards_its_alarms)
     ASSERT_NE(AlarmMsgForm::instance(), nullptr);
     EXPECT_EQ(AlarmMsgForm::instance()->text(), line(m_now, "new alarm"));
 }
+
+TEST_F(AlarmWindowTest, keeps_only_as_many_alarms_as_the_event_list)
+{
+    AppConfigNS::appConfig().MaxNumEvent = 3;
+    const QDateTime first = m_now;
+    for (const char *message : {"alarm 1", "alarm 2", "alarm 3", "alarm 4", "alarm 5"}) {
+        AlarmMsgForm::addMsg(QString::fromLatin1(message));
+        m_now = m_now.addSecs(1);
+    }
+
+    const QString expected = line(first.addSecs(4), "alarm 5") + line(first.addSecs(3), "alarm 4") +
+                             line(first.addSecs(2), "alarm 3");
+    EXPECT_EQ(AlarmMsgForm::instance()->text(), expected);
+    const auto *box = AlarmMsgForm::instance()->findChild<QPlainTextEdit *>("MsgBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->toPlainText() + QStringLiteral("\n"),
+              QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// A window of the operator's with a text field or a button holding the focus.
+struct FocusCase {
+    const char *name;
+    bool typing; // the focus is in a text field
+    bool alarmTakesFocus;
+};
+
+std::ostream &operator<<(std::ostream &os, const FocusCase &c)
+{
+    return os << c.name;
+}
+
+class AlarmFocusTest : public AlarmWindowTest, public ::testing::WithParamInterface<FocusCase>
+{
+};
+
+TEST_P(AlarmFocusTest, takes_the_focus_only_from_a_window_nobody_types_in)
+{
+    const FocusCase &c = GetParam();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Application Configuration"));
+    auto *field = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("OK"), &window);
+    button->move(0, 40);
+    QWidget *held = c.typing ? static_cast<QWidget *>(field) : button;
+    window.show();
+    window.activateWindow();
+    held->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == held; }));
+
+    AlarmMsgForm::addMsg(QStringLiteral("Camera 1 Motion Detected!"));
+    QTest::qWait(200); // the window system's activation, if any, arrives meanwhile
+
+    ASSERT_NE(AlarmMsgForm::instance(), nullptr);
+    EXPECT_TRUE(AlarmMsgForm::instance()->isVisible());
+    EXPECT_EQ(m_bells, 1);
+    if (c.alarmTakesFocus) {
+        EXPECT_EQ(QApplication::activeWindow(), AlarmMsgForm::instance());
+    } else {
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(QApplication::focusWidget(), held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AlarmFocusTest,
+                         ::testing::Values(FocusCase{"typing_in_a_field", true, false},
+                                           FocusCase{"button_in_focus", false, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 class MessageWindowTest : public FirstStartFixture
 {

@@ -27,6 +27,7 @@ constexpr int kExitNoControls = 2;
 
 constexpr qint16 kMsgConfigUnreadable = 100;
 constexpr qint16 kMsgStationRunning = 101;
+constexpr qint16 kMsgInstanceRunning = 102;
 
 // These texts must reach the operator even when the language file is missing or old.
 QString messageOr(qint16 number, const char *fallback)
@@ -61,7 +62,7 @@ StationApp::~StationApp()
 int StationApp::run()
 {
     if (!claimInstance())
-        return 0;
+        return kExitRefused;
     if (!loadMainWindow())
         return kExitNoControls;
     if (!openConfiguration())
@@ -112,8 +113,16 @@ void StationApp::onLogin()
 
 bool StationApp::claimInstance()
 {
-    if (!m_instance.becomePrimary())
-        return false; // the running station has been brought to the front
+    if (!m_instance.becomePrimary()) {
+        // Ending without a word would look like a station that failed to start; the other one
+        // may be hung and never come to the front.
+        LangStrNS::setLangFile(AppPaths::langFile());
+        OperatorNotice::error(messageOr(kMsgInstanceRunning,
+                                        "Another station is already running for this user and "
+                                        "has been asked to come to the front. This start ends "
+                                        "now."));
+        return false;
+    }
     QObject::connect(&m_instance, &SingleInstance::activationRequested, qApp, raiseStation);
     return true;
 }

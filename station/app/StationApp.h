@@ -31,7 +31,7 @@ public:
     AuthForm *authForm() const { return m_authForm.get(); }
 
 private:
-    // One station per user: a later start brings the running one to the front and ends.
+    // One station per user: a later start asks the running one to the front, says so and ends.
     bool claimInstance();
     // The configuration store. A refused start (another station, an unreadable configuration)
     // tells the operator and ends; a load that failed tells the operator and goes on.

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 
 namespace
@@ -49,7 +50,10 @@ void raiseStation()
 
 } // namespace
 
-StationApp::StationApp(const QString &instanceName) : m_instance(instanceName) {}
+StationApp::StationApp(const QString &instanceName, unsigned stopBoundSeconds)
+    : m_stopSignals(stopBoundSeconds), m_instance(instanceName)
+{
+}
 
 StationApp::~StationApp()
 {
@@ -177,9 +181,30 @@ int StationApp::runWindows()
     m_mainForm->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(m_mainForm.get(), &MainForm::closed, qApp, &QApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&m_stopSignals, &StopSignals::stopRequested, qApp, [this] { closeForStop(); });
+    m_stopSignals.install();
     const int result = QApplication::exec();
     m_reconnect->stop();
     m_storage->stop();
     m_schedule->stop();
     return result;
+}
+
+void StationApp::closeForStop()
+{
+    // Windows that wait for an answer are closed first where they allow it, so that their
+    // callers go on without one; the lock window does not allow it and stays until the end.
+    constexpr int kMostNestedWindows = 8;
+    for (int i = 0; i < kMostNestedWindows; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            break;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    // Once the closed windows' own event loops have returned where they can.
+    QTimer::singleShot(0, m_mainForm.get(), [this] { m_mainForm->close(); });
 }

@@ -3,6 +3,7 @@
 
 #include "MessageBoxNotice.h"
 #include "SingleInstance.h"
+#include "StopSignals.h"
 
 #include <memory>
 
@@ -18,8 +19,10 @@ class StorageManager;
 class StationApp
 {
 public:
-    // The single-instance name is the user's own; a test run gives one of its own.
-    explicit StationApp(const QString &instanceName = SingleInstance::defaultServerName());
+    // The single-instance name is the user's own; a test run gives one of its own. A stop
+    // signal of the system gets stopBoundSeconds to close the station before it is ended.
+    explicit StationApp(const QString &instanceName = SingleInstance::defaultServerName(),
+                        unsigned stopBoundSeconds = StopSignals::kDefaultBoundSeconds);
     ~StationApp();
     StationApp(const StationApp &) = delete;
     StationApp &operator=(const StationApp &) = delete;
@@ -48,7 +51,12 @@ private:
     void onLogin();
     // The event loop runs until the main window closes or the login window is closed.
     int runWindows();
+    // A stop signal: the station closes as its exit button closes it (recordings finished,
+    // the configuration released), without asking anything.
+    void closeForStop();
 
+    // First, so that it is gone last: its time bound covers the whole close.
+    StopSignals m_stopSignals;
     MessageBoxNotice m_notice;
     SingleInstance m_instance;
     std::unique_ptr<MainForm> m_mainForm;

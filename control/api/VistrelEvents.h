@@ -51,6 +51,9 @@ VISTREL_EVENT(ExStatus, 21, (const QString &text), (text))
 VISTREL_EVENT(CamVer, 22, (const QString &text), (text))
 VISTREL_EVENT(GetCamName, 23, (const QString &text), (text))
 VISTREL_EVENT(ServerAudio, 24, (int32_t value), (value))
+// A recording failed and stopped (only with RecordWarningEvents 1): the warning box's caption
+// and text, the text's lines separated by "\n".
+VISTREL_EVENT(RecordWarning, 25, (const QString &caption, const QString &text), (caption, text))
 
 // clang-format on
 

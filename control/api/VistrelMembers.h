@@ -170,6 +170,11 @@ VISTREL_METHOD(RequestStop, 81, ())
 // runs many controls. 0 (default): pictures are decoded on the window thread. Either way
 // recording and the host get the picture's JPEG bytes.
 VISTREL_PROPERTY(DecodeInBackground, 82, int32_t, on)
+// 1: a recording that fails (a full or read-only disk, a missing folder, a bad prefix) is
+// reported through the RecordWarning event instead of a warning box, so a host that runs
+// unattended keeps its own list and no boxes pile up. 0 (default): the warning box, at most
+// one open per caption and text.
+VISTREL_PROPERTY(RecordWarningEvents, 85, int32_t, on)
 
 // clang-format on
 

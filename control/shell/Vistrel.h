@@ -56,6 +56,8 @@ public:
     StreamSession &Session() { return *m_session; }
     // Capture recording: the recorder takes the camera audio blocks too.
     VistrelRecording &Recording() { return *m_recording; }
+    // Fires RecordWarning once the current handler has returned.
+    void PostRecordWarning(const QString &caption, const QString &text);
     CaptureRecorder &Recorder();
     // The control's own menus and dialogs.
     VistrelUi &Ui() { return *m_ui; }

@@ -148,6 +148,21 @@ VResult Vistrel::put_DecodeInBackground(int32_t on)
     return VResult::ok();
 }
 
+VISTREL_GET(RecordWarningEvents, m_recording->WarningsAsEvents() ? 1 : 0)
+
+VResult Vistrel::put_RecordWarningEvents(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_recording->SetWarningsAsEvents(on == 1);
+    return VResult::ok();
+}
+
+void Vistrel::PostRecordWarning(const QString &caption, const QString &text)
+{
+    FireSoon([caption, text](_IVistrelEvents &s) { return s.RecordWarning(caption, text); });
+}
+
 VResult Vistrel::put_ConnectInBackground(int32_t on)
 {
     if (on != 0 && on != 1)

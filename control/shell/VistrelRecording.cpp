@@ -26,6 +26,11 @@ VResult ToVResult(const PropertyResult &result)
 
 void ShowWarningBox(QWidget *owner, const QString &caption, const QString &text)
 {
+    for (const QMessageBox *open : owner->findChildren<QMessageBox *>(
+             QStringLiteral("recordWarning"), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible() && open->windowTitle() == caption && open->text() == text)
+            return;
+    }
     auto *box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
     box->setObjectName(QStringLiteral("recordWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -90,6 +95,10 @@ void VistrelRecording::PostWarning(const QString &caption, const QString &text)
     // the picture that caused the failure.
     if (caption.isEmpty() || text.isEmpty())
         return;
+    if (m_warningsAsEvents) {
+        m_control.PostRecordWarning(caption, text); // fired from the control's queue
+        return;
+    }
     m_pending.push_back({caption, text});
     if (m_pending.size() == 1)
         QMetaObject::invokeMethod(this, &VistrelRecording::ShowPendingWarnings,

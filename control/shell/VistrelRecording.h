@@ -25,7 +25,8 @@ class VistrelRecording : public QObject, public CaptureRecorderHost
     Q_OBJECT
 public:
     // Shows one warning; the default opens a window-modal box on `owner` and returns at once,
-    // so the pictures go on while it is up.
+    // so the pictures go on while it is up. It opens none while a box of the same caption and
+    // text is still open on `owner`: a full disk fails every new start the same way.
     using WarningDisplay =
         std::function<void(QWidget *owner, const QString &caption, const QString &text)>;
 
@@ -35,6 +36,9 @@ public:
     const CaptureRecorder &Recorder() const { return m_recorder; }
     QString RecordMenuText() const { return m_menuText; }
     void SetWarningDisplay(WarningDisplay display) { m_display = std::move(display); }
+    // RecordWarningEvents: warnings go to the host as events instead of boxes.
+    void SetWarningsAsEvents(bool on) { m_warningsAsEvents = on; }
+    bool WarningsAsEvents() const { return m_warningsAsEvents; }
 
     // The icon drawn for kIconAvi, kIconStop and kIconJpeg.
     static QImage IndicatorIcon(int icon);
@@ -55,6 +59,7 @@ private:
     CaptureRecorder m_recorder;
     QString m_menuText;
     WarningDisplay m_display;
+    bool m_warningsAsEvents = false;
     struct Warning {
         QString caption;
         QString text;

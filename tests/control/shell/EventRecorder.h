@@ -55,6 +55,10 @@ public:
     tavlin::VResult CamVer(const QString &t) override { return add("CamVer", t); }
     tavlin::VResult GetCamName(const QString &t) override { return add("GetCamName", t); }
     tavlin::VResult ServerAudio(int32_t v) override { return add("ServerAudio", v); }
+    tavlin::VResult RecordWarning(const QString &caption, const QString &text) override
+    {
+        return add("RecordWarning", caption + '|' + text);
+    }
 
 protected:
     // Called with each event as recorded; a sink may act on it (delete the control).

@@ -43,3 +43,18 @@ void CameraEvents::handleClickImage(int index, int x, int y)
 {
     emit imageClicked(index, x, y);
 }
+
+QString CameraEvents::recordWarningText(int cameraNum, const QString &caption, const QString &text)
+{
+    return LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
+           QStringLiteral(": ") + caption + QStringLiteral(" - ") +
+           text.simplified(); // the event list shows one line per event
+}
+
+void CameraEvents::handleRecordWarning(int index, const QString &caption, const QString &text)
+{
+    const std::shared_ptr<AppEvent> event =
+        AppEventNS::addEvent(recordWarningText(index + 1, caption, text));
+    emit recordWarning(index, caption, text, event);
+    emit recordingChanged(index);
+}

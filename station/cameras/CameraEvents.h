@@ -28,9 +28,18 @@ public:
     // Value 1: the camera reports itself open; other values are ignored.
     void handleStatus(int index, int value);
     void handleClickImage(int index, int x, int y);
+    // The control of viewer index could not record (a full or read-only disk, a missing
+    // folder): a line naming the camera goes into the event list, then recordWarning tells the
+    // windows. The text's line breaks become blanks in the list.
+    void handleRecordWarning(int index, const QString &caption, const QString &text);
+
+    // "Camera 5: Save file error - Can't save avi file to disk! ...".
+    static QString recordWarningText(int cameraNum, const QString &caption, const QString &text);
 
 signals:
     void motionDetected(int index, const std::shared_ptr<AppEvent> &event);
+    void recordWarning(int index, const QString &caption, const QString &text,
+                       const std::shared_ptr<AppEvent> &event);
     void cameraOpened(int index);
     void imageClicked(int index, int x, int y);
     // A free-space alarm was added to the event list: show it and beep.

@@ -66,6 +66,11 @@ public:
         CameraEvents::instance().handleClickImage(m_index, x, y);
         return VResult::ok();
     }
+    VResult RecordWarning(const QString &caption, const QString &text) override
+    {
+        CameraEvents::instance().handleRecordWarning(m_index, caption, text);
+        return VResult::ok();
+    }
 
 private:
     int m_index;
@@ -128,6 +133,9 @@ void Viewer::initialiseControl(IVistrel *control)
     // Sixteen cameras' pictures are decoded on their own workers, not one after another on
     // the window thread.
     control->put_DecodeInBackground(1);
+    // A station left alone on a full disk fails each motion recording again: the failures go to
+    // the event list, not into a new box on the control each time.
+    control->put_RecordWarningEvents(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";

@@ -96,6 +96,13 @@ MainForm::MainForm(QWidget *parent)
                 refreshEventBox(*event);
                 AlarmMsgForm::addMsg(event->Desc());
             });
+    connect(&events, &CameraEvents::recordWarning, this,
+            [this](int index, const QString &caption, const QString &text,
+                   const std::shared_ptr<AppEvent> &event) {
+                if (event)
+                    refreshEventBox(*event);
+                m_recordWarnings.show(this, index + 1, caption, text);
+            });
     connect(&events, &CameraEvents::storageAlarm, this,
             [this](const std::shared_ptr<AppEvent> &event) {
                 if (!event)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AudioSwitchboard.h"
+#include "RecordWarningBoxes.h"
 #include "ViewerGrid.h"
 
 #include <QPointer>
@@ -91,6 +92,7 @@ private:
     ViewerInputFilter *m_input;
     MainFormTimers *m_timers;
     AudioSwitchboard m_audio;
+    RecordWarningBoxes m_recordWarnings;
     LockForm *m_lockForm = nullptr;
     QPointer<PlaybackForm> m_playback;
     QPointer<AppCfgForm> m_config;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "AppEvent.h"
+#include "AppEventNS.h"
 #include "CameraEvents.h"
 #include "CameraFO.h"
 #include "LiveStationFixture.h"
@@ -107,6 +108,46 @@ TEST_F(RecordingTest, auto_recording_starts_on_connect)
     ASSERT_TRUE(m_camera->connect());
     EXPECT_TRUE(m_camera->isRecording());
     ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
+}
+
+TEST_F(RecordingTest, failures_to_record_go_to_the_event_list_not_into_boxes)
+{
+    // A folder that cannot be made (its parent is a file): every start fails at its first
+    // picture, as on a read-only disk.
+    QFile blocker(path(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = path(QStringLiteral("blocked/cam5"));
+    m_camera->setVideoPath(folder);
+    m_camera->setViewer(m_camera->getViewer());
+    QStringList lines;
+    QObject context;
+    QObject::connect(
+        &CameraEvents::instance(), &CameraEvents::recordWarning, &context,
+        [&](int index, const QString &, const QString &, const std::shared_ptr<AppEvent> &event) {
+            EXPECT_EQ(index, kIndex);
+            lines << (event ? event->Desc() : QString());
+        });
+    ASSERT_TRUE(m_camera->connect());
+
+    for (int alarm = 1; alarm <= 3; ++alarm) {
+        ASSERT_TRUE(m_camera->reactMotionDetected()); // starts a recording that fails
+        ASSERT_TRUE(pumpUntil([&] { return lines.size() >= alarm; })) << "alarm " << alarm;
+        EXPECT_FALSE(m_camera->isRecording());
+    }
+
+    const QString expected = QStringLiteral("Camera 5: Create file error - Can't create file! "
+                                            "Please check the path \"") +
+                             folder + QStringLiteral("\". Now stop the current record service.");
+    EXPECT_EQ(lines, QStringList({expected, expected, expected}));
+    ASSERT_NE(AppEventNS::getLastEvent(), nullptr);
+    EXPECT_EQ(AppEventNS::getLastEvent()->Desc(), expected);
+    pumpUntil([] { return false; }, 200); // a box the control opened late would show by now
+    EXPECT_TRUE(m_camera->getViewer()
+                    ->RealObject()
+                    ->widget()
+                    ->findChildren<QWidget *>(QStringLiteral("recordWarning"))
+                    .isEmpty());
 }
 
 TEST_F(RecordingTest, operations_on_a_camera_not_connected_change_nothing)

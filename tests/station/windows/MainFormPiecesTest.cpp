@@ -3,9 +3,11 @@
 #include "EventBox.h"
 #include "GeneralDate.h"
 #include "MainFormTimers.h"
+#include "RecordWarningBoxes.h"
 #include "ViewerInputFilter.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -206,6 +208,30 @@ TEST(MainFormTimers, refresh_updates_the_record_button_each_tick_and_viewer_butt
     for (int i = 2; i < 100; ++i)
         timers.refreshTick();
     EXPECT_EQ(timers.refreshCount(), 0); // wrapped from 100
+}
+
+TEST(RecordWarningBoxes, one_box_per_camera_and_cause_while_it_is_open)
+{
+    QWidget owner;
+    RecordWarningBoxes boxes;
+    const QString full = QStringLiteral("Can't save avi file to disk!");
+    const QString missing = QStringLiteral("Can't create file!");
+
+    EXPECT_TRUE(boxes.show(&owner, 5, QStringLiteral("Save file error"), full));
+    EXPECT_FALSE(boxes.show(&owner, 5, QStringLiteral("Save file error"), full)); // a repeat
+    EXPECT_TRUE(boxes.show(&owner, 6, QStringLiteral("Save file error"), full));
+    EXPECT_TRUE(boxes.show(&owner, 5, QStringLiteral("Create file error"), missing));
+    EXPECT_EQ(boxes.openCount(), 3);
+    EXPECT_EQ(owner.findChildren<QMessageBox *>(QStringLiteral("recordWarning")).size(), 3);
+
+    // Once the operator has closed it, the next failure of that kind is shown again.
+    for (QMessageBox *box : owner.findChildren<QMessageBox *>(QStringLiteral("recordWarning"))) {
+        if (box->text().contains(full) && box->text().contains(QStringLiteral(" 5: ")))
+            box->close();
+    }
+    EXPECT_EQ(boxes.openCount(), 2);
+    EXPECT_TRUE(boxes.show(&owner, 5, QStringLiteral("Save file error"), full));
+    EXPECT_EQ(boxes.openCount(), 3);
 }
 
 } // namespace

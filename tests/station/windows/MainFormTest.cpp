@@ -3,6 +3,7 @@
 #include "AppCfgForm.h"
 #include "AppEventNS.h"
 #include "Camera.h"
+#include "CameraEvents.h"
 #include "CameraNS.h"
 #include "DefaultPanelLayout.h"
 #include "EventBox.h"
@@ -296,6 +297,27 @@ TEST_F(MainFormTest, the_playback_windows_events_reach_the_event_box)
     EXPECT_TRUE(box->itemText(0).endsWith(AppEventNS::getLastEvent()->Desc()));
     EXPECT_TRUE(box->itemText(0).endsWith(QStringLiteral("(Camera: 1)")));
     EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(MainFormTest, a_camera_failing_to_record_again_fills_the_event_box_not_the_screen)
+{
+    openStation("admin");
+    const QString caption = QStringLiteral("Save file error");
+    const QString text = QStringLiteral("Can't save avi file to disk!\nPlease check disk free "
+                                        "space, maybe the disk is full.");
+    for (int alarm = 0; alarm < 3; ++alarm) // a full disk fails each motion recording
+        CameraEvents::instance().handleRecordWarning(2, caption, text);
+
+    EventBox *events = m_form->panel().eventBox();
+    ASSERT_EQ(events->count(), 3);
+    EXPECT_TRUE(events->itemText(0).endsWith(
+        QStringLiteral("Camera 3: Save file error - Can't save avi file to disk! Please check "
+                       "disk free space, maybe the disk is full.")))
+        << events->itemText(0).toStdString();
+    int boxes = 0;
+    for (const QWidget *box : m_form->findChildren<QWidget *>(QStringLiteral("recordWarning")))
+        boxes += box->isVisible() ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(MainFormTest, closing_logs_the_exit_and_releases_every_control)

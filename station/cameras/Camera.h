@@ -85,9 +85,10 @@ public:
     bool startScheduledRec();
     bool stopScheduledRec();
     // Delete the camera's single oldest recording (whatever the count): only a file whose name
-    // is one of this camera's recordings and that no control holds open, and only while its
-    // drive is short of space. The folder is read and the file deleted by the recording index's
-    // worker; true when that was asked.
+    // is one of this camera's recordings, in its folder or its own prefix sub-folders, that no
+    // control holds open, and only while its drive is short of space. The drive is asked, the
+    // folders read and the file deleted by the recording index's worker; true when that was
+    // asked.
     bool deleteAncientVideos(int count);
     bool deleteAncientSnapshots(int count);
 

@@ -36,6 +36,19 @@ template <typename T> bool takeNumber(QStringView &rest, QChar separator, T &out
     return true;
 }
 
+// kind, the camera number, "_!", flags, "_", then N >= 1 written as the control writes it.
+bool isSubFolderOf(const QString &name, QLatin1String kind, int cameraNum)
+{
+    const QString head = kind + QString::number(cameraNum) + QLatin1String("_!");
+    if (!name.startsWith(head))
+        return false;
+    QStringView rest = QStringView(name).mid(head.size());
+    qint32 flags = 0;
+    qint32 number = 0;
+    return takeNumber(rest, QLatin1Char('_'), flags) && !rest.startsWith(QLatin1Char('0')) &&
+           numberOf(rest, number) && number > 0;
+}
+
 } // namespace
 
 namespace CameraFO
@@ -103,6 +116,16 @@ std::optional<ParsedName> parseVideoFileName(const QString &fileName)
 std::optional<ParsedName> parseSnapshotFileName(const QString &fileName)
 {
     return parseFileName(fileName, QStringLiteral("s-"));
+}
+
+bool isVideoSubFolder(const QString &name, int cameraNum)
+{
+    return isSubFolderOf(name, QLatin1String("r-"), cameraNum);
+}
+
+bool isSnapshotSubFolder(const QString &name, int cameraNum)
+{
+    return isSubFolderOf(name, QLatin1String("s-"), cameraNum);
 }
 
 } // namespace CameraFO

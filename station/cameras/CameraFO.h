@@ -42,4 +42,10 @@ std::optional<ParsedName> parseFileName(const QString &fileName, const QString &
 std::optional<ParsedName> parseVideoFileName(const QString &fileName);
 std::optional<ParsedName> parseSnapshotFileName(const QString &fileName);
 
+// The sub-folders the control records into once one recording has written 5000 files: the
+// recording's prefix followed by 1, 2, ... ("r-3_!0_1", "r-3_!1_2" for camera 3's videos).
+// True only for the given camera's own prefixes.
+bool isVideoSubFolder(const QString &name, int cameraNum);
+bool isSnapshotSubFolder(const QString &name, int cameraNum);
+
 } // namespace CameraFO

@@ -8,6 +8,7 @@
 #include "CameraSection.h"
 #include "CamerasLog.h"
 #include "IRecordingRecovery.h"
+#include "RecordingOwner.h"
 #include "Viewer.h"
 #include "ViewerNS.h"
 
@@ -77,18 +78,22 @@ int recoverRecordings(tavlin::IRecordingRecovery &recovery)
         const Camera *camera = existingCamera(i);
         if (camera == nullptr || camera->VideoPath().isEmpty())
             continue;
-        const QString folder = QDir::cleanPath(camera->VideoPath());
-        if (done.contains(folder) || !QDir(folder).exists())
-            continue;
-        done.insert(folder);
-        QString error;
-        const int count = recovery.recoverFolder(folder, &error);
-        if (count > 0) {
-            recovered += count;
-            qCInfo(lcCameras) << "recovered" << count << "interrupted recordings in" << folder;
+        // The camera's own prefix sub-folders too: a long recording goes on there.
+        const RecordingOwner owner =
+            RecordingOwner::videosOf(camera->Num(), QDir::cleanPath(camera->VideoPath()));
+        for (const QString &folder : owner.folders()) {
+            if (done.contains(folder) || !QDir(folder).exists())
+                continue;
+            done.insert(folder);
+            QString error;
+            const int count = recovery.recoverFolder(folder, &error);
+            if (count > 0) {
+                recovered += count;
+                qCInfo(lcCameras) << "recovered" << count << "interrupted recordings in" << folder;
+            }
+            if (!error.isEmpty())
+                qCWarning(lcCameras) << "recovery of" << folder << ":" << error;
         }
-        if (!error.isEmpty())
-            qCWarning(lcCameras) << "recovery of" << folder << ":" << error;
     }
     return recovered;
 }

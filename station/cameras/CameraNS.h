@@ -29,9 +29,9 @@ Camera *existingCamera(int index);
 Camera *createCamera(int index);
 CameraSlots getAllCameras();
 
-// Turns the partial recordings a crash left in the cameras' video folders into playable files,
-// each distinct folder once. Call it before the cameras connect, so no control records there
-// yet. Returns how many files were recovered.
+// Turns the partial recordings a crash left in the cameras' video folders and their own prefix
+// sub-folders into playable files, each distinct folder once. Call it before the cameras connect,
+// so no control records there yet. Returns how many files were recovered.
 int recoverRecordings(tavlin::IRecordingRecovery &recovery);
 
 void connectAll();

@@ -6,6 +6,7 @@
 #include "CameraFO.h"
 #include "FileSysUtil.h"
 #include "RecordingIndex.h"
+#include "RecordingOwner.h"
 #include "Schedule.h"
 #include "StationClock.h"
 #include "Viewer.h"
@@ -24,24 +25,18 @@ bool fieldMatches(qint16 field, int current, bool startedThisMinute)
     return field == current || (field < 0 && !startedThisMinute);
 }
 
-// Only this camera's own recordings may go: a shared folder may hold other cameras' files and
-// anything else a person put there.
-RecordingIndex::NameFilter ownRecordings(int cameraNum, bool video)
-{
-    const QString num = QString::number(cameraNum);
-    return [num, video](const QString &name) {
-        const auto parsed =
-            video ? CameraFO::parseVideoFileName(name) : CameraFO::parseSnapshotFileName(name);
-        return parsed && parsed->cameraNum == num;
-    };
-}
-
 // The deletion waits on the index's worker; by the time it runs, the deletion asked for by
-// another camera on the same drive may have made enough room.
+// another camera on the same drive may have made enough room. The drive is asked there, not
+// on the window thread: a stalled disk must not stop the viewers.
 RecordingIndex::StillNeeded driveStillShort(const QString &folder)
 {
     const FileSysUtil::SpaceThresholds thresholds = FileSysUtil::SpaceThresholds::fromConfig();
-    return [folder, thresholds] { return !FileSysUtil::hasFreeSpace(folder, thresholds); };
+    const FileSysUtil::SpaceQuery query = FileSysUtil::spaceQueryInUse();
+    return [folder, thresholds, query] {
+        const std::optional<FileSysUtil::DriveSpace> space =
+            folder.isEmpty() ? std::nullopt : query(folder);
+        return space && !FileSysUtil::hasFreeSpace(*space, thresholds);
+    };
 }
 
 } // namespace
@@ -55,8 +50,7 @@ bool Camera::startRec()
 {
     if (!isConnected())
         return false;
-    if (!FileSysUtil::hasFreeSpace(m_videoPath))
-        deleteAncientVideos(1);
+    deleteAncientVideos(1);
     m_viewer->startRec();
     return true;
 }
@@ -74,8 +68,7 @@ bool Camera::snapshot()
 {
     if (!isConnected())
         return false;
-    if (!FileSysUtil::hasFreeSpace(m_snapshotPath))
-        deleteAncientSnapshots(1);
+    deleteAncientSnapshots(1);
     m_viewer->startSnapshot();
     resetTriggerPrefixes();
     return true;
@@ -155,14 +148,12 @@ bool Camera::stopScheduledRec()
 
 bool Camera::deleteAncientVideos(int /*count*/)
 {
-    return RecordingIndex::instance().requestDeleteOldest(m_videoPath, QStringLiteral("*.avi"),
-                                                          ownRecordings(Num(), true),
-                                                          driveStillShort(m_videoPath));
+    return RecordingIndex::instance().requestDeleteOldest(
+        RecordingOwner::videosOf(Num(), m_videoPath), driveStillShort(m_videoPath));
 }
 
 bool Camera::deleteAncientSnapshots(int /*count*/)
 {
-    return RecordingIndex::instance().requestDeleteOldest(m_snapshotPath, QStringLiteral("*.jpg"),
-                                                          ownRecordings(Num(), false),
-                                                          driveStillShort(m_snapshotPath));
+    return RecordingIndex::instance().requestDeleteOldest(
+        RecordingOwner::snapshotsOf(Num(), m_snapshotPath), driveStillShort(m_snapshotPath));
 }

@@ -228,25 +228,14 @@ std::optional<std::vector<FileInfo>> deleteOldestFiles(const QString &folder,
     return oldest;
 }
 
-QSet<QString> filesOpenInThisProcess()
-{
-    QSet<QString> open;
-    std::unique_ptr<DIR, DirCloser> fds(opendir("/proc/self/fd"));
-    if (!fds)
-        return open;
-    char target[4096];
-    while (const struct dirent *entry = readdir(fds.get())) {
-        const ssize_t length =
-            readlinkat(dirfd(fds.get()), entry->d_name, target, sizeof(target) - 1);
-        if (length > 0 && target[0] == '/')
-            open.insert(QFile::decodeName(QByteArray(target, length)));
-    }
-    return open;
-}
-
 void setSpaceQuery(SpaceQuery query)
 {
     spaceQuery() = std::move(query);
+}
+
+SpaceQuery spaceQueryInUse()
+{
+    return spaceQuery() ? spaceQuery() : SpaceQuery(statvfsQuery);
 }
 
 std::optional<DriveSpace> driveSpace(const QString &path)

@@ -6,7 +6,6 @@
 #include "FileSortCondition.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -48,10 +47,6 @@ std::optional<std::vector<FileInfo>> deleteOldestFiles(const QString &folder,
                                                        const QString &pattern, int count,
                                                        const DeleteFilter &filter = {});
 
-// The files this process holds open (the recordings its controls are writing), as absolute
-// paths.
-QSet<QString> filesOpenInThisProcess();
-
 // What the file system says about a drive.
 struct DriveSpace {
     QString mountPoint;
@@ -61,6 +56,9 @@ struct DriveSpace {
 using SpaceQuery = std::function<std::optional<DriveSpace>(const QString &path)>;
 // Replaces the file-system query (tests); an empty function restores statvfs.
 void setSpaceQuery(SpaceQuery query);
+// The query driveSpace asks now, as a copy for a worker: a worker that outlives the next
+// setSpaceQuery keeps asking the one it was given.
+SpaceQuery spaceQueryInUse();
 // The drive of a path: its nearest existing ancestor's file system; nothing for an empty path
 // or when nothing can be asked.
 std::optional<DriveSpace> driveSpace(const QString &path);

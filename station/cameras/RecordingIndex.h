@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "RecordingOwner.h"
+
 #include <QString>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,41 +19,44 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// Finds and deletes the oldest recording of a folder off the window thread. The storage manager
+// Finds and deletes a camera's oldest recording off the window thread. The storage manager
 // asks every 5 s for each recording camera, and a folder may hold thousands of recordings: even
 // an incremental listing of sixteen such folders costs more than the window thread can spare. So
-// the window thread only hands a request to the index's worker, which lists the folder (again
-// only when the folder itself changed, asking the status only of names it has not seen), checks
-// the chosen file on disk right before it deletes it (a file written again since it was listed
-// is re-sorted, one that a control holds open is passed over) and deletes it.
+// the window thread only hands a request to the index's worker (or the storage pass runs
+// deleteOldest on a worker of its own), which lists the camera's folder and its own prefix
+// sub-folders (again only when a folder itself changed, asking the status only of names it has
+// not seen), checks the chosen file on disk right before it deletes it (a file written again
+// since it was listed is re-sorted, one that a control holds open is passed over) and deletes
+// it.
 //
-// While a request for a folder still waits, a second one for that folder is not queued: a worker
+// Each owner (RecordingOwner::key) has an index of its own: two cameras that share a folder
+// each see and delete only their own files.
+//
+// While a request for an owner still waits, a second one for that owner is not queued: a worker
 // slowed down by a busy disk never deletes a burst of files afterwards, and never more than one
 // file per request.
 class RecordingIndex
 {
 public:
-    using NameFilter = std::function<bool(const QString &name)>;
     // Asked on the worker right before a deletion: false leaves the folder alone.
     using StillNeeded = std::function<bool()>;
 
+    // Never destroyed: a storage pass abandoned at exit on a stalled disk may still use it.
     static RecordingIndex &instance();
-    ~RecordingIndex();
+    RecordingIndex(const RecordingIndex &) = delete;
+    RecordingIndex &operator=(const RecordingIndex &) = delete;
 
-    // Asks the worker to delete the oldest file of folder whose name matches the wildcard and
-    // the filter (called on the worker) and that no one in this process holds open, provided
-    // stillNeeded (if given) still answers true when the worker comes to it: a drive that an
-    // earlier request of the same pass freed enough loses no more. Returns at once: false when
-    // a request for the folder was still waiting. Any thread.
-    bool requestDeleteOldest(const QString &folder, const QString &wildcard, NameFilter accepts,
-                             StillNeeded stillNeeded = {});
+    // Asks the worker to delete the owner's oldest file that no one in this process holds open,
+    // provided stillNeeded (if given) still answers true when the worker comes to it: a drive
+    // that an earlier request freed enough loses no more. Returns at once: false when a request
+    // for the owner was still waiting. Any thread.
+    bool requestDeleteOldest(RecordingOwner owner, StillNeeded stillNeeded = {});
     // Returns once every request made before the call has been carried out (tests, benchmarks).
     void waitUntilIdle();
 
-    // The same deletion done at once on the calling thread; the name deleted, or nothing when
-    // there was none to delete.
-    std::optional<QString> deleteOldest(const QString &folder, const QString &wildcard,
-                                        const NameFilter &accepts);
+    // The same deletion done at once on the calling thread: the path deleted, relative to the
+    // owner's folder ("name" or "sub-folder/name"), or nothing when there was none to delete.
+    std::optional<QString> deleteOldest(const RecordingOwner &owner);
     // Waits for the worker, then forgets every folder (tests).
     void clear();
 
@@ -67,28 +73,43 @@ private:
         int64_t writtenNs = 0;
         uint32_t listing = 0; // the listing that last saw the name
     };
+    // One directory: the owner's files in it.
     struct Folder {
-        int64_t changedNs = -1; // the folder's own modification time when last listed
+        int64_t changedNs = -1; // the directory's own modification time when last listed
         uint32_t listing = 0;
-        std::string wildcard;
-        std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> files; // accepted only
+        std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> files;
     };
+    // One owner's recordings: its folder and its sub-folders by name.
+    struct Recordings {
+        Folder top;
+        std::map<std::string, Folder> subFolders;
+    };
+    struct Oldest {
+        Folder *folder = nullptr;
+        std::string directory; // path
+        std::string name;
+        std::string relative; // to the owner's folder
+    };
+    enum class Listing { Missing, Unchanged, Listed };
     struct Request {
-        QString folder;
-        QString wildcard;
-        NameFilter accepts;
+        RecordingOwner owner;
         StillNeeded stillNeeded;
         std::string key;
     };
 
     RecordingIndex() = default;
-    bool refresh(const std::string &folder, Folder &index, const NameFilter &accepts);
-    std::optional<std::string> oldest(const Folder &index,
-                                      const std::unordered_set<std::string> &skip) const;
+    ~RecordingIndex() = default;
+    static std::string keyOf(const RecordingOwner &owner);
+    bool refresh(const std::string &path, Recordings &index, const RecordingOwner &owner);
+    static Listing refreshFolder(const std::string &path, Folder &index,
+                                 const std::string &wildcard, const RecordingOwner &owner,
+                                 std::set<std::string> *subFolders);
+    static std::optional<Oldest> oldest(Recordings &index, const std::string &path,
+                                        const std::unordered_set<std::string> &skip);
     void run();
 
-    std::mutex m_indexMutex; // the folders: held by whoever deletes
-    std::unordered_map<std::string, Folder> m_folders;
+    std::mutex m_indexMutex; // the indexes: held by whoever deletes
+    std::unordered_map<std::string, Recordings> m_indexes;
 
     std::mutex m_queueMutex;
     std::condition_variable m_wake;
@@ -96,6 +117,5 @@ private:
     std::deque<Request> m_queue;
     std::set<std::string> m_waiting; // keys of queued requests
     bool m_busy = false;
-    bool m_stop = false;
     std::thread m_worker;
 };

@@ -69,3 +69,42 @@ TEST(CameraFO, prefixes_carry_number_and_trigger_flags)
 }
 
 } // namespace
+
+namespace
+{
+
+struct SubFolderCase {
+    const char *label;
+    const char *name;
+    bool video;    // camera 3's video sub-folder
+    bool snapshot; // camera 3's snapshot sub-folder
+};
+
+class CameraFOSubFolder : public ::testing::TestWithParam<SubFolderCase>
+{
+};
+
+// Only the names the control makes for camera 3's prefixes: prefix, then 1, 2, ...
+TEST_P(CameraFOSubFolder, knows_only_the_cameras_own_prefix_sub_folders)
+{
+    const SubFolderCase &c = GetParam();
+    EXPECT_EQ(CameraFO::isVideoSubFolder(QString::fromLatin1(c.name), 3), c.video);
+    EXPECT_EQ(CameraFO::isSnapshotSubFolder(QString::fromLatin1(c.name), 3), c.snapshot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CameraFOSubFolder,
+    ::testing::Values(SubFolderCase{"first", "r-3_!0_1", true, false},
+                      SubFolderCase{"motion_twelfth", "r-3_!1_12", true, false},
+                      SubFolderCase{"snapshot", "s-3_!0_2", false, true},
+                      SubFolderCase{"zero", "r-3_!0_0", false, false},
+                      SubFolderCase{"leading_zero", "r-3_!0_01", false, false},
+                      SubFolderCase{"no_number", "r-3_!0_", false, false},
+                      SubFolderCase{"trailing_text", "r-3_!0_1x", false, false},
+                      SubFolderCase{"other_camera", "r-13_!0_1", false, false},
+                      SubFolderCase{"flags_not_numeric", "r-3_!x_1", false, false},
+                      SubFolderCase{"a_recording_name", "r-3_!0__2026_1_1_0_0_0_0", false, false},
+                      SubFolderCase{"foreign", "old", false, false}),
+    [](const auto &row) { return std::string(row.param.label); });
+
+} // namespace

@@ -39,10 +39,15 @@ TEST_F(RecoveryAtStart, each_camera_folder_is_recovered_once_and_missing_ones_ar
     Camera *gone = CameraNS::createCamera(4);
     gone->setVideoPath(path("video/gone"));
     QDir(path("video/gone")).removeRecursively();
+    // A long recording goes on in sub-folders named after its prefix; only the cameras' own
+    // ones are theirs.
+    for (const char *sub : {"r-1_!0_1", "r-2_!1_2", "r-3_!0_1", "r-1_!0_x", "old"})
+        QDir().mkpath(path("video/cam1/") + sub);
 
     FolderLog recovery;
-    EXPECT_EQ(CameraNS::recoverRecordings(recovery), 3);
-    EXPECT_EQ(recovery.folders, (QStringList{path("video/cam1"), path("video/full")}));
+    EXPECT_EQ(CameraNS::recoverRecordings(recovery), 7);
+    EXPECT_EQ(recovery.folders, (QStringList{path("video/cam1"), path("video/cam1/r-1_!0_1"),
+                                             path("video/cam1/r-2_!1_2"), path("video/full")}));
 }
 
 } // namespace

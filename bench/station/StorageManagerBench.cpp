@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // What a storage-manager pass costs when every camera records onto a drive that is short of
 // space: for each of sixteen cameras the drive query and the deletion of its oldest recording
-// out of a folder of 10,000. The pass runs every 5 s; the aim is under 50 ms of the window
-// thread. The time reported is the window thread's CPU; the recording index's worker, which
-// lists the folders and deletes, is reported beside it (worker_ms).
+// out of a folder of 10,000. The pass runs every 5 s on a worker of its own (a StoragePass on
+// the storage manager's PassWorker); the window thread only takes down the cameras' folders
+// and raises the alarms that come back. The time reported is the pass's CPU on the thread that
+// runs it.
 #include "AppConfigNS.h"
 #include "AppPaths.h"
 #include "Camera.h"
 #include "CameraNS.h"
 #include "FileSysUtil.h"
 #include "RecordingIndex.h"
+#include "StoragePass.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,14 +32,6 @@ namespace
 {
 
 constexpr int kCameras = 16;
-
-double processCpuSeconds()
-{
-    struct timespec ts {
-    };
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 double threadCpuSeconds()
 {
@@ -96,34 +90,24 @@ private:
     int m_next[kCameras] = {};
 };
 
-// The work of one pass with every camera recording onto a short drive.
+// One pass with every camera recording onto a short drive, on this thread.
 void passOverSixteenCameras()
 {
+    std::vector<StoragePass::CameraFolder> cameras;
     for (int i = 0; i < kCameras; ++i) {
-        Camera *camera = CameraNS::getCamera(i);
-        const auto drive = FileSysUtil::driveSpace(camera->VideoPath());
-        if (drive && !FileSysUtil::hasFreeSpace(*drive))
-            camera->deleteAncientVideos(1);
+        const Camera *camera = CameraNS::getCamera(i);
+        cameras.push_back({camera->Num(), camera->VideoPath(), true});
     }
+    StoragePass(std::move(cameras), FileSysUtil::SpaceThresholds::fromConfig(),
+                FileSysUtil::spaceQueryInUse())
+        .run();
 }
 
-// One pass: the window thread's CPU as the iteration's time, the worker's until it is done
-// added to workerSeconds.
-void timedPass(benchmark::State &state, double &workerSeconds)
+void timedPass(benchmark::State &state)
 {
-    const double processBefore = processCpuSeconds();
     const double before = threadCpuSeconds();
     passOverSixteenCameras();
-    const double windowThread = threadCpuSeconds() - before;
-    RecordingIndex::instance().waitUntilIdle();
-    workerSeconds += processCpuSeconds() - processBefore - windowThread;
-    state.SetIterationTime(windowThread);
-}
-
-void reportWorker(benchmark::State &state, double workerSeconds)
-{
-    state.counters["worker_ms"] =
-        benchmark::Counter(workerSeconds * 1e3 / double(std::max<int64_t>(1, state.iterations())));
+    state.SetIterationTime(threadCpuSeconds() - before);
 }
 
 void shortOfSpace()
@@ -142,14 +126,11 @@ void storageManagerPass(benchmark::State &state)
     const bool newRecordings = state.range(1) != 0;
     shortOfSpace();
     passOverSixteenCameras(); // the first pass indexes the folders (see below)
-    RecordingIndex::instance().waitUntilIdle();
-    double workerSeconds = 0;
     for (auto _ : state) {
         if (newRecordings)
             folders.refill();
-        timedPass(state, workerSeconds);
+        timedPass(state);
     }
-    reportWorker(state, workerSeconds);
     FileSysUtil::setSpaceQuery({});
     CameraNS::clear();
     RecordingIndex::instance().clear();
@@ -158,7 +139,7 @@ BENCHMARK(storageManagerPass)
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20) // the window thread's share is too small for a time-based count
+    ->Iterations(20) // each iteration deletes sixteen of the recordings
     ->UseManualTime();
 
 // The first pass after the drive ran short (or after a start): the folders are read whole.
@@ -166,13 +147,11 @@ void storageManagerFirstPass(benchmark::State &state)
 {
     RecordingFolders folders(int(state.range(0)));
     shortOfSpace();
-    double workerSeconds = 0;
     for (auto _ : state) {
         RecordingIndex::instance().clear();
         folders.refill();
-        timedPass(state, workerSeconds);
+        timedPass(state);
     }
-    reportWorker(state, workerSeconds);
     FileSysUtil::setSpaceQuery({});
     CameraNS::clear();
     RecordingIndex::instance().clear();

@@ -7,11 +7,14 @@
 #include "Camera.h"
 #include "CameraEvents.h"
 #include "CameraNS.h"
-#include "FileSysUtil.h"
+#include "CamerasLog.h"
 #include "LangStrNS.h"
 #include "Viewer.h"
 
-#include <QSet>
+StorageManager::StorageManager(QObject *parent, std::chrono::milliseconds closeWait)
+    : StationTimer(kIntervalMs, parent), m_worker(closeWait)
+{
+}
 
 QString StorageManager::alarmText(const QString &mountPoint)
 {
@@ -20,27 +23,38 @@ QString StorageManager::alarmText(const QString &mountPoint)
 
 void StorageManager::pass()
 {
-    if (!Authority::currentUser())
+    if (!Authority::currentUser() || m_worker.isRunning())
         return;
-    QSet<QString> reported;
+    const bool contRec = AppConfigNS::appConfig().ContRec;
+    std::vector<StoragePass::CameraFolder> cameras;
     for (int i = 0; i < CameraNS::count(); ++i) {
-        Camera *camera = CameraNS::getCamera(i);
+        const Camera *camera = CameraNS::getCamera(i);
         if (camera == nullptr)
             continue;
-        const std::optional<FileSysUtil::DriveSpace> drive =
-            FileSysUtil::driveSpace(camera->VideoPath());
-        if (!drive || FileSysUtil::hasFreeSpace(*drive))
-            continue;
-        if (!reported.contains(drive->mountPoint)) {
-            if (m_alertCounter == 0) {
-                const auto event = AppEventNS::addEvent(alarmText(drive->mountPoint));
-                emit CameraEvents::instance().storageAlarm(event);
-            }
-            reported.insert(drive->mountPoint);
-        }
-        Viewer *viewer = camera->getViewer();
-        if (AppConfigNS::appConfig().ContRec && viewer != nullptr && viewer->isRecording())
-            camera->deleteAncientVideos(1);
+        const Viewer *viewer = camera->getViewer();
+        cameras.push_back({camera->Num(), camera->VideoPath(),
+                           contRec && viewer != nullptr && viewer->isRecording()});
     }
-    m_alertCounter = (m_alertCounter + 1) % kAlarmEveryPasses;
+    const StoragePass work(std::move(cameras), FileSysUtil::SpaceThresholds::fromConfig(),
+                           FileSysUtil::spaceQueryInUse());
+    const bool alarmPass = m_alertCounter == 0;
+    const bool started = m_worker.start([this, work, alarmPass]() -> PassWorker::ResultCall {
+        StoragePass::Result result = work.run();
+        return [this, result = std::move(result), alarmPass] { takeResult(result, alarmPass); };
+    });
+    if (started)
+        m_alertCounter = (m_alertCounter + 1) % kAlarmEveryPasses;
+}
+
+void StorageManager::takeResult(const StoragePass::Result &result, bool alarmPass)
+{
+    if (alarmPass) {
+        for (const QString &drive : result.shortDrives) {
+            const auto event = AppEventNS::addEvent(alarmText(drive));
+            emit CameraEvents::instance().storageAlarm(event);
+        }
+    }
+    for (const QString &path : result.deleted)
+        qCInfo(lcCameras) << "deleted the oldest recording" << path << "to free space";
+    emit passFinished();
 }

@@ -6,7 +6,9 @@
 #include "RecordingIndex.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,17 +19,19 @@
 namespace
 {
 
-// Cameras 1 and 2 record into rec/cam1 and rec/cam2 with real controls against simulated
-// cameras; their folders hold their own recordings and files that are not theirs.
+// Cameras 1 and 2 record into rec/cam1 and rec/cam2 (or both into rec/shared) with real
+// controls against simulated cameras; their folders hold their own recordings and files that
+// are not theirs.
 class StorageManagerFixture : public LiveStationFixture
 {
 protected:
-    void startCameras()
+    void startCameras(bool shareFolder = false)
     {
         makeControls({0, 1});
         for (int index : {0, 1}) {
             Camera *camera = configureCamera(index, startSim(index).port());
-            camera->setVideoPath(path(QStringLiteral("rec/cam%1").arg(index + 1)));
+            camera->setVideoPath(shareFolder ? path(QStringLiteral("rec/shared"))
+                                             : path(QStringLiteral("rec/cam%1").arg(index + 1)));
             camera->setVideoNumFrame(100000); // the control keeps one file open all along
             camera->setViewer(camera->getViewer());
             QDir().mkpath(camera->VideoPath());
@@ -40,10 +44,12 @@ protected:
                          });
     }
 
-    // A file in a camera's folder, written minutesAgo minutes ago.
+    // A file below a camera's folder ("name" or "sub-folder/name"), written minutesAgo minutes
+    // ago.
     void makeFile(int index, const QString &name, int minutesAgo, qint64 bytes = 9)
     {
         const QString file = m_cams[index]->VideoPath() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(file).path());
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(QByteArray(bytes, 'r')), bytes);
@@ -55,11 +61,15 @@ protected:
         ASSERT_EQ(utime(QFile::encodeName(file).constData(), &times), 0);
     }
 
-    // One pass, and the deletions it asked for, which the recording index's worker carries out.
+    // One pass: its drives are asked and its recordings deleted on a worker, and its alarms
+    // raised when the result is back on this thread.
     static void runPass(StorageManager &manager)
     {
+        QSignalSpy finished(&manager, &StorageManager::passFinished);
         manager.runPass();
-        RecordingIndex::instance().waitUntilIdle();
+        if (manager.isPassRunning()) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
     }
 
     QStringList remaining(int index) const
@@ -92,14 +102,50 @@ protected:
             const bool onRecordingDrive = folder.startsWith(path("rec"));
             return std::optional<FileSysUtil::DriveSpace>(
                 {onRecordingDrive ? QStringLiteral("/rec") : QStringLiteral("/"),
-                 onRecordingDrive ? m_freeBytes : 1ULL << 40, 1ULL << 40});
+                 onRecordingDrive ? m_freeBytes.load() : 1ULL << 40, 1ULL << 40});
         });
         startCameras();
     }
 
     static constexpr quint64 kShort = 50ULL << 20; // below the 100 MB default
-    quint64 m_freeBytes = kShort;
+    // Asked on the storage pass's worker while the test thread waits for the pass.
+    std::atomic<quint64> m_freeBytes = kShort;
 };
+
+// Both cameras record into rec/shared.
+class StorageManagerSharedFolderTest : public StorageManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveStationFixture::SetUp();
+        FileSysUtil::setSpaceQuery([this](const QString &) {
+            return std::optional<FileSysUtil::DriveSpace>(
+                {QStringLiteral("/rec"), m_freeBytes.load(), 1ULL << 40});
+        });
+        startCameras(true);
+    }
+};
+
+TEST_F(StorageManagerSharedFolderTest, each_camera_loses_only_its_own_oldest_wherever_it_lies)
+{
+    makeFile(0, "r-2_!0__2026_1_1_0_0_0_0.avi", 500);
+    makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 400);
+    makeFile(0, "r-1_!0_1/r-1_!0__2026_1_1_2_0_0_0.avi", 450); // the 5001st file on
+    makeFile(0, "r-2_!0__2026_1_1_3_0_0_0.avi", 300);
+    makeFile(0, "r-2_!0_1/r-2_!0__2026_1_1_4_0_0_0.avi", 350);
+    startRecording();
+
+    StorageManager manager;
+    runPass(manager);
+    EXPECT_EQ(remaining(0),
+              (QStringList{"r-1_!0__2026_1_1_1_0_0_0.avi", "r-2_!0__2026_1_1_3_0_0_0.avi"}));
+    EXPECT_EQ(filesIn(path("rec/shared/r-2_!0_1"), "*.avi").size(), 1);
+    runPass(manager);
+    EXPECT_EQ(remaining(0), QStringList{"r-2_!0__2026_1_1_3_0_0_0.avi"});
+    EXPECT_TRUE(filesIn(path("rec/shared/r-2_!0_1"), "*.avi").isEmpty());
+    EXPECT_TRUE(filesIn(path("rec/shared/r-1_!0_1"), "*.avi").isEmpty());
+}
 
 TEST_F(StorageManagerTest, short_drive_loses_each_recording_cameras_oldest_own_file)
 {
@@ -186,6 +232,12 @@ TEST_F(StorageManagerTest, each_start_of_a_recording_on_a_short_drive_deletes_on
     ASSERT_TRUE(m_cams[0]->startRec());
     RecordingIndex::instance().waitUntilIdle();
     EXPECT_EQ(remaining(0).size(), 2);
+    m_freeBytes = 1ULL << 30; // room again: a start deletes nothing
+    ASSERT_TRUE(m_cams[0]->stopRec());
+    ASSERT_TRUE(m_cams[0]->startRec());
+    RecordingIndex::instance().waitUntilIdle();
+    EXPECT_EQ(remaining(0).size(), 2);
+    m_freeBytes = kShort;
     ASSERT_TRUE(m_cams[0]->stopRec());
     ASSERT_TRUE(m_cams[0]->startRec());
     RecordingIndex::instance().waitUntilIdle();

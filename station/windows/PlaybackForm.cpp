@@ -15,6 +15,7 @@
 #include "LangStrNS.h"
 #include "RecordingDetails.h"
 #include "RecordingFileList.h"
+#include "RecordingOwner.h"
 #include "RecordingSearch.h"
 #include "SearchResultModel.h"
 #include "StationDialogs.h"
@@ -426,7 +427,7 @@ QString PlaybackForm::folderFor(int cuid, bool video)
 
 void PlaybackForm::changeCamera(int cuid)
 {
-    const auto showIn = [](RecordingFileList *list, const QString &folder) {
+    const auto showIn = [](RecordingFileList *list, const RecordingOwner &owner) {
         // The first entry is selected, which shows its details, once the folder is read.
         connect(
             list, &RecordingFileList::listed, list,
@@ -436,14 +437,17 @@ void PlaybackForm::changeCamera(int cuid)
                 }
             },
             Qt::SingleShotConnection);
-        if (!folder.isEmpty() && folder != list->folder()) {
-            list->setFolder(folder);
+        // Cameras may share a folder; each still has sub-folders of its own.
+        if (!owner.folder.isEmpty() &&
+            (owner.folder != list->folder() || owner.key != list->ownerKey())) {
+            list->setOwner(owner);
         } else {
             list->refresh();
         }
     };
-    showIn(m_videoList, folderFor(cuid, true));
-    showIn(m_snapshotList, folderFor(cuid, false));
+    const int num = cuid + 1;
+    showIn(m_videoList, RecordingOwner::videosOf(num, folderFor(cuid, true)));
+    showIn(m_snapshotList, RecordingOwner::snapshotsOf(num, folderFor(cuid, false)));
 }
 
 void PlaybackForm::onCameraChosen(int index)
@@ -478,8 +482,8 @@ void PlaybackForm::showVideoDetails(const QString &name)
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_vLbl[3]->setText(RecordingDetails::lengthText(
-        CameraNS::getAviLength(m_videoList->folder() + QLatin1Char('/') + name)));
+    m_vLbl[3]->setText(
+        RecordingDetails::lengthText(CameraNS::getAviLength(m_videoList->selectedPath())));
     if (const auto parsed = CameraFO::parseVideoFileName(name)) {
         m_vLbl[0]->setText(RecordingDetails::cameraText(*parsed));
         m_vLbl[1]->setText(RecordingDetails::alertsText(parsed->flags));

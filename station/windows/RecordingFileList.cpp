@@ -24,28 +24,36 @@ RecordingFileList::RecordingFileList(const QString &pattern, QWidget *parent)
     });
 }
 
-void RecordingFileList::setFolder(const QString &folder)
+void RecordingFileList::setOwner(const RecordingOwner &owner)
 {
-    m_folder = folder;
+    m_owner = owner;
+    m_paths.clear();
     m_model->setStringList({});
     refresh();
 }
 
 void RecordingFileList::refresh()
 {
-    const QString folder = m_folder;
+    const RecordingOwner owner = m_owner;
     const QString pattern = m_pattern;
-    const QString keep = selectedName();
-    m_job->start([this, folder, pattern, keep](BackgroundJob::Context &context) {
-        QStringList names = RecordingSearch::listFolder(folder, pattern);
-        context.post([this, names = std::move(names), keep] { show(names, keep); });
+    const int selected = selectedIndex();
+    const QString keep = selected < 0 ? QString() : m_paths.value(selected);
+    m_job->start([this, owner, pattern, keep](BackgroundJob::Context &context) {
+        QStringList paths = RecordingSearch::listRecordings(owner, pattern);
+        context.post([this, paths = std::move(paths), keep] { show(paths, keep); });
     });
 }
 
-void RecordingFileList::show(const QStringList &names, const QString &keep)
+void RecordingFileList::show(const QStringList &paths, const QString &keep)
 {
+    m_paths = paths;
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString &path : paths) {
+        names << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
     m_model->setStringList(names);
-    const int kept = keep.isEmpty() ? -1 : static_cast<int>(names.indexOf(keep));
+    const int kept = keep.isEmpty() ? -1 : static_cast<int>(paths.indexOf(keep));
     selectIndex(kept);
     emit listed();
 }
@@ -86,6 +94,8 @@ QString RecordingFileList::selectedName() const
 
 QString RecordingFileList::selectedPath() const
 {
-    const QString name = selectedName();
-    return name.isEmpty() ? QString() : m_folder + QLatin1Char('/') + name;
+    const int index = selectedIndex();
+    return index < 0 || index >= m_paths.size()
+               ? QString()
+               : m_owner.folder + QLatin1Char('/') + m_paths.at(index);
 }

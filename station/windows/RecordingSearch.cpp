@@ -4,6 +4,7 @@
 #include "CameraFO.h"
 #include "CameraNS.h"
 #include "FileSysUtil.h"
+#include "RecordingOwner.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,34 +41,23 @@ qint64 RecordingRow::startFileTime() const
     return lastWrite - qint64(length()) * kTicksPerSecond;
 }
 
-namespace RecordingSearch
+namespace
 {
 
-// The file search of the file store with two conditions on the last-write time and a sort on
-// it, newest first, done in one pass over the folder: a recording outside the bounds costs its
-// status only, and no text is made of it.
-std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
-                                       const QDateTime &start, const QDateTime &end,
-                                       const std::function<bool()> &cancelled, bool readLengths)
+// The "*.avi" files of one folder within the bounds, appended to rows; false once cancelled.
+bool searchFolder(const QString &folder, qint16 cameraNum, FileSysUtil::FileTime from,
+                  FileSysUtil::FileTime until, const std::function<bool()> &cancelled,
+                  std::size_t &seen, std::vector<RecordingRow> &rows)
 {
-    std::vector<RecordingRow> rows;
-    // A camera without a folder has no recordings (an empty folder must not become the current
-    // one or the root).
-    if (folder.isEmpty()) {
-        return rows;
-    }
     std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
     if (!dir) {
-        return rows;
+        return true;
     }
-    const FileSysUtil::FileTime from = FileSysUtil::toFileTime(start);
-    const FileSysUtil::FileTime until = FileSysUtil::toFileTime(end);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const int dirFd = dirfd(dir.get());
-    std::size_t seen = 0;
     while (const struct dirent *entry = readdir(dir.get())) {
         if ((++seen & 255) == 0 && cancelled && cancelled()) {
-            return {};
+            return false;
         }
         const std::size_t length = std::strlen(entry->d_name);
         if (!isAviName(entry->d_name, length)) {
@@ -94,6 +84,32 @@ std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
         }
         rows.push_back(std::move(row));
     }
+    return true;
+}
+
+} // namespace
+
+namespace RecordingSearch
+{
+
+// The file search of the file store with two conditions on the last-write time and a sort on
+// it, newest first, done in one pass over each folder: a recording outside the bounds costs its
+// status only, and no text is made of it.
+std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
+                                       const QDateTime &start, const QDateTime &end,
+                                       const std::function<bool()> &cancelled, bool readLengths)
+{
+    std::vector<RecordingRow> rows;
+    const FileSysUtil::FileTime from = FileSysUtil::toFileTime(start);
+    const FileSysUtil::FileTime until = FileSysUtil::toFileTime(end);
+    std::size_t seen = 0;
+    // A camera without a folder has no recordings (an empty folder must not become the current
+    // one or the root).
+    for (const QString &searched : RecordingOwner::videosOf(cameraNum, folder).folders()) {
+        if (!searchFolder(searched, cameraNum, from, until, cancelled, seen, rows)) {
+            return {};
+        }
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const RecordingRow &a, const RecordingRow &b) {
         return a.lastWrite > b.lastWrite;
     });
@@ -108,12 +124,37 @@ std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
     return rows;
 }
 
-QStringList listFolder(const QString &folder, const QString &pattern)
+QStringList listRecordings(const RecordingOwner &owner, const QString &pattern)
 {
-    if (folder.isEmpty()) {
+    const QStringList folders = owner.folders();
+    if (folders.isEmpty()) {
         return {};
     }
-    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    struct Listed {
+        QString name;
+        QString path;
+    };
+    std::vector<Listed> listed;
+    const QDir top(folders.front());
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        const QString relative =
+            folder == folders.front() ? QString() : top.relativeFilePath(folder);
+        for (const QString &name :
+             dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+            listed.push_back(
+                {name, relative.isEmpty() ? name : relative + QLatin1Char('/') + name});
+        }
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.name != b.name ? a.name < b.name : a.path < b.path;
+    });
+    QStringList paths;
+    paths.reserve(qsizetype(listed.size()));
+    for (Listed &file : listed) {
+        paths << std::move(file.path);
+    }
+    return paths;
 }
 
 } // namespace RecordingSearch

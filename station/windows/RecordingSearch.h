@@ -7,11 +7,13 @@
 #include <functional>
 #include <vector>
 
+struct RecordingOwner;
+
 // One recording found by the search: what the playback grid shows of it.
 struct RecordingRow {
     qint16 cameraNum = 0;
-    QString path;         // folder, "/", file name
-    qint64 lastWrite = 0; // file time of the last write: the end of the recording
+    QString path;                          // folder, "/", file name
+    qint64 lastWrite = 0;                  // file time of the last write: the end of the recording
     qint32 lengthSeconds = kLengthUnknown; // read from the file's header
 
     static constexpr qint32 kLengthUnknown = -1;
@@ -27,15 +29,17 @@ struct RecordingRow {
 namespace RecordingSearch
 {
 
-// The "*.avi" files of the folder whose last-write time t satisfies start <= t < end (both to
-// the second), newest first, each with its alert flags and, with readLengths, its length (else
-// the length is read when first asked for). Returns nothing once cancelled answers true.
+// The "*.avi" files of the folder and of the camera's own prefix sub-folders (RecordingOwner)
+// whose last-write time t satisfies start <= t < end (both to the second), newest first, each with
+// its alert flags and, with readLengths, its length (else the length is read when first asked for).
+// Returns nothing once cancelled answers true.
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
                                        const std::function<bool()> &cancelled = {},
                                        bool readLengths = true);
 
-// The names in the folder matching the wildcard pattern ("*.avi"), sorted by name.
-QStringList listFolder(const QString &folder, const QString &pattern);
+// The files matching the wildcard pattern ("*.avi") in the owner's folder and its own prefix
+// sub-folders, as paths relative to the folder ("name", "sub-folder/name"), sorted by file name.
+QStringList listRecordings(const RecordingOwner &owner, const QString &pattern);
 
 } // namespace RecordingSearch

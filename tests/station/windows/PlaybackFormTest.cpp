@@ -109,6 +109,42 @@ TEST_F(PlaybackFormTest, opening_lists_the_first_camera_and_shows_the_first_reco
     EXPECT_EQ(form->videoList()->selectedName(), recordingName(2, 0, 10, 15));
 }
 
+// From its 5001st file on, a recording goes on in sub-folders named after its prefix.
+TEST_F(PlaybackFormTest, recordings_in_the_cameras_own_prefix_sub_folders_are_listed_and_found)
+{
+    addRecording(0, "r-1_!0_1/" + recordingName(1, 0, 10, 45), 45, at(10, 45));
+    addRecording(0, "r-2_!0_1/" + recordingName(2, 0, 10, 50), 10, at(10, 50)); // camera 2's
+    addRecording(0, "old/" + recordingName(1, 0, 10, 55), 10, at(10, 55));      // not the control's
+    auto form = openForm();
+    RecordingFileList *list = form->videoList();
+    ASSERT_EQ(list->count(), 3);
+    list->selectIndex(1);
+    EXPECT_EQ(list->selectedName(), recordingName(1, 0, 10, 45));
+    EXPECT_EQ(list->selectedPath(),
+              CameraNS::getCamera(0)->VideoPath() + "/r-1_!0_1/" + recordingName(1, 0, 10, 45));
+    EXPECT_EQ(form->videoLabel(3)->text(), "Length: 45");
+
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
+    form->setStartTime(at(9, 0));
+    form->setEndTime(at(12, 0));
+    form->cameraSelector()->setCurrentIndex(0);
+    form->button("vsSearchBtn")->click();
+    ASSERT_TRUE(waitUntil([&] { return !form->isSearching(); }));
+    SearchResultModel *model = form->searchResult();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(model->text(0, 1).endsWith("/r-1_!0_1/" + recordingName(1, 0, 10, 45)));
+
+    // Camera 2 shares the folder: the same folder, but its own sub-folders.
+    CameraNS::getCamera(1)->setVideoPath(CameraNS::getCamera(0)->VideoPath());
+    form->tabs()->setCurrentIndex(PlaybackForm::VideoListTab);
+    form->cameraSelector()->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return !list->isListing(); }));
+    ASSERT_EQ(list->count(), 3);
+    list->selectIndex(2);
+    EXPECT_EQ(list->selectedPath(),
+              CameraNS::getCamera(0)->VideoPath() + "/r-2_!0_1/" + recordingName(2, 0, 10, 50));
+}
+
 TEST_F(PlaybackFormTest, all_cameras_search_lists_each_camera_newest_first_in_camera_order)
 {
     auto form = openForm();

@@ -4,6 +4,7 @@
 #include "AviLayout.h"
 #include "AviPartInfo.h"
 #include "AviWriter.h"
+#include "CaptureRecorder.h"
 #include "FileTimeStamp.h"
 #include "MediaFile.h"
 #include "MediaLog.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +61,26 @@ std::vector<AviLayout::IndexEntry> CompletePictures(MediaFile &file, int64_t siz
     }
     moviEnd = at;
     return pictures;
+}
+
+// The prefix the recovered file is named with. The companion file is outside input (anyone who
+// can write the folder can write one): a prefix that live recording would refuse, or that
+// could lead out of the folder, put control characters into a name or not fit one, gives way
+// to the control's own default.
+QString SafePrefix(const QString &prefix)
+{
+    static const QString kFallback = QStringLiteral("webcam");
+    const bool control = std::any_of(prefix.begin(), prefix.end(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    // The stamp and ".avi" need about 30 bytes of a name.
+    const bool tooLong = QFile::encodeName(prefix).size() > NAME_MAX - 32;
+    if (control || tooLong || prefix.contains(QLatin1String("..")) ||
+        !CaptureRecorder::IsValidPrefix(prefix)) {
+        qCWarning(lcMedia) << "recording prefix" << prefix.toUtf8().toPercentEncoding()
+                           << "cannot name a file; recovered as" << kFallback;
+        return kFallback;
+    }
+    return prefix;
 }
 
 // A name for the recovered file that is not taken yet.
@@ -166,7 +188,7 @@ int AviRecovery::RecoverPart(const std::string &partPath, QString *error)
     // Named like a file closed after its last picture.
     const QDateTime lastWrite = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
                                                                st.st_mtim.tv_nsec / 1000000);
-    const std::string target = FreeName(FolderOf(partPath), info.prefix, lastWrite);
+    const std::string target = FreeName(FolderOf(partPath), SafePrefix(info.prefix), lastWrite);
     if (target.empty())
         return fail(EEXIST);
     if (::rename(partPath.c_str(), target.c_str()) != 0)

@@ -154,6 +154,61 @@ TEST_F(AviRecoveryTest, missing_folder_is_an_error)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// The prefix comes from the companion file, which anyone who can write the folder can write.
+struct PrefixCase {
+    const char *name;
+    QString prefix;
+    QString recoveredAs;
+
+    friend void PrintTo(const PrefixCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class AviRecoveryPrefix : public testing::TestWithParam<PrefixCase>
+{
+};
+
+TEST_P(AviRecoveryPrefix, names_the_file_in_its_folder_with_a_prefix_live_recording_takes)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("rec"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        AviWriter live;
+        const Bytes jpeg = EncodeJpeg(320, 240, false, false, 80, 40);
+        live.AddFrame(jpeg.data(), jpeg.size(), folder, GetParam().prefix, 7.5F);
+        const QString part =
+            QDir(folder)
+                .entryList({QStringLiteral(".avi-*.part")}, QDir::Files | QDir::Hidden)
+                .constFirst();
+        for (const QString &suffix : {QString(), QStringLiteral(".aux")})
+            ASSERT_TRUE(QFile::copy(folder + "/" + part + suffix,
+                                    folder + QStringLiteral("/.avi-CRASH1.part") + suffix));
+        live.Discard();
+    }
+
+    QString error;
+    EXPECT_EQ(AviRecovery::RecoverFolder(folder, &error), 1) << error.toStdString();
+    const QStringList avis = QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    ASSERT_EQ(avis.size(), 1);
+    EXPECT_TRUE(avis[0].startsWith(GetParam().recoveredAs + QLatin1Char('_')))
+        << avis[0].toStdString();
+    EXPECT_EQ(ProbeAvi(QDir(folder).filePath(avis[0]).toStdString()).videoFrames, 1);
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("rec")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AviRecovery, AviRecoveryPrefix,
+    testing::Values(
+        PrefixCase{"station_prefix", QStringLiteral("r-1_!0_"), QStringLiteral("r-1_!0_")},
+        PrefixCase{"parent_folder", QStringLiteral("../out"), QStringLiteral("webcam")},
+        PrefixCase{"sub_folder", QStringLiteral("a/b"), QStringLiteral("webcam")},
+        PrefixCase{"dots", QStringLiteral(".."), QStringLiteral("webcam")},
+        PrefixCase{"control_character", QStringLiteral("cam\n1"), QStringLiteral("webcam")},
+        PrefixCase{"refused_by_live_recording", QStringLiteral("cam?"), QStringLiteral("webcam")},
+        PrefixCase{"longer_than_a_name", QString(240, QLatin1Char('x')), QStringLiteral("webcam")}),
+    [](const testing::TestParamInfo<PrefixCase> &row) { return row.param.name; });
+
 // The real thing: a process records through the writer and is killed with SIGKILL.
 struct KillCase {
     const char *name;

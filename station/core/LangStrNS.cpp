@@ -63,4 +63,10 @@ QString getMessage(qint16 number)
     return lookUp(state().messages, number, QLatin1Char('M'), 1024);
 }
 
+QString getMessageOr(qint16 number, const char *fallback)
+{
+    const QString text = getMessage(number);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
 } // namespace LangStrNS

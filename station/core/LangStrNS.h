@@ -17,5 +17,8 @@ QString langFile();
 
 QString getString(qint16 number);
 QString getMessage(qint16 number);
+// For messages newer than the language file a station may still have: the file's text, or the
+// English fallback when it has none.
+QString getMessageOr(qint16 number, const char *fallback);
 
 } // namespace LangStrNS

@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "Authority.h"
 #include "LangStrNS.h"
+#include "Logger.h"
 #include "PasswordHash.h"
 #include "UserNS.h"
 
@@ -29,6 +30,7 @@ protected:
         Authority::resetCurrentUser();
         Authority::setLoginSucceededHandler({});
         PasswordHash::useMinimumCostForTests(true);
+        Logger::reset();
         LangStrNS::setLangFile(AppPaths::langFile());
     }
 
@@ -38,6 +40,7 @@ protected:
         AppConfigNS::setRecordHooks({});
         UserNS::clear();
         Authority::resetCurrentUser();
+        Logger::reset();
         AppPaths::setProgramFolder({});
     }
 

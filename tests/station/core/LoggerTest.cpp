@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Logger.h"
+#include "AccessLogBacklog.h"
 #include "CoreFixture.h"
 
 #include <QDateTime>
@@ -39,10 +40,80 @@ TEST_F(LoggerTest, a_typed_line_break_cannot_forge_a_line)
     EXPECT_FALSE(line.contains(QLatin1Char('\r')));
 }
 
-TEST_F(LoggerTest, unwritable_log_reports_failure)
+// An access log that cannot be written: a folder where the file should be. Unlike a read-only
+// folder, this also fails for root.
+class UnwritableLogTest : public CoreFixture
 {
-    QDir().mkpath(AppPaths::accessLogFile()); // a folder where the file should be
-    EXPECT_FALSE(Logger::log(QStringLiteral("admin"), QStringLiteral("m")));
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        Logger::setWritableHandler([this](bool writable) { m_changes.push_back(writable); });
+        ASSERT_TRUE(QDir().mkpath(AppPaths::accessLogFile()));
+    }
+
+    static void makeWritable() { ASSERT_TRUE(QDir(AppPaths::accessLogFile()).removeRecursively()); }
+
+    QStringList lines() const
+    {
+        QStringList all = QString::fromUtf8(readFile(AppPaths::accessLogFile())).split("\r\n");
+        all.removeAll(QString());
+        return all;
+    }
+
+    std::vector<bool> m_changes;
+};
+
+TEST_F(UnwritableLogTest, lines_wait_and_land_in_order_before_the_next_line)
+{
+    EXPECT_FALSE(Logger::log(QStringLiteral("admin"), QStringLiteral("first")));
+    EXPECT_FALSE(Logger::log(QStringLiteral("guest"), QStringLiteral("second")));
+    EXPECT_EQ(Logger::pendingLineCount(), 2);
+    EXPECT_EQ(m_changes, std::vector<bool>{false}); // once per outage, not per line
+
+    makeWritable();
+    EXPECT_TRUE(Logger::log(QStringLiteral("admin"), QStringLiteral("third")));
+
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_TRUE(written[0].endsWith(" -- admin -- first"));
+    EXPECT_TRUE(written[1].endsWith(" -- guest -- second"));
+    EXPECT_TRUE(written[2].endsWith(" -- admin -- third"));
+    EXPECT_EQ(Logger::pendingLineCount(), 0);
+    EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UnwritableLogTest, a_retry_writes_the_waiting_lines_without_a_new_one)
+{
+    Logger::log(QStringLiteral("admin"), QStringLiteral("kept"));
+    EXPECT_FALSE(Logger::retryPending());
+    EXPECT_EQ(Logger::pendingLineCount(), 1);
+
+    makeWritable();
+    EXPECT_TRUE(Logger::retryPending());
+
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines()[0].endsWith(" -- admin -- kept"));
+    EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UnwritableLogTest, a_long_outage_keeps_the_newest_lines_and_says_how_many_were_lost)
+{
+    const int extra = 3;
+    for (int i = 1; i <= AccessLogBacklog::kDefaultMaxLines + extra; ++i)
+        Logger::log(QStringLiteral("admin"), QString::number(i));
+    EXPECT_EQ(Logger::pendingLineCount(), AccessLogBacklog::kDefaultMaxLines);
+
+    makeWritable();
+    ASSERT_TRUE(Logger::retryPending());
+
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), AccessLogBacklog::kDefaultMaxLines + 1);
+    EXPECT_TRUE(written[0].contains(" -- varnex -- 3 older lines were lost"))
+        << written[0].toStdString();
+    EXPECT_TRUE(written[1].endsWith(" -- admin -- 4"));
+    EXPECT_TRUE(written.back().endsWith(
+        QStringLiteral(" -- admin -- %1").arg(AccessLogBacklog::kDefaultMaxLines + extra)));
 }
 
 } // namespace

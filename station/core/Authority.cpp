@@ -7,9 +7,15 @@
 namespace
 {
 
+constexpr qint16 kMsgLoginSucceeded = 3;
+constexpr qint16 kMsgLoginFailed = 4;
+constexpr qint16 kMsgPasswordNotStored = 113;
+constexpr qint16 kMsgUnlockFailed = 114;
+
 struct AuthState {
     UserNS::UserPtr current;
     std::function<void()> onLogin;
+    LoginThrottle throttle;
 };
 
 AuthState &state()
@@ -20,8 +26,10 @@ AuthState &state()
 
 bool refuse(const QString &loginId)
 {
-    Logger::log(loginId, LangStrNS::getMessage(4));
+    // The access log's answer does not matter here: the try fails either way.
+    Logger::log(loginId, LangStrNS::getMessage(kMsgLoginFailed));
     UserNS::removeUser(loginId);
+    state().throttle.recordFailure();
     return false;
 }
 
@@ -35,30 +43,52 @@ void setLoginSucceededHandler(std::function<void()> handler)
     state().onLogin = std::move(handler);
 }
 
-bool login(const QString &loginId, const QString &password)
+Attempt beginLogin(const QString &loginId)
 {
+    Attempt attempt;
+    attempt.loginId = loginId;
+    attempt.waitMs = state().throttle.remainingWaitMs();
+    if (loginId.isEmpty() || attempt.waitMs > 0)
+        return attempt;
+    attempt.user = UserNS::getUser(loginId, 0);
+    if (attempt.user)
+        attempt.check = attempt.user->passwordCheck();
+    else
+        UserNS::removeUser(loginId); // the look-up registered the unknown name
+    return attempt;
+}
+
+bool finishLogin(const Attempt &attempt, bool passwordMatches)
+{
+    const QString &loginId = attempt.loginId;
     if (loginId.isEmpty())
         return false;
-    const UserNS::UserPtr user = UserNS::getUser(loginId, 0);
-    if (!user || !user->checkPassword(password))
+    const UserNS::UserPtr &user = attempt.user;
+    if (!user || !passwordMatches)
         return refuse(loginId);
 
     AuthState &s = state();
-    const UserNS::UserPtr previous = s.current;
+    s.throttle.recordSuccess();
     s.current = user;
     if (loginId == QLatin1String("admin"))
         user->Authority().setRole(1);
     else if (loginId == QLatin1String("guest"))
         user->Authority().setRole(2);
 
-    // A login that cannot be recorded does not happen.
-    if (!Logger::log(loginId, LangStrNS::getMessage(3))) {
-        s.current = previous;
-        return refuse(loginId);
-    }
+    // A log that cannot be written keeps the line for later and tells the operator; the login
+    // goes on, since a full disk is just when the operator must get in.
+    Logger::log(loginId, LangStrNS::getMessage(kMsgLoginSucceeded));
     if (s.onLogin)
         s.onLogin();
     return true;
+}
+
+bool login(const QString &loginId, const QString &password)
+{
+    const Attempt attempt = beginLogin(loginId);
+    if (attempt.waitMs > 0)
+        return false;
+    return finishLogin(attempt, attempt.check.matches(password));
 }
 
 UserNS::UserPtr currentUser()
@@ -69,12 +99,44 @@ UserNS::UserPtr currentUser()
 void resetCurrentUser()
 {
     state().current.reset();
+    state().throttle.recordSuccess();
+}
+
+Attempt beginUnlock()
+{
+    Attempt attempt;
+    attempt.user = currentUser();
+    attempt.waitMs = state().throttle.remainingWaitMs();
+    if (attempt.user) {
+        attempt.loginId = attempt.user->LoginID();
+        attempt.check = attempt.user->passwordCheck();
+    }
+    return attempt;
+}
+
+bool finishUnlock(const Attempt &attempt, bool passwordMatches)
+{
+    if (attempt.user && passwordMatches) {
+        state().throttle.recordSuccess();
+        return true;
+    }
+    Logger::log(attempt.loginId,
+                LangStrNS::getMessageOr(kMsgUnlockFailed, "Unlock failed: the password is wrong."));
+    state().throttle.recordFailure();
+    return false;
 }
 
 bool checkUnlock(const QString &typed)
 {
-    const UserNS::UserPtr user = currentUser();
-    return user && user->checkPassword(typed);
+    const Attempt attempt = beginUnlock();
+    if (attempt.waitMs > 0)
+        return false;
+    return finishUnlock(attempt, attempt.check.matches(typed));
+}
+
+LoginThrottle &throttle()
+{
+    return state().throttle;
 }
 
 qint16 messageFor(PasswordChange result)
@@ -88,11 +150,20 @@ qint16 messageFor(PasswordChange result)
         return 9;
     case PasswordChange::Mismatch:
         return 14;
+    case PasswordChange::NotStored:
+        return kMsgPasswordNotStored;
     case PasswordChange::Allowed:
     case PasswordChange::NoTarget:
         break;
     }
     return 0;
+}
+
+QString notStoredText()
+{
+    return LangStrNS::getMessageOr(kMsgPasswordNotStored,
+                                   "The new password could not be stored (the system is short of "
+                                   "memory). The password was not changed.");
 }
 
 PasswordChange checkMayChangePasswords()
@@ -125,7 +196,8 @@ PasswordChange changePassword(const QString &targetLoginId, const QString &newPa
         UserNS::removeUser(targetLoginId); // the look-up registered the unknown name
         return PasswordChange::NoTarget;
     }
-    target->setPassword(newPassword);
+    if (!target->setPassword(newPassword))
+        return PasswordChange::NotStored;
     return PasswordChange::Changed;
 }
 

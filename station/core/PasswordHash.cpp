@@ -10,14 +10,15 @@
 namespace
 {
 std::atomic<bool> g_minimumCost{false};
-}
+std::atomic<bool> g_failHashing{false};
+} // namespace
 
 namespace PasswordHash
 {
 
 QByteArray hash(const QString &password)
 {
-    if (!ConfigCipher::ensureSodium())
+    if (g_failHashing.load() || !ConfigCipher::ensureSodium())
         return {};
     QByteArray plain = password.toUtf8();
     const bool minimum = g_minimumCost.load();
@@ -51,6 +52,11 @@ bool isHash(const QString &text)
 void useMinimumCostForTests(bool minimum)
 {
     g_minimumCost.store(minimum);
+}
+
+void failHashingForTests(bool fail)
+{
+    g_failHashing.store(fail);
 }
 
 } // namespace PasswordHash

@@ -17,5 +17,7 @@ bool isHash(const QString &text);
 
 // Tests only: the cheapest parameters libsodium allows, so many users can be made quickly.
 void useMinimumCostForTests(bool minimum);
+// Tests only: every hash fails, as it does when the memory Argon2id needs cannot be had.
+void failHashingForTests(bool fail);
 
 } // namespace PasswordHash

@@ -4,10 +4,7 @@
 #include "PasswordHash.h"
 #include "UserDAO.h"
 
-User::User(const QString &loginId) : m_uid(uidFor(loginId)), m_loginId(loginId)
-{
-    setPassword(loginId);
-}
+User::User(const QString &loginId) : m_uid(uidFor(loginId)), m_loginId(loginId) {}
 
 qint16 User::uidFor(const QString &loginId)
 {
@@ -18,14 +15,35 @@ qint16 User::uidFor(const QString &loginId)
     return 0;
 }
 
-void User::setPassword(const QString &password)
+bool User::setPassword(const QString &password)
 {
-    m_passwordHash = PasswordHash::hash(password);
+    const QByteArray hash = PasswordHash::hash(password);
+    if (hash.isEmpty())
+        return false;
+    setPasswordHash(hash);
+    return true;
 }
 
 bool User::checkPassword(const QString &password) const
 {
-    return PasswordHash::verify(m_passwordHash, password);
+    return passwordCheck().matches(password);
+}
+
+PasswordCheck User::passwordCheck() const
+{
+    return m_passwordIsLoginId ? PasswordCheck::ofLoginName(m_loginId)
+                               : PasswordCheck::ofHash(m_passwordHash);
+}
+
+QByteArray User::passwordHash() const
+{
+    return m_passwordIsLoginId ? PasswordHash::hash(m_loginId) : m_passwordHash;
+}
+
+void User::setPasswordHash(const QByteArray &hash)
+{
+    m_passwordHash = hash;
+    m_passwordIsLoginId = false;
 }
 
 bool User::load(const QString &fileName)

@@ -2,6 +2,7 @@
 #include "UserDAO.h"
 
 #include "AppConfigNS.h"
+#include "CoreLog.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
 
@@ -31,8 +32,8 @@ bool load(User &user, const IniFile &document)
     const QString password = document.text(section, QStringLiteral("PASSWORD"), QString(), 255);
     if (PasswordHash::isHash(password))
         user.setPasswordHash(password.toLatin1());
-    else
-        user.setPassword(password);
+    else if (!user.setPassword(password))
+        user.setPasswordHash({}); // a password that cannot be held lets nobody in, never the name
     return true;
 }
 
@@ -44,9 +45,16 @@ bool save(const User &user, const QString &fileName)
 
 void save(const User &user, IniFile &document)
 {
+    const QByteArray hash = user.passwordHash();
+    if (hash.isEmpty()) {
+        // Out of memory while hashing: an empty PASSWORD would read back as an empty password,
+        // so the section keeps what it held.
+        qCWarning(lcCore) << "the password of" << user.LoginID() << "cannot be stored now";
+        return;
+    }
     const QString section = sectionOf(user);
     document.setText(section, QStringLiteral("LOGIN_ID"), user.LoginID());
-    document.setText(section, QStringLiteral("PASSWORD"), QString::fromLatin1(user.passwordHash()));
+    document.setText(section, QStringLiteral("PASSWORD"), QString::fromLatin1(hash));
 }
 
 UserNS::UserPtr findUser(const QString &loginId, qint16 uid, const QString &fileName)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CoreFixture.h"
 #include "IniFile.h"
+#include "Logger.h"
 #include "UserDAO.h"
 
 namespace
@@ -26,6 +27,11 @@ protected:
     bool loginAsAdmin()
     {
         return Authority::login(QStringLiteral("admin"), QStringLiteral("admin"));
+    }
+
+    bool loginAsGuest()
+    {
+        return Authority::login(QStringLiteral("guest"), QStringLiteral("guest"));
     }
 };
 
@@ -91,24 +97,81 @@ TEST_F(AuthorityTest, empty_name_fails_and_logs_nothing)
     EXPECT_FALSE(QFileInfo::exists(AppPaths::accessLogFile()));
 }
 
-TEST_F(AuthorityTest, unwritable_log_makes_the_login_fail)
+TEST_F(AuthorityTest, unwritable_log_still_lets_the_right_password_in_and_only_that)
 {
     bool handled = false;
     Authority::setLoginSucceededHandler([&] { handled = true; });
-    QDir().mkpath(AppPaths::accessLogFile());
+    QDir().mkpath(AppPaths::accessLogFile()); // a folder where the file should be
 
-    EXPECT_FALSE(loginAsAdmin());
+    EXPECT_FALSE(Authority::login(QStringLiteral("admin"), QStringLiteral("wrong")));
     EXPECT_FALSE(Authority::currentUser());
-    EXPECT_FALSE(handled);
-    EXPECT_FALSE(UserNS::findRegistered(QStringLiteral("admin")));
+    EXPECT_TRUE(loginAsAdmin());
+    EXPECT_TRUE(handled);
+    ASSERT_TRUE(Authority::currentUser());
+    EXPECT_EQ(Authority::currentUser()->Authority().Role(), 1);
+
+    // Both attempts reach the log once it can be written, in the order they happened.
+    ASSERT_TRUE(QDir(AppPaths::accessLogFile()).removeRecursively());
+    ASSERT_TRUE(Logger::retryPending());
+    ASSERT_EQ(logLines().size(), 2);
+    EXPECT_TRUE(logLines()[0].endsWith(" -- admin -- Login failed\r"));
+    EXPECT_TRUE(logLines()[1].endsWith(" -- admin -- Login succeeded\r"));
 }
 
-TEST_F(AuthorityTest, unlock_wants_the_current_users_password)
+TEST_F(AuthorityTest, unlock_wants_the_current_users_password_and_logs_a_wrong_one)
 {
     EXPECT_FALSE(Authority::checkUnlock(QStringLiteral("admin"))); // nobody logged in
     ASSERT_TRUE(loginAsAdmin());
     EXPECT_TRUE(Authority::checkUnlock(QStringLiteral("admin")));
     EXPECT_FALSE(Authority::checkUnlock(QStringLiteral("Admin")));
+    EXPECT_TRUE(logLines().back().endsWith(" -- admin -- Unlock failed: the password is wrong.\r"));
+}
+
+// The throttle as the login and the unlock meet it, on a clock the test moves.
+class ThrottledAuthorityTest : public AuthorityTest
+{
+protected:
+    void SetUp() override
+    {
+        AuthorityTest::SetUp();
+        Authority::throttle().setClock([this] { return m_nowMs; });
+    }
+
+    void failLogins(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_FALSE(Authority::login(QStringLiteral("admin"), QStringLiteral("wrong")));
+    }
+
+    qint64 m_nowMs = 1000000;
+};
+
+TEST_F(ThrottledAuthorityTest, a_try_during_the_wait_is_neither_checked_nor_logged)
+{
+    failLogins(LoginThrottle::kFreeTries);
+    const qsizetype logged = logLines().size();
+
+    EXPECT_FALSE(loginAsAdmin()); // the right password, too early
+    EXPECT_FALSE(Authority::currentUser());
+    EXPECT_EQ(logLines().size(), logged);
+    EXPECT_EQ(Authority::throttle().failuresInRow(), LoginThrottle::kFreeTries);
+
+    m_nowMs += LoginThrottle::kFirstDelayMs;
+    EXPECT_TRUE(loginAsAdmin());
+    EXPECT_EQ(Authority::throttle().remainingWaitMs(), 0);
+    EXPECT_EQ(Authority::throttle().failuresInRow(), 0);
+}
+
+TEST_F(ThrottledAuthorityTest, wrong_unlocks_count_like_wrong_logins)
+{
+    ASSERT_TRUE(loginAsAdmin());
+    for (int i = 0; i < LoginThrottle::kFreeTries; ++i)
+        EXPECT_FALSE(Authority::checkUnlock(QStringLiteral("wrong")));
+
+    EXPECT_EQ(Authority::beginUnlock().waitMs, LoginThrottle::kFirstDelayMs);
+    EXPECT_FALSE(Authority::checkUnlock(QStringLiteral("admin")));
+    m_nowMs += LoginThrottle::kFirstDelayMs;
+    EXPECT_TRUE(Authority::checkUnlock(QStringLiteral("admin")));
 }
 
 TEST_F(AuthorityTest, stored_password_replaces_the_name_and_plain_values_are_accepted)
@@ -165,6 +228,48 @@ TEST_F(AuthorityTest, admin_changes_guest_password_after_retyping_their_own)
     ASSERT_TRUE(AppConfigNS::initialize());
     EXPECT_FALSE(Authority::login(QStringLiteral("guest"), QStringLiteral("guest")));
     EXPECT_TRUE(Authority::login(QStringLiteral("guest"), QStringLiteral("n3w")));
+}
+
+TEST_F(AuthorityTest, a_password_that_cannot_be_hashed_is_not_changed)
+{
+    ASSERT_TRUE(loginAsAdmin());
+    UserNS::loadAll();
+    ASSERT_EQ(Authority::changePassword(QStringLiteral("guest"), QStringLiteral("old1"),
+                                        QStringLiteral("old1")),
+              Authority::PasswordChange::Changed);
+
+    PasswordHash::failHashingForTests(true);
+    EXPECT_EQ(Authority::changePassword(QStringLiteral("guest"), QStringLiteral("new1"),
+                                        QStringLiteral("new1")),
+              Authority::PasswordChange::NotStored);
+    EXPECT_NE(Authority::messageFor(Authority::PasswordChange::NotStored), 0);
+
+    const UserNS::UserPtr guest = UserNS::findRegistered(QStringLiteral("guest"));
+    EXPECT_TRUE(guest->checkPassword(QStringLiteral("old1")));
+    EXPECT_FALSE(guest->checkPassword(QStringLiteral("new1")));
+    EXPECT_FALSE(guest->checkPassword(QString()));
+}
+
+TEST_F(AuthorityTest, hashing_that_fails_never_opens_an_account)
+{
+    // A plain password in the file that cannot be hashed lets nobody in, not even the name.
+    AppConfigNS::unlockConfigFile();
+    writeFile(AppPaths::configFile(), "[App]\n[User1]\nLOGIN_ID=admin\nPASSWORD=plain-pass\n");
+    PasswordHash::failHashingForTests(true);
+    EXPECT_FALSE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    EXPECT_FALSE(Authority::login(QStringLiteral("admin"), QString()));
+
+    // A full save while hashing fails stores no empty password for an account still on its
+    // name.
+    PasswordHash::failHashingForTests(false);
+    UserNS::clear();
+    ASSERT_TRUE(loginAsGuest());
+    PasswordHash::failHashingForTests(true);
+    ASSERT_TRUE(AppConfigNS::exportConfig(QString(), true));
+    PasswordHash::failHashingForTests(false);
+    UserNS::clear();
+    EXPECT_FALSE(Authority::login(QStringLiteral("guest"), QString()));
+    EXPECT_TRUE(loginAsGuest());
 }
 
 TEST_F(AuthorityTest, full_save_keeps_an_account_never_looked_up)

@@ -30,6 +30,7 @@ protected:
         Authority::resetCurrentUser();
         Authority::setLoginSucceededHandler({});
         PasswordHash::useMinimumCostForTests(true);
+        PasswordHash::failHashingForTests(false);
         Logger::reset();
         LangStrNS::setLangFile(AppPaths::langFile());
     }
@@ -40,6 +41,8 @@ protected:
         AppConfigNS::setRecordHooks({});
         UserNS::clear();
         Authority::resetCurrentUser();
+        Authority::throttle().setClock({});
+        PasswordHash::failHashingForTests(false);
         Logger::reset();
         AppPaths::setProgramFolder({});
     }

@@ -494,6 +494,9 @@ void AppCfgForm::changePassword()
     case Authority::PasswordChange::NotAdministrator:
         dialogs.showError(this, kNotAdministrator);
         break;
+    case Authority::PasswordChange::NotStored:
+        dialogs.showText(this, Authority::notStoredText());
+        break;
     default:
         break;
     }

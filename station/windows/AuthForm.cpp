@@ -3,6 +3,7 @@
 
 #include "Authority.h"
 #include "LangStrNS.h"
+#include "PasswordTryGate.h"
 #include "StationMessage.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@
 
 AuthForm::AuthForm(QWidget *parent)
     : QDialog(parent), m_loginId(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_loginButton(new QPushButton(LangStrNS::getString(12), this))
+      m_loginButton(new QPushButton(LangStrNS::getString(12), this)), m_waitLabel(new QLabel(this)),
+      m_gate(new PasswordTryGate(m_loginButton, m_waitLabel, this))
 {
     setObjectName(QStringLiteral("AuthForm"));
     setWindowTitle(QStringLiteral("Login Authentication"));
@@ -35,6 +37,9 @@ AuthForm::AuthForm(QWidget *parent)
     fields->addRow(LangStrNS::getString(11), m_password);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
+    m_waitLabel->setObjectName(QStringLiteral("WaitLbl"));
+    m_waitLabel->setWordWrap(true);
+    layout->addWidget(m_waitLabel);
     layout->addWidget(m_loginButton, 0, Qt::AlignRight);
     setMinimumWidth(320);
 
@@ -49,10 +54,36 @@ void AuthForm::closeAfterLogin()
 
 void AuthForm::onLogin()
 {
+    if (m_gate->isChecking())
+        return;
+    const Authority::Attempt attempt = Authority::beginLogin(m_loginId->text());
+    if (attempt.waitMs > 0) {
+        m_gate->refreshWait();
+        return;
+    }
+    if (attempt.loginId.isEmpty()) {
+        onChecked(attempt, false);
+        return;
+    }
+    m_gate->check(attempt.check, m_password->text(),
+                  [this, attempt](bool matches) { onChecked(attempt, matches); });
+}
+
+void AuthForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches)
+{
     m_loginInProgress = true;
-    if (Authority::login(m_loginId->text(), m_password->text()))
+    if (Authority::finishLogin(attempt, passwordMatches)) {
+        emit tryFinished(true);
         return; // the success handler has closed this window
+    }
     m_loginInProgress = false;
+    showFailure();
+    m_gate->refreshWait();
+    emit tryFinished(false);
+}
+
+void AuthForm::showFailure()
+{
     m_password->clear();
     // The error box must be able to come to the front of a window that stays on top.
     m_showingError = true;
@@ -111,7 +142,9 @@ void AuthForm::keyPressEvent(QKeyEvent *event)
 
 void AuthForm::reject()
 {
-    // The close box ends up here.
+    // The close box ends up here. A check still running is dropped: its answer must not log in
+    // a station that is ending.
+    m_gate->cancel();
     QDialog::reject();
     if (!m_loginInProgress)
         emit abandoned();

@@ -3,6 +3,7 @@
 
 #include "Authority.h"
 #include "LangStrNS.h"
+#include "PasswordTryGate.h"
 #include "StationMessage.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,8 @@
 
 LockForm::LockForm(QWidget *parent)
     : QDialog(parent), m_password(new QLineEdit(this)),
-      m_unlockButton(new QPushButton(LangStrNS::getString(13), this))
+      m_unlockButton(new QPushButton(LangStrNS::getString(13), this)),
+      m_waitLabel(new QLabel(this)), m_gate(new PasswordTryGate(m_unlockButton, m_waitLabel, this))
 {
     setObjectName(QStringLiteral("LockForm"));
     setWindowTitle(QStringLiteral("Application Locked"));
@@ -34,6 +36,9 @@ LockForm::LockForm(QWidget *parent)
     layout->setContentsMargins(18, 18, 18, 18);
     layout->addWidget(new QLabel(QStringLiteral("<b>Application Locked</b>"), this));
     layout->addLayout(row);
+    m_waitLabel->setObjectName(QStringLiteral("WaitLbl"));
+    m_waitLabel->setWordWrap(true);
+    layout->addWidget(m_waitLabel);
     layout->addWidget(m_unlockButton, 0, Qt::AlignRight);
     setMinimumWidth(320);
     // Without a title bar the window needs a border of its own to stand out.
@@ -46,6 +51,7 @@ void LockForm::lock()
 {
     m_unlocked = false;
     m_password->clear();
+    m_gate->refreshWait(); // wrong passwords before this lock still count
     exec();
 }
 
@@ -58,16 +64,32 @@ void LockForm::closeUnlocked()
 
 void LockForm::onUnlock()
 {
-    if (Authority::checkUnlock(m_password->text())) {
+    if (m_gate->isChecking())
+        return;
+    const Authority::Attempt attempt = Authority::beginUnlock();
+    if (attempt.waitMs > 0) {
+        m_gate->refreshWait();
+        return;
+    }
+    m_gate->check(attempt.check, m_password->text(),
+                  [this, attempt](bool matches) { onChecked(attempt, matches); });
+}
+
+void LockForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches)
+{
+    if (Authority::finishUnlock(attempt, passwordMatches)) {
         if (m_onUnlock)
             m_onUnlock();
         else
             closeUnlocked();
+        emit tryFinished(true);
         return;
     }
     StationMessage::showInfo(this, 9);
+    m_gate->refreshWait();
     m_password->selectAll();
     m_password->setFocus();
+    emit tryFinished(false);
 }
 
 void LockForm::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
 
+#include "AccessLogWatch.h"
 #include "AlarmMsgForm.h"
 #include "AppCfgForm.h"
 #include "AppConfigNS.h"
@@ -62,6 +63,7 @@ MainForm::MainForm(QWidget *parent)
           {[this](const QString &text) { m_panel->clockLabel()->setText(text); },
            [this] { showRecToggle(m_hledVUID); }, [this](int i) { showHledBtn(i, QString()); }},
           this)),
+      m_logWatch(new AccessLogWatch(this)),
       m_audio([this](int i) { return readAudio(m_viewers.viewer(i)); },
               [this](int i, int32_t value) {
                   if (tavlin::IVistrel *control = m_viewers.viewer(i))
@@ -102,6 +104,11 @@ MainForm::MainForm(QWidget *parent)
                 if (event)
                     refreshEventBox(*event);
                 m_recordWarnings.show(this, index + 1, caption, text);
+            });
+    connect(m_logWatch, &AccessLogWatch::eventAdded, this,
+            [this](const std::shared_ptr<AppEvent> &event) {
+                if (event)
+                    refreshEventBox(*event);
             });
     connect(&events, &CameraEvents::storageAlarm, this,
             [this](const std::shared_ptr<AppEvent> &event) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AccessLogWatch;
 class AppCfgForm;
 class AppEvent;
 class LockForm;
@@ -37,6 +38,7 @@ public:
     MainPanel &panel() { return *m_panel; }
     ViewerInputFilter &inputFilter() { return *m_input; }
     MainFormTimers &timers() { return *m_timers; }
+    AccessLogWatch &accessLogWatch() { return *m_logWatch; }
 
     int HledVUID() const { return m_hledVUID; }
     void setHledVUID(int vuid) { m_hledVUID = vuid; }
@@ -91,6 +93,7 @@ private:
     MainPanel *m_panel;
     ViewerInputFilter *m_input;
     MainFormTimers *m_timers;
+    AccessLogWatch *m_logWatch;
     AudioSwitchboard m_audio;
     RecordWarningBoxes m_recordWarnings;
     LockForm *m_lockForm = nullptr;

@@ -6,11 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
+
+namespace
+{
+constexpr int kLoginDeadlineMs = 20000;
+} // namespace
 
 DemoStation::DemoStation(const Setup &setup)
 {
@@ -64,7 +71,16 @@ bool DemoStation::logIn(const QString &loginId, const QString &password)
         return false;
     login->loginIdField()->setText(loginId);
     login->passwordField()->setText(password);
+    bool answered = false;
+    QEventLoop loop;
+    QObject::connect(login, &AuthForm::tryFinished, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kLoginDeadlineMs, &loop, &QEventLoop::quit);
     login->loginButton()->click();
+    if (!answered)
+        loop.exec();
     return true;
 }
 

@@ -38,8 +38,9 @@ public:
     StationApp &station() { return *m_station; }
     MainForm *mainForm() const { return m_station->mainForm(); }
 
-    // Types the account into the login window and presses its button, as a person would. False
-    // when no login window is up.
+    // Types the account into the login window and presses its button, as a person would, and
+    // lets the station run until the login window has answered (the password is checked on a
+    // worker). False when no login window is up.
     bool logIn(const QString &loginId, const QString &password);
 
     // A left click in the middle of a widget (the skin's picture buttons act on the press).

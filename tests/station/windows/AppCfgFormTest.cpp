@@ -497,4 +497,22 @@ TEST_F(AppCfgFormTest, password_change_steps)
     EXPECT_TRUE(m_asked.prompts.empty());
 }
 
+TEST_F(AppCfgFormTest, a_password_change_whose_hash_fails_says_so_and_keeps_the_old_password)
+{
+    ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    UserNS::getOrCreateUser(QStringLiteral("guest"));
+    AppCfgForm form;
+    form.updateUserList();
+    form.userList()->setCurrentIndex(form.userList()->findText("guest"));
+    PasswordHash::failHashingForTests(true);
+    m_answers.texts = {QString("admin"), QString("new1"), QString("new1")};
+
+    form.button("uChgPwdBtn")->click();
+
+    EXPECT_EQ(m_asked.texts, std::vector<QString>{Authority::notStoredText()});
+    const UserNS::UserPtr guest = UserNS::findRegistered(QStringLiteral("guest"));
+    EXPECT_TRUE(guest->checkPassword(QStringLiteral("guest")));
+    EXPECT_FALSE(guest->checkPassword(QStringLiteral("new1")));
+}
+
 } // namespace

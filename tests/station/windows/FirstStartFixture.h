@@ -6,6 +6,7 @@
 #include "Authority.h"
 #include "DesktopOpener.h"
 #include "LangStrNS.h"
+#include "Logger.h"
 #include "PasswordHash.h"
 #include "UserNS.h"
 
@@ -36,6 +37,8 @@ protected:
         Authority::resetCurrentUser();
         Authority::setLoginSucceededHandler({});
         PasswordHash::useMinimumCostForTests(true);
+        PasswordHash::failHashingForTests(false);
+        Logger::reset();
         LangStrNS::setLangFile(AppPaths::langFile());
         ASSERT_TRUE(AppConfigNS::initialize());
         DesktopOpener::setHandler([this](const QUrl &url) {
@@ -51,6 +54,9 @@ protected:
         AppConfigNS::terminate();
         UserNS::clear();
         Authority::resetCurrentUser();
+        Authority::throttle().setClock({});
+        PasswordHash::failHashingForTests(false);
+        Logger::reset();
         AppPaths::setProgramFolder({});
     }
 

@@ -1,16 +1,32 @@
 // SPDX-License-Identifier: MIT
+#include "AccessLogWatch.h"
+#include "AppEvent.h"
+#include "AppEventNS.h"
 #include "AuthForm.h"
+#include "FirstStartFixture.h"
 #include "LockForm.h"
 #include "ModalDriver.h"
-#include "FirstStartFixture.h"
+#include "OperatorNotice.h"
+#include "PasswordTryGate.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace
 {
+
+constexpr int kAnswerDeadlineMs = 10000;
+
+// Lets the window run until its try has been answered (after its error box, if any).
+bool waitForAnswer(QSignalSpy &answered)
+{
+    return answered.count() > 0 || answered.wait(kAnswerDeadlineMs);
+}
 
 class LoginWindowsTest : public FirstStartFixture
 {
@@ -19,8 +35,18 @@ protected:
     {
         form.loginIdField()->setText(id);
         QTest::keyClicks(form.passwordField(), password);
+        QSignalSpy answered(&form, &AuthForm::tryFinished);
         QTest::mouseClick(form.loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitForAnswer(answered));
     }
+
+    // The throttle on a clock the test moves.
+    void useTestClock()
+    {
+        Authority::throttle().setClock([this] { return m_nowMs; });
+    }
+
+    qint64 m_nowMs = 1000000;
 };
 
 struct LoginCase {
@@ -103,7 +129,9 @@ TEST_F(LoginWindowsTest, a_failed_attempt_leaves_the_window_ready_for_the_next_o
     typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("nope"));
     ASSERT_FALSE(loggedIn);
     QTest::keyClicks(form.passwordField(), QStringLiteral("admin"));
+    QSignalSpy answered(&form, &AuthForm::tryFinished);
     QTest::keyClick(form.passwordField(), Qt::Key_Return); // the login button is the default
+    ASSERT_TRUE(waitForAnswer(answered));
 
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(accessLogLines().size(), 2);
@@ -146,6 +174,185 @@ TEST_F(LoginWindowsTest, escape_clears_the_fields_and_keeps_the_station)
     EXPECT_EQ(abandoned.count(), 1);
 }
 
+TEST_F(LoginWindowsTest, the_password_is_checked_on_a_worker_with_the_button_disabled)
+{
+    AuthForm form;
+    bool loggedIn = false;
+    Authority::setLoginSucceededHandler([&] {
+        form.closeAfterLogin();
+        loggedIn = true;
+    });
+    form.show();
+    form.loginIdField()->setText(QStringLiteral("admin"));
+    form.passwordField()->setText(QStringLiteral("admin"));
+    QSignalSpy answered(&form, &AuthForm::tryFinished);
+
+    QTest::mouseClick(form.loginButton(), Qt::LeftButton);
+
+    // The click has returned to the event loop before any answer.
+    EXPECT_TRUE(form.tryGate().isChecking());
+    EXPECT_FALSE(form.loginButton()->isEnabled());
+    EXPECT_FALSE(loggedIn);
+    QTest::mouseClick(form.loginButton(), Qt::LeftButton); // a second click starts nothing
+    ASSERT_TRUE(waitForAnswer(answered));
+    EXPECT_EQ(answered.count(), 1);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(accessLogLines().size(), 1);
+}
+
+struct AbandonCase {
+    const char *name;
+    bool destroy; // the window is destroyed during the check rather than closed
+};
+
+std::ostream &operator<<(std::ostream &os, const AbandonCase &c)
+{
+    return os << c.name;
+}
+
+class AbandonedCheck : public LoginWindowsTest, public ::testing::WithParamInterface<AbandonCase>
+{
+};
+
+TEST_P(AbandonedCheck, its_answer_logs_nobody_in)
+{
+    auto form = std::make_unique<AuthForm>();
+    QSignalSpy abandoned(form.get(), &AuthForm::abandoned);
+    bool loggedIn = false;
+    Authority::setLoginSucceededHandler([&] { loggedIn = true; });
+    form->show();
+    form->loginIdField()->setText(QStringLiteral("admin"));
+    form->passwordField()->setText(QStringLiteral("admin"));
+    QTest::mouseClick(form->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(form->tryGate().isChecking());
+
+    if (GetParam().destroy) {
+        form.reset();
+    } else {
+        form->close();
+        EXPECT_EQ(abandoned.count(), 1);
+    }
+    // Anything the worker could still post would be handled here.
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(loggedIn);
+    EXPECT_FALSE(Authority::currentUser());
+    EXPECT_TRUE(accessLogLines().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AbandonedCheck,
+                         ::testing::Values(AbandonCase{"closed", false},
+                                           AbandonCase{"destroyed", true}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(LoginWindowsTest, after_five_wrong_passwords_the_window_says_to_wait_and_stays_usable)
+{
+    useTestClock();
+    AuthForm form;
+    bool loggedIn = false;
+    Authority::setLoginSucceededHandler([&] {
+        form.closeAfterLogin();
+        loggedIn = true;
+    });
+    form.show();
+    ModalDriver boxes;
+    for (int i = 0; i < LoginThrottle::kFreeTries - 1; ++i) {
+        typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("wrong"));
+        EXPECT_TRUE(form.waitLabel()->isHidden()) << i;
+        EXPECT_TRUE(form.loginButton()->isEnabled()) << i;
+    }
+
+    typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("wrong"));
+
+    EXPECT_FALSE(form.waitLabel()->isHidden());
+    EXPECT_TRUE(form.waitLabel()->text().contains(QStringLiteral("wait 1 s")))
+        << form.waitLabel()->text().toStdString();
+    EXPECT_FALSE(form.loginButton()->isEnabled());
+    // The window still takes typing; Enter tries nothing while it waits.
+    QTest::keyClicks(form.passwordField(), QStringLiteral("admin"));
+    EXPECT_EQ(form.passwordField()->text(), QStringLiteral("admin"));
+    QTest::keyClick(form.passwordField(), Qt::Key_Return);
+    EXPECT_FALSE(form.tryGate().isChecking());
+    EXPECT_EQ(accessLogLines().size(), LoginThrottle::kFreeTries);
+
+    m_nowMs += LoginThrottle::kFirstDelayMs;
+    form.tryGate().refreshWait();
+    EXPECT_TRUE(form.waitLabel()->isHidden());
+    ASSERT_TRUE(form.loginButton()->isEnabled());
+    QSignalSpy answered(&form, &AuthForm::tryFinished);
+    QTest::keyClick(form.passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitForAnswer(answered));
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(boxes.boxTexts().size(), LoginThrottle::kFreeTries);
+}
+
+// A station whose access log cannot be written: a folder stands where the file should be.
+class FullDiskLoginTest : public LoginWindowsTest
+{
+protected:
+    class RecordedNotice : public OperatorNotice
+    {
+    public:
+        void showError(const QString &text) override { errors.append(text); }
+        void showInfo(const QString &text) override { infos.append(text); }
+        QStringList errors;
+        QStringList infos;
+    };
+
+    void SetUp() override
+    {
+        LoginWindowsTest::SetUp();
+        OperatorNotice::install(&m_notice);
+        ASSERT_TRUE(QDir().mkpath(AppPaths::accessLogFile()));
+    }
+
+    void TearDown() override
+    {
+        OperatorNotice::install(nullptr);
+        LoginWindowsTest::TearDown();
+    }
+
+    RecordedNotice m_notice;
+};
+
+TEST_F(FullDiskLoginTest, the_operator_gets_in_is_told_once_and_the_log_catches_up)
+{
+    AccessLogWatch watch;
+    QSignalSpy events(&watch, &AccessLogWatch::eventAdded);
+    AuthForm form;
+    bool loggedIn = false;
+    Authority::setLoginSucceededHandler([&] {
+        form.closeAfterLogin();
+        loggedIn = true;
+    });
+    form.show();
+    ModalDriver boxes;
+
+    typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("wrong"));
+    EXPECT_FALSE(loggedIn); // a wrong password still fails
+    typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_TRUE(loggedIn);
+
+    ASSERT_TRUE(waitUntil([&] { return !m_notice.errors.isEmpty(); }));
+    EXPECT_EQ(m_notice.errors.size(), 1);
+    EXPECT_TRUE(m_notice.errors.front().contains(AppPaths::accessLogFile()));
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(AppEventNS::getLastEvent()->Desc(), m_notice.errors.front());
+    EXPECT_TRUE(watch.isRetrying());
+    EXPECT_EQ(boxes.boxTexts(), QStringList{LangStrNS::getMessage(4)});
+
+    ASSERT_TRUE(QDir(AppPaths::accessLogFile()).removeRecursively());
+    watch.retryNow();
+
+    const QStringList log = accessLogLines();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" -- admin -- ") + LangStrNS::getMessage(4)));
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral(" -- admin -- ") + LangStrNS::getMessage(3)));
+    EXPECT_FALSE(watch.isRetrying());
+    EXPECT_EQ(events.count(), 2); // and the event list says the log is written again
+    EXPECT_EQ(m_notice.errors.size(), 1);
+}
+
 class LockWindowTest : public LoginWindowsTest
 {
 protected:
@@ -153,6 +360,14 @@ protected:
     {
         LoginWindowsTest::SetUp();
         ASSERT_TRUE(Authority::login(QStringLiteral("guest"), QStringLiteral("guest")));
+    }
+
+    static bool tryUnlock(LockForm &lock, const QString &text)
+    {
+        lock.passwordField()->setText(text);
+        QSignalSpy answered(&lock, &LockForm::tryFinished);
+        QTest::mouseClick(lock.unlockButton(), Qt::LeftButton);
+        return waitForAnswer(answered);
     }
 };
 
@@ -164,22 +379,15 @@ TEST_F(LockWindowTest, only_the_current_users_password_unlocks)
         ++unlocks;
         lock.closeUnlocked();
     });
-    ModalDriver driver;
-    const auto type = [&lock](const QString &text) {
-        return [&lock, text](QWidget *modal) {
-            ASSERT_EQ(modal, &lock);
-            lock.passwordField()->setText(text);
-            QTest::keyClick(lock.passwordField(), Qt::Key_Return);
-        };
-    };
-    driver.then(type(QStringLiteral("admin"))); // another account's password
-    driver.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->accept(); });
-    driver.then([&lock](QWidget *) {
+    ModalDriver driver; // closes the message boxes, noting their texts
+    driver.then([&lock](QWidget *modal) {
+        ASSERT_EQ(modal, &lock);
+        EXPECT_TRUE(tryUnlock(lock, QStringLiteral("admin"))); // another account's password
         QTest::keyClick(lock.passwordField(), Qt::Key_Escape); // Escape does not unlock
         lock.close();                                          // nor does the window manager
         EXPECT_TRUE(lock.isVisible());
         lock.passwordField()->setText(QStringLiteral("guest"));
-        QTest::mouseClick(lock.unlockButton(), Qt::LeftButton);
+        QTest::keyClick(lock.passwordField(), Qt::Key_Return);
     });
 
     lock.lock();
@@ -188,6 +396,37 @@ TEST_F(LockWindowTest, only_the_current_users_password_unlocks)
     EXPECT_FALSE(lock.isVisible());
     EXPECT_EQ(driver.boxTexts(), QStringList{LangStrNS::getMessage(9)});
     EXPECT_TRUE(lock.passwordField()->text().isEmpty());
+}
+
+TEST_F(LockWindowTest, wrong_passwords_are_logged_and_then_make_the_window_wait)
+{
+    useTestClock();
+    LockForm lock;
+    int unlocks = 0;
+    lock.setUnlockHandler([&] {
+        ++unlocks;
+        lock.closeUnlocked();
+    });
+    lock.show();
+    ModalDriver boxes;
+    const qsizetype loggedBefore = accessLogLines().size();
+
+    for (int i = 0; i < LoginThrottle::kFreeTries; ++i)
+        ASSERT_TRUE(tryUnlock(lock, QStringLiteral("wrong")));
+
+    const QStringList log = accessLogLines();
+    ASSERT_EQ(log.size(), loggedBefore + LoginThrottle::kFreeTries);
+    EXPECT_TRUE(log.back().endsWith(QStringLiteral(" -- guest -- ") + LangStrNS::getMessage(114)))
+        << log.back().toStdString();
+    EXPECT_FALSE(lock.waitLabel()->isHidden());
+    EXPECT_FALSE(lock.unlockButton()->isEnabled());
+
+    m_nowMs += LoginThrottle::kFirstDelayMs;
+    lock.tryGate().refreshWait();
+    ASSERT_TRUE(lock.unlockButton()->isEnabled());
+    ASSERT_TRUE(tryUnlock(lock, QStringLiteral("guest")));
+    EXPECT_EQ(unlocks, 1);
+    EXPECT_EQ(boxes.boxTexts().size(), LoginThrottle::kFreeTries);
 }
 
 } // namespace

@@ -195,21 +195,22 @@ TEST_F(MainFormTest, locked_panel_opens_only_to_the_users_password_while_viewers
     ModalDriver driver;
     bool panelDisabled = false;
     std::vector<int> shownWhileLocked;
+    // The password is checked on a worker: each try waits for its answer, while the driver
+    // closes the message box a wrong one brings.
     const auto type = [this](const char *text) {
-        return [this, text](QWidget *) {
-            LockForm *lock = m_form->lockForm();
-            lock->passwordField()->setText(QString::fromLatin1(text));
-            QTest::mouseClick(lock->unlockButton(), Qt::LeftButton);
-        };
+        LockForm *lock = m_form->lockForm();
+        lock->passwordField()->setText(QString::fromLatin1(text));
+        QSignalSpy answered(lock, &LockForm::tryFinished);
+        QTest::mouseClick(lock->unlockButton(), Qt::LeftButton);
+        ASSERT_TRUE(answered.count() > 0 || answered.wait(10000)) << text;
     };
-    driver.then([&, type](QWidget *modal) {
+    driver.then([&, type](QWidget *) {
         panelDisabled = !m_form->panel().button(QStringLiteral("PlaybackBtn"))->isEnabled() &&
                         !m_form->panel().selectButton(3)->isEnabled();
         shownWhileLocked = shownViewers();
-        type("admin")(modal); // another account's password
+        type("admin"); // another account's password
+        type("guest");
     });
-    driver.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->accept(); });
-    driver.then(type("guest"));
 
     click("LockBtn");
 
@@ -219,6 +220,21 @@ TEST_F(MainFormTest, locked_panel_opens_only_to_the_users_password_while_viewers
     EXPECT_FALSE(m_form->isLocked());
     EXPECT_TRUE(m_form->panel().button(QStringLiteral("PlaybackBtn"))->isEnabled());
     EXPECT_FALSE(m_form->panel().button(QStringLiteral("HelpBtn_"))->isEnabled());
+}
+
+TEST_F(MainFormTest, an_access_log_that_cannot_be_written_shows_in_the_event_box)
+{
+    m_form = std::make_unique<MainForm>();
+    ASSERT_TRUE(QDir().mkpath(AppPaths::accessLogFile())); // a folder where the file should be
+
+    ASSERT_TRUE(Authority::login(QStringLiteral("admin"), QStringLiteral("admin")));
+    m_form->showForm();
+
+    const EventBox *events = m_form->panel().eventBox();
+    EXPECT_TRUE(events->isVisible());
+    ASSERT_EQ(events->count(), 1);
+    EXPECT_TRUE(events->itemText(0).contains(AppPaths::accessLogFile()))
+        << events->itemText(0).toStdString();
 }
 
 struct ConfigureCase {

@@ -7,6 +7,7 @@
 #include "CameraNS.h"
 #include "DesktopOpener.h"
 #include "LangStrNS.h"
+#include "Logger.h"
 #include "PasswordHash.h"
 #include "StationDialogs.h"
 #include "UserNS.h"
@@ -160,6 +161,9 @@ protected:
         AppConfigNS::setRecordHooks({});
         UserNS::clear();
         Authority::resetCurrentUser();
+        Authority::throttle().setClock({});
+        PasswordHash::failHashingForTests(false);
+        Logger::reset();
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

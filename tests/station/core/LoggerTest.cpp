@@ -40,8 +40,13 @@ TEST_F(LoggerTest, a_typed_line_break_cannot_forge_a_line)
     EXPECT_FALSE(line.contains(QLatin1Char('\r')));
 }
 
-// An access log that cannot be written: a folder where the file should be. Unlike a read-only
-// folder, this also fails for root.
+// How an access log comes to be unwritable.
+enum class Breakage {
+    FolderInTheWay, // the file cannot be opened; unlike a read-only folder, this fails for root
+    DiskFull,       // it opens, and every write fails with ENOSPC
+};
+
+// An access log that cannot be written, until the test mends it.
 class UnwritableLogTest : public CoreFixture
 {
 protected:
@@ -49,10 +54,29 @@ protected:
     {
         CoreFixture::SetUp();
         Logger::setWritableHandler([this](bool writable) { m_changes.push_back(writable); });
-        ASSERT_TRUE(QDir().mkpath(AppPaths::accessLogFile()));
+        breakLog(Breakage::FolderInTheWay);
     }
 
-    static void makeWritable() { ASSERT_TRUE(QDir(AppPaths::accessLogFile()).removeRecursively()); }
+    void breakLog(Breakage how)
+    {
+        makeWritable();
+        if (how == Breakage::FolderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(AppPaths::accessLogFile()));
+        } else {
+            if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+                GTEST_SKIP() << "no /dev/full here";
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), AppPaths::accessLogFile()));
+        }
+    }
+
+    static void makeWritable()
+    {
+        const QString log = AppPaths::accessLogFile();
+        if (QFileInfo(log).isSymLink())
+            ASSERT_TRUE(QFile::remove(log));
+        else
+            ASSERT_TRUE(QDir(log).removeRecursively());
+    }
 
     QStringList lines() const
     {
@@ -64,7 +88,17 @@ protected:
     std::vector<bool> m_changes;
 };
 
-TEST_F(UnwritableLogTest, lines_wait_and_land_in_order_before_the_next_line)
+class UnwritableLog : public UnwritableLogTest, public ::testing::WithParamInterface<Breakage>
+{
+protected:
+    void SetUp() override
+    {
+        UnwritableLogTest::SetUp();
+        breakLog(GetParam());
+    }
+};
+
+TEST_P(UnwritableLog, lines_wait_and_land_in_order_before_the_next_line)
 {
     EXPECT_FALSE(Logger::log(QStringLiteral("admin"), QStringLiteral("first")));
     EXPECT_FALSE(Logger::log(QStringLiteral("guest"), QStringLiteral("second")));
@@ -82,6 +116,13 @@ TEST_F(UnwritableLogTest, lines_wait_and_land_in_order_before_the_next_line)
     EXPECT_EQ(Logger::pendingLineCount(), 0);
     EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Breakages, UnwritableLog,
+                         ::testing::Values(Breakage::FolderInTheWay, Breakage::DiskFull),
+                         [](const auto &row) {
+                             return row.param == Breakage::DiskFull ? std::string("disk_full")
+                                                                    : std::string("folder");
+                         });
 
 TEST_F(UnwritableLogTest, a_retry_writes_the_waiting_lines_without_a_new_one)
 {

@@ -9,11 +9,13 @@
 #include "OperatorNotice.h"
 #include "PasswordTryGate.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -293,10 +295,28 @@ protected:
     class RecordedNotice : public OperatorNotice
     {
     public:
-        void showError(const QString &text) override { errors.append(text); }
+        void showError(const QString &text) override
+        {
+            errors.append(text);
+            m_shown.quit();
+        }
         void showInfo(const QString &text) override { infos.append(text); }
+
+        // Lets the station run until an error has been shown, or a deadline passes.
+        bool waitForError()
+        {
+            if (errors.isEmpty()) {
+                QTimer::singleShot(kAnswerDeadlineMs, &m_shown, &QEventLoop::quit);
+                m_shown.exec();
+            }
+            return !errors.isEmpty();
+        }
+
         QStringList errors;
         QStringList infos;
+
+    private:
+        QEventLoop m_shown;
     };
 
     void SetUp() override
@@ -333,7 +353,7 @@ TEST_F(FullDiskLoginTest, the_operator_gets_in_is_told_once_and_the_log_catches_
     typeAndLogin(form, QStringLiteral("admin"), QStringLiteral("admin"));
     EXPECT_TRUE(loggedIn);
 
-    ASSERT_TRUE(waitUntil([&] { return !m_notice.errors.isEmpty(); }));
+    ASSERT_TRUE(m_notice.waitForError());
     EXPECT_EQ(m_notice.errors.size(), 1);
     EXPECT_TRUE(m_notice.errors.front().contains(AppPaths::accessLogFile()));
     ASSERT_EQ(events.count(), 1);

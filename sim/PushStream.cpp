@@ -36,6 +36,13 @@ void PushStream::run()
                 return std::make_pair(c.faults, std::clamp(c.frameRate, 1, 1000));
             });
         const CameraState state = m_camera.snapshot();
+        if (faults.holdStream) {
+            // A hung camera: nothing goes out, and the next tick looks again.
+            if (m_io.waitOn(static_cast<int>(1000 / rate) + 1) != ConnectionIo::Wait::Timeout)
+                return;
+            next = Clock::now();
+            continue;
+        }
         if (faults.closeAfterPictures >= 0 &&
             sent >= static_cast<uint64_t>(faults.closeAfterPictures))
             return;

@@ -80,6 +80,7 @@ struct Faults {
     bool endlessPicture = false;  // a picture starts and never ends (no end-of-image marker)
     bool outOfTableSize = false;  // pictures of 800 x 600, a size outside the table
     int statusEvery = 1;          // a status block before every Nth picture; 0: none at all
+    bool holdStream = false;      // open push streams send nothing, the connections stay open
 };
 
 struct CameraConfig {

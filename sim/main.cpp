@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 // varnex-sim: serves simulated cameras on loopback ports until SIGINT or SIGTERM.
+#include "FaultScheduleRunner.h"
 #include "SimServer.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <optional>
 #include <pthread.h>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -19,10 +27,16 @@ void usage()
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
                          "                  [--motion] [--audio] [--grey] [--no-auth] [--no-text]\n"
-                         "                  [--pictures DIR]\n"
+                         "                  [--no-status]\n"
+                         "                  [--pictures DIR] [--fault-schedule FILE]\n"
                          "--pictures: every camera cycles through DIR's *.jpg files in name order\n"
                          "instead of rendering its own pictures.\n"
-                         "--no-text: pictures without the printed clock and camera caption.\n");
+                         "--no-text: pictures without the printed clock and camera caption.\n"
+                         "--no-status: push streams of pictures only, no status blocks.\n"
+                         "--fault-schedule: faults to play from the start, one a line:\n"
+                         "  AT_MS CAMERA stall|drop|away|restart DURATION_MS\n"
+                         "each printed as it begins and ends; at the end every camera's count of\n"
+                         "pictures sent is printed.\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -42,12 +56,68 @@ bool parseNumber(const char *text, long min, long max, long &value)
     return end != text && *end == '\0' && value >= min && value <= max;
 }
 
+bool readFile(const char *path, std::string &text)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    text = all.str();
+    return file.good() || file.eof();
+}
+
+// Plays the schedule on its own thread from the moment it is made, until it is played or
+// stop() ends it.
+class ScheduleThread
+{
+public:
+    ScheduleThread(vxsim::SimServer &server, vxsim::FaultSchedule schedule)
+        : m_runner(server, std::move(schedule)), m_thread([this] { run(); })
+    {
+    }
+    ~ScheduleThread() { stop(); }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_lock lock(m_mutex);
+        while (const std::optional<int64_t> due = m_runner.nextDueMs()) {
+            if (m_wake.wait_until(lock, start + std::chrono::milliseconds(*due),
+                                  [this] { return m_stopping; }))
+                return;
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            for (const std::string &line : m_runner.advanceTo(elapsed.count()))
+                std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
+    }
+
+    vxsim::FaultScheduleRunner m_runner;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     long cameras = 1, basePort = 0;
     vxsim::CameraConfig config;
+    const char *schedulePath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -63,6 +133,10 @@ int main(int argc, char **argv)
         }
         if (option == "--audio") {
             config.state.serverAudio = 1;
+            continue;
+        }
+        if (option == "--no-status") {
+            config.faults.statusEvery = 0;
             continue;
         }
         if (option == "--no-text") {
@@ -97,6 +171,8 @@ int main(int argc, char **argv)
             ok = parseAccount(value, config.users.emplace_back());
         } else if (option == "--version") {
             config.version = value;
+        } else if (option == "--fault-schedule") {
+            schedulePath = value;
         } else if (option == "--pictures") {
             std::string error;
             config.pictureFolder = vxsim::PictureFolder::load(value, &error);
@@ -110,6 +186,17 @@ int main(int argc, char **argv)
         if (!ok) {
             std::fprintf(stderr, "varnex-sim: bad value for %s\n", option.c_str());
             usage();
+            return 2;
+        }
+    }
+
+    std::optional<vxsim::FaultSchedule> schedule;
+    if (schedulePath != nullptr) {
+        std::string text, error = "cannot read " + std::string(schedulePath);
+        if (readFile(schedulePath, text))
+            schedule = vxsim::FaultSchedule::parse(text, static_cast<size_t>(cameras), &error);
+        if (!schedule) {
+            std::fprintf(stderr, "varnex-sim: %s\n", error.c_str());
             return 2;
         }
     }
@@ -135,8 +222,18 @@ int main(int argc, char **argv)
         std::printf("camera %zu: %s/\n", i + 1, server.camera(i).baseUrl().c_str());
     std::fflush(stdout);
 
+    std::optional<ScheduleThread> faults;
+    if (schedule)
+        faults.emplace(server, std::move(*schedule));
     int received = 0;
     sigwait(&signals, &received);
+    if (faults)
+        faults->stop();
     server.stop();
+    if (faults) {
+        for (size_t i = 0; i < server.size(); ++i)
+            std::printf("pictures sent by camera %zu: %llu\n", i + 1,
+                        static_cast<unsigned long long>(server.camera(i).picturesSent()));
+    }
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include <poll.h>
@@ -131,4 +133,33 @@ TEST(SimProgram, refuses_a_picture_folder_without_pictures)
 {
     SimProgram program({"--pictures", "/nonexistent-varnex-pictures"});
     EXPECT_EQ(program.finish(0), 2);
+}
+
+TEST(SimProgram, plays_a_fault_schedule_and_reports_the_pictures_sent)
+{
+    const std::string path = ::testing::TempDir() + "/varnex-sim-faults.txt";
+    {
+        std::ofstream file(path);
+        file << "# camera 1 leaves for 300 ms\n0 1 away 300\n";
+    }
+    SimProgram program({"--rate", "20", "--fault-schedule", path});
+    const std::string camera = program.line();
+    ASSERT_EQ(camera.rfind("camera 1: ", 0), 0u) << camera;
+    EXPECT_EQ(program.line(), "fault 0 camera 1 away begin");
+    EXPECT_EQ(program.line(), "fault 300 camera 1 away end");
+    const uint16_t port = portOf(camera.substr(0, camera.size() - 1));
+    RawClient stream(port);
+    ASSERT_TRUE(stream.get("/GetData.cgi?Status=1", "admin", "admin"));
+    ASSERT_NE(stream.readUntil("image/jpeg", 5000).find("image/jpeg"), std::string::npos);
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+    const std::string sent = program.line();
+    EXPECT_EQ(sent.rfind("pictures sent by camera 1: ", 0), 0u) << sent;
+    EXPECT_GE(std::stoi(sent.substr(sent.rfind(' ') + 1)), 1);
+    std::remove(path.c_str());
+}
+
+TEST(SimProgram, refuses_a_fault_schedule_it_cannot_read)
+{
+    SimProgram missing({"--fault-schedule", "/nonexistent-varnex-faults.txt"});
+    EXPECT_EQ(missing.finish(0), 2);
 }

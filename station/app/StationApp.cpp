@@ -7,6 +7,7 @@
 #include "Authority.h"
 #include "CameraDAO.h"
 #include "CameraNS.h"
+#include "HeartbeatLog.h"
 #include "LangStrNS.h"
 #include "LayoutNS.h"
 #include "MainForm.h"
@@ -73,6 +74,7 @@ int StationApp::run()
         return kExitRefused;
     recoverRecordings();
     showLogin();
+    startHeartbeat();
     return runWindows();
 }
 
@@ -113,6 +115,13 @@ void StationApp::onLogin()
     CameraNS::connectAll();
     m_reconnect->start();
     m_storage->start();
+}
+
+void StationApp::startHeartbeat()
+{
+    m_heartbeat = HeartbeatLog::fromEnvironment();
+    if (m_heartbeat)
+        m_heartbeat->start();
 }
 
 bool StationApp::claimInstance()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AuthForm;
+class HeartbeatLog;
 class MainForm;
 class ReconnectTimer;
 class ScheduleTimer;
@@ -49,6 +50,9 @@ private:
     // reconnect and storage timers. Closing it ends the station.
     void showLogin();
     void onLogin();
+    // The window thread's heartbeat, when the environment asks for it (a diagnostic for long
+    // runs; see HeartbeatLog).
+    void startHeartbeat();
     // The event loop runs until the main window closes or the login window is closed.
     int runWindows();
     // A stop signal: the station closes as its exit button closes it (recordings finished,
@@ -64,4 +68,5 @@ private:
     std::unique_ptr<ReconnectTimer> m_reconnect;
     std::unique_ptr<StorageManager> m_storage;
     std::unique_ptr<ScheduleTimer> m_schedule;
+    std::unique_ptr<HeartbeatLog> m_heartbeat;
 };

@@ -13,6 +13,7 @@ import time
 
 import figures
 import soak
+import watch
 
 STALL_LIMIT_MS = soak.STALL_LIMIT_MS
 
@@ -47,19 +48,32 @@ class CostRun:
         run.make_station(recording=recording)
         if not run.start_station("recording" if recording else "watching") or not run.log_in():
             raise RuntimeError("the station did not start or admin/admin did not log in")
+        began = time.time()
         time.sleep(soak.SETTLE_S)
         cpu, start, end, rss = self.window([run.station_proc.pid])
         run.stop_station(signal.SIGTERM)
+        lasted = time.time() - began
         late, _ = figures.read_heartbeat(run.env["VARNEX_HEARTBEAT_LOG"])
         stall, _ = figures.longest(late, lambda at: start <= at <= end)
-        files = sum(len([n for n in os.listdir(f) if n.endswith(".avi")]) for f in run.folders)
+        files = [os.path.join(f, n) for f in run.folders for n in os.listdir(f)
+                 if watch.STATION_NAME.match(n) and os.path.join(f, n) not in run.planted]
+        pictures = sum(self.pictures(path) for path in files)
         shutil.rmtree(os.path.join(run.station, "video"), ignore_errors=True)
-        return cpu, stall, rss, files
+        return cpu, stall, rss, len(files), pictures / lasted
+
+    @staticmethod
+    def pictures(path):
+        """The pictures in a recording, as ffprobe counts them."""
+        run = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                              "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path],
+                             capture_output=True, text=True)
+        return int(run.stdout.strip() or 0) if run.stdout.strip().isdigit() else 0
 
     def ffmpeg(self):
         folder = os.path.join(self.args.work, "ffmpeg")
         os.makedirs(folder, exist_ok=True)
         procs = []
+        began = time.time()
         for i in range(soak.CAMERAS):
             url = f"http://admin:admin@127.0.0.1:{self.args.port + i}/GetData.cgi?Status=1"
             procs.append(subprocess.Popen(
@@ -77,9 +91,12 @@ class CostRun:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
-        size = sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
+        lasted = time.time() - began
+        names = [os.path.join(folder, n) for n in os.listdir(folder)]
+        size = sum(os.path.getsize(path) for path in names)
+        pictures = sum(self.pictures(path) for path in names)
         shutil.rmtree(folder, ignore_errors=True)
-        return cpu, rss, size
+        return cpu, rss, size, pictures / lasted
 
     def run(self):
         # Picture streams without status blocks, so that ffmpeg's multipart reader gets pictures
@@ -101,15 +118,21 @@ class CostRun:
               f"status blocks), layout 16 under Xvfb; CPU of the measured processes over "
               f"{self.args.seconds} s after {soak.SETTLE_S + self.args.warmup} s of warm-up.")
         print()
-        print("| Run | CPU | RSS | Longest window-thread stall | Files |")
+        print("| Run | CPU | RSS | Longest window-thread stall | Written |")
         print("|---|---|---|---|---|")
         print(f"| Station, not recording | {watching[0]:.2f} cores | {watching[2] // 1024} MB | "
-              f"{watching[1]} ms | {watching[3]} |")
+              f"{watching[1]} ms | {watching[3]} files |")
         print(f"| Station, every camera recording | {recording[0]:.2f} cores | "
-              f"{recording[2] // 1024} MB | {recording[1]} ms | {recording[3]} AVI |")
+              f"{recording[2] // 1024} MB | {recording[1]} ms | {recording[3]} AVI files, "
+              f"{recording[4]:.0f} pictures/s |")
         print(f"| Recording's cost (difference) | {cost:.2f} cores | | | |")
         print(f"| ffmpeg -f mpjpeg -c copy, one process a camera | {copying[0]:.2f} cores | "
-              f"{copying[1] // 1024} MB (all) | | {copying[2] // 1048576} MB written |")
+              f"{copying[1] // 1024} MB (all) | | {copying[2] // 1048576} MB, "
+              f"{copying[3]:.0f} pictures/s |")
+        print()
+        print(f"Pictures/s: the pictures in the files over the time each wrote them (the station "
+              f"from its login to its end, ffmpeg from its start to its end); the cameras sent "
+              f"{soak.CAMERAS * 30}/s.")
         cheap = cost <= copying[0]
         smooth = recording[1] <= STALL_LIMIT_MS
         print()

@@ -338,15 +338,9 @@ class Soak:
         for name in left[:5]:
             self.failures.add("sigterm", f"partial file left: {name}")
 
-    def full_disk_login(self):
-        """The station of the run, and a copy of it that never logged anyone in (its access
-        log must be created), each started on the disk filled to its last byte: admin/admin
-        must reach the main window."""
-        fresh = os.path.join(self.disk, "fresh")
-        shutil.copytree(self.station, fresh, ignore=shutil.ignore_patterns(
-            "video", "snapshot", "access.log", "*.lock"))
-        filler = os.path.join(self.disk, "filler")
-        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    def fill_disk(self, filler):
+        """Writes to filler until not one more byte fits."""
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
         block = b"\0" * 1048576
         for size in (1048576, 4096, 1):
             try:
@@ -355,16 +349,29 @@ class Soak:
             except OSError:
                 pass  # full at this size; the next smaller one fills what is left
         os.close(fd)
-        log(f"disk filled: {self.free_bytes()} bytes free")
+
+    def full_disk_login(self):
+        """The station of the run, and a copy of it that never logged anyone in (its access
+        log must be created), each started on a full disk and the disk filled again to its last
+        byte once the login window shows (the start's recovery may have freed a little): then
+        admin/admin must reach the main window."""
+        fresh = os.path.join(self.disk, "fresh")
+        shutil.copytree(self.station, fresh, ignore=shutil.ignore_patterns(
+            "video", "snapshot", "access.log", "*.lock"))
+        filler = os.path.join(self.disk, "filler")
         try:
             for folder, tag, what in ((self.station, "full-disk", "the run's station"),
                                       (fresh, "full-disk-fresh", "a station never logged in")):
+                self.fill_disk(filler)
                 if not self.start_station(tag, folder):
                     self.failures.add("login_full", f"{what} did not show its login window "
                                       f"with the disk full (see station-{tag}.log)")
-                elif not self.log_in():
-                    self.failures.add("login_full", f"admin/admin did not reach the main "
-                                      f"window of {what} with the disk full")
+                else:
+                    self.fill_disk(filler)
+                    log(f"{what}: disk filled, {self.free_bytes()} bytes free; logging in")
+                    if not self.log_in():
+                        self.failures.add("login_full", f"admin/admin did not reach the main "
+                                          f"window of {what} with the disk full")
                 self.stop_station(signal.SIGTERM)
         finally:
             os.remove(filler)
@@ -388,6 +395,8 @@ class Soak:
         self.sample()
         self.search_check()
         self.terminate_and_check()
+        self.watcher.poll()
+        counts = (self.watcher.finished_seen, self.watcher.deleted, self.watcher.deleted_young)
         # The cameras end with the run, so that their counts of pictures sent cover it alone.
         self.sim_proc.send_signal(signal.SIGTERM)
         self.sim_proc.wait(30)
@@ -396,11 +405,13 @@ class Soak:
         self.watcher.poll()
         if not self.prober.drain(300):
             self.notes.append("ffprobe had not read every recording after 300 s")
-        return self.report()
+        return self.report(*counts)
 
     # ---- the report ---------------------------------------------------------------------
 
-    def report(self):
+    def report(self, finished, deleted, deleted_young):
+        """Judges what the run left and prints the checks and the figures; finished and
+        deleted count the recordings of the run itself, up to its SIGTERM."""
         late, _ = figures.read_heartbeat(self.env["VARNEX_HEARTBEAT_LOG"])
         # From each start of the station to SETTLE_S after its login (or, failing that, its next
         # start): the windows open, the password is checked and sixteen cameras connect.
@@ -478,9 +489,9 @@ class Soak:
         print(f"| Station CPU (steady running, one process) | {cpu:.2f} cores |")
         print(f"| RSS at start / at end | {rss_start // 1024} MB / {rss_end // 1024} MB |")
         print(f"| RSS slope over the second half | {slope:+.0f} kB/min |")
-        print(f"| Recordings finished / deleted | {self.watcher.finished_seen} / {self.watcher.deleted} |")
+        print(f"| Recordings finished / deleted | {finished} / {deleted} |")
         print(f"| ... deleted within {self.watcher.YOUNG_S} s of being finished | "
-              f"{self.watcher.deleted_young} |")
+              f"{deleted_young} |")
         print(f"| Recordings read whole by ffprobe | {self.prober.read_whole} "
               f"({self.prober.unread} deleted before they were read) |")
         print(f"| Playback search rounds / recordings checked | {self.search_rounds} / {self.searched_files} |")

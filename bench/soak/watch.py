@@ -131,7 +131,9 @@ class FolderWatch:
         self.planted = set(planted)
         self.failures = failures
         self.on_finished = on_finished
-        self.journal = journal  # a text file that gets every finished and every gone file
+        # A text file that gets every finished and every gone file, stamped when its event was
+        # read (at the next poll).
+        self.journal = journal
         self.files = {folder: {} for folder in folders}  # the last listing
         self.judge_parts = True
         self.finished_seen = 0

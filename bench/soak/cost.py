@@ -75,7 +75,7 @@ class CostRun:
         procs = []
         began = time.time()
         for i in range(soak.CAMERAS):
-            url = f"http://admin:admin@127.0.0.1:{self.args.port + i}/GetData.cgi?Status=1"
+            url = f"http://admin:admin@127.0.0.1:{self.soak.port + i}/GetData.cgi?Status=1"
             procs.append(subprocess.Popen(
                 ["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "mpjpeg", "-i", url,
                  "-c", "copy", "-y", os.path.join(folder, f"cam{i + 1}.avi")],

@@ -3,7 +3,7 @@
 # bench/soak/cost.sh BUILD_DIR [--seconds N]: what recording costs the whole station, in one
 # run on the same sixteen streams (varnex-sim, 30 pictures/s of the photo-like pictures in
 # PICTURES, else shared/pictures/seq640 beside the checkout, pictures only, ports PORT, default
-# 47700, to PORT+15 on 127.0.0.1): the real varnex under its own Xvfb in layout 16 with no
+# 47700, to PORT+15 on 127.0.0.1, or another free block): the real varnex under its own Xvfb in layout 16 with no
 # camera recording, then with every camera recording (no free-space threshold, so nothing is
 # deleted), then ffmpeg -c copy of each stream into a file, one process a camera. Each is
 # measured over N seconds (default 60) after its warm-up: CPU of its processes, resident memory,

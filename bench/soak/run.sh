@@ -20,7 +20,8 @@
 # 1 when a check failed, 2 when the run could not be set up.
 #
 # Needs root (to mount the tmpfs), Xvfb, xdotool, ffprobe and python3; without root it says so
-# and skips (exit 0). Everything talks on 127.0.0.1 only, ports PORT (default 47600) to PORT+15.
+# and skips (exit 0). Everything talks on 127.0.0.1 only: ports PORT (default 47600) to PORT+15,
+# or another free block of sixteen when those are taken.
 # The logs (station, simulator, heartbeat, fault schedule) stay in BUILD_DIR/soak.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"

@@ -7,6 +7,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -53,6 +54,26 @@ def wait_for(seconds, condition, step=0.3):
         time.sleep(step)
 
 
+def free_ports(preferred, count):
+    """The first port of `count` loopback ports in a row that nobody listens on: preferred when
+    it is free, else one found at random."""
+    rng = random.Random()
+    for base in [preferred] + [rng.randrange(20000, 60000) for _ in range(50)]:
+        held = []
+        try:
+            for port in range(base, base + count):
+                sock = socket.socket()
+                held.append(sock)
+                sock.bind(("127.0.0.1", port))
+            return base
+        except OSError:
+            continue
+        finally:
+            for sock in held:
+                sock.close()
+    raise RuntimeError("no free loopback ports")
+
+
 def window_shown(title):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                           capture_output=True, text=True).stdout.split()
@@ -81,6 +102,7 @@ class Soak:
         self.folders = {}
         self.planted = []
         self.env = self._environment()
+        self.port = free_ports(args.port, CAMERAS)
 
     # ---- set-up -------------------------------------------------------------------------
 
@@ -117,7 +139,7 @@ class Soak:
                  f"FREE_SPACE_ALERT_SIZE={self.args.threshold_mb}", "MAX_NUM_OF_EVENT=100",
                  f"CONTINUOUS_RECORDING={int(recording)}"]
         for num in range(1, CAMERAS + 1):
-            lines += [f"[Camera{num}]", "IP=127.0.0.1", f"PORT={self.args.port + num - 1}",
+            lines += [f"[Camera{num}]", "IP=127.0.0.1", f"PORT={self.port + num - 1}",
                       "LOGIN_ID=admin", "PASSWORD=admin", f"VIDEO_PATH={paths[num]}",
                       "VIDEO_FRAME_RATE=30", f"VIDEO_NUMBER_OF_FRAME={FRAMES_PER_FILE}",
                       f"SNAPSHOT_PATH={os.path.join(self.station, 'snapshot', f'cam{num}')}",
@@ -167,7 +189,7 @@ class Soak:
         self.sim_log = os.path.join(self.out, "sim.log")
         self.sim_proc = subprocess.Popen(
             [os.path.join(self.args.build, "bin", "varnex-sim"), "--pictures", self.args.pictures,
-             "--cameras", str(CAMERAS), "--base-port", str(self.args.port), "--rate", "30",
+             "--cameras", str(CAMERAS), "--base-port", str(self.port), "--rate", "30",
              "--fault-schedule", schedule, *extra],
             stdout=open(self.sim_log, "w"), stderr=subprocess.STDOUT)
 

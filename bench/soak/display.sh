@@ -13,7 +13,9 @@ start_xvfb() {
         Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >>"$1/xvfb.log" 2>&1 &
         xvfb=$!
         for _ in $(seq 50); do
-            if [ -S "/tmp/.X11-unix/X$display" ]; then
+            # A socket file may be a stale one: only an answer shows the server is ours.
+            if [ -S "/tmp/.X11-unix/X$display" ] &&
+                DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
                 export DISPLAY=":$display"
                 return 0
             fi

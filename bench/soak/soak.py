@@ -74,6 +74,10 @@ def free_ports(preferred, count):
     raise RuntimeError("no free loopback ports")
 
 
+def display_alive():
+    return subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode == 0
+
+
 def window_shown(title):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                           capture_output=True, text=True).stdout.split()
@@ -323,7 +327,8 @@ class Soak:
         left_by_kill = self.watcher.parts()
         finished_before = self.watcher.finished_seen
         if not self.start_station("after-kill"):
-            self.failures.add("recovery", "the station did not start again after kill -9")
+            self.failures.add("recovery", "the station did not start again after kill -9" +
+                              ("" if display_alive() else ": the X server is gone"))
             return False
         # The recovery runs before the login window shows.
         self.watcher.poll()
@@ -407,7 +412,8 @@ class Soak:
         self.start_sim()
         self.run_start = time.time()
         if not self.start_station("start") or not self.log_in():
-            raise RuntimeError("the station did not start or admin/admin did not log in")
+            raise RuntimeError("the station did not start or admin/admin did not log in" +
+                               ("" if display_alive() else ": the X server is gone"))
         log("logged in; recording")
         minutes = self.args.minutes
         self.run_end = self.run_start + minutes * 60

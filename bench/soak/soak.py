@@ -276,8 +276,11 @@ class Soak:
         before = {os.path.join(folder, rel) for folder, files in self.watcher.files.items()
                   for rel, entry in files.items() if entry.kind == "station"}
         command = [os.path.join(self.args.build, "bin", "soak_tool"), "search"]
+        # Each camera searches its folder, as the playback window does: a shared folder once
+        # per camera, for each camera's own prefix sub-folders.
         for folder, nums in self.folders.items():
-            command += [folder, str(nums[0])]
+            for num in nums:
+                command += [folder, str(num)]
         run = subprocess.run(command, capture_output=True, text=True, timeout=120,
                              env=dict(self.env, QT_QPA_PLATFORM="offscreen"))
         found = {line.split(" ", 1)[1] for line in run.stdout.splitlines() if " " in line}

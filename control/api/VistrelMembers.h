@@ -175,6 +175,9 @@ VISTREL_PROPERTY(DecodeInBackground, 82, int32_t, on)
 // unattended keeps its own list and no boxes pile up. 0 (default): the warning box, at most
 // one open per caption and text.
 VISTREL_PROPERTY(RecordWarningEvents, 85, int32_t, on)
+// 1: an overlay text wider than its pane is drawn smaller, keeping its proportions, so that all
+// of it shows in the pane. 0 (default): the text keeps its size and the pane's edge cuts it.
+VISTREL_PROPERTY(FitOverlayText, 86, int32_t, on)
 
 // clang-format on
 

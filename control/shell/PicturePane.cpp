@@ -3,6 +3,7 @@
 
 #include "OleColor.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -176,6 +177,22 @@ void PicturePane::SetTextPixelSize(int pixels)
     update();
 }
 
+void PicturePane::SetFitText(bool on)
+{
+    m_fitText = on;
+    update();
+}
+
+qreal PicturePane::TextScale() const
+{
+    if (!m_fitText || m_text.isEmpty())
+        return 1.0;
+    const qreal natural = QFontMetricsF(m_font).horizontalAdvance(m_textLayout.text());
+    if (natural <= width())
+        return 1.0;
+    return width() / natural;
+}
+
 void PicturePane::SetIndicator(int slot, const QImage &icon16, bool shown)
 {
     if (slot < 0 || slot > 1)
@@ -227,7 +244,15 @@ void PicturePane::PaintContent(QPainter &painter) const
         // A laid-out text: the clock changes the text once a second, the pane is painted for
         // every picture.
         painter.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
-        painter.drawStaticText(0, 0, m_textLayout);
+        const qreal scale = TextScale();
+        if (scale < 1.0) {
+            painter.save();
+            painter.scale(scale, scale);
+            painter.drawStaticText(0, 0, m_textLayout);
+            painter.restore();
+        } else {
+            painter.drawStaticText(0, 0, m_textLayout);
+        }
     }
     for (int slot = 0; slot < 2; ++slot) {
         const Indicator &ind = m_indicators.at(static_cast<size_t>(slot));

@@ -76,6 +76,10 @@ public:
     QFont TextFont() const { return m_font; }
     void SetTextWeight(int weight);
     void SetTextPixelSize(int pixels);
+    // On: a text wider than the pane is drawn scaled down to the pane's width. Off (default):
+    // the pane's edge cuts it.
+    void SetFitText(bool on);
+    bool FitsText() const { return m_fitText; }
 
     // Indicator slot 0 sits at (width - 28, height - 28), slot 1 at (width - 48, height - 28).
     void SetIndicator(int slot, const QImage &icon16, bool shown);
@@ -105,6 +109,8 @@ private:
     bool Decode(const QByteArray &jpeg, JpegDecoder &decoder);
     // Makes `picture` the one painted.
     void Present(const DecodedPicture &picture);
+    // How much the overlay text is shrunk to fit the pane: 1 when it fits or fitting is off.
+    qreal TextScale() const;
     const DecodedPicture &Shown() const { return m_shared ? *m_shared : m_picture; }
 
     struct Indicator {
@@ -121,6 +127,7 @@ private:
     QByteArray m_pending;               // arrived while the pane was hidden
     JpegDecoder *m_decoder = nullptr;   // the control's, which outlives its panes
     bool m_decodeAtShownSize = false;
+    bool m_fitText = false;
     QString m_text;
     QStaticText m_textLayout; // m_text on one line, laid out again only when text or font change
     QColor m_textColor = Qt::black;

@@ -134,6 +134,7 @@ void Vistrel::SetupPanes(int count, LayoutEvent event)
     m_pictureCounter = 0;
     for (PicturePane *p : m_grid.Panes()) {
         p->SetDecodeAtShownSize(m_decodeAtShownSize);
+        p->SetFitText(m_fitOverlayText);
         connect(p, &PicturePane::LeftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
             FireSoon([inControl](_IVistrelEvents &s) {

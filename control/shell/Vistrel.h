@@ -267,6 +267,7 @@ private:
     int32_t m_serverAudio = 0;
     bool m_decodeAtShownSize = false;
     bool m_decodeInBackground = false;
+    bool m_fitOverlayText = false;
     QString m_exStatusText;
 
     // Session state reported to the window thread.

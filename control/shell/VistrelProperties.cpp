@@ -163,6 +163,18 @@ void Vistrel::PostRecordWarning(const QString &caption, const QString &text)
     FireSoon([caption, text](_IVistrelEvents &s) { return s.RecordWarning(caption, text); });
 }
 
+VISTREL_GET(FitOverlayText, m_fitOverlayText ? 1 : 0)
+
+VResult Vistrel::put_FitOverlayText(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_fitOverlayText = on == 1;
+    for (PicturePane *p : m_grid.Panes())
+        p->SetFitText(m_fitOverlayText);
+    return VResult::ok();
+}
+
 VResult Vistrel::put_ConnectInBackground(int32_t on)
 {
     if (on != 0 && on != 1)

@@ -119,3 +119,46 @@ TEST(PicturePane, a_picture_kept_for_one_size_is_decoded_again_when_the_pane_cha
 }
 
 } // namespace
+
+namespace
+{
+
+// The rightmost column holding a pixel of the white overlay text; -1 when none does.
+int rightmostTextColumn(const QImage &image)
+{
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) > 200)
+                return x;
+        }
+    }
+    return -1;
+}
+
+QImage paintedOverlay(int width, bool fit)
+{
+    PicturePane pane(0, nullptr);
+    pane.resize(width, 60);
+    pane.SetTextColor(Qt::white);
+    pane.SetOverlayText(QStringLiteral("Camera 16  2026-12-13 12:00:56"));
+    pane.SetFitText(fit);
+    return painted(pane);
+}
+
+} // namespace
+
+TEST(PicturePaneOverlay, a_text_wider_than_the_pane_shrinks_to_fit_only_when_asked)
+{
+    const int narrow = 120;
+    // Cut by the edge by default: text reaches the last columns.
+    EXPECT_GE(rightmostTextColumn(paintedOverlay(narrow, false)), narrow - 4);
+    // Shrunk: its end lies inside the pane, with the text still spread over most of it.
+    const int end = rightmostTextColumn(paintedOverlay(narrow, true));
+    EXPECT_LT(end, narrow - 1);
+    EXPECT_GT(end, narrow * 3 / 4);
+}
+
+TEST(PicturePaneOverlay, a_text_that_fits_is_painted_as_it_is)
+{
+    EXPECT_EQ(paintedOverlay(600, true), paintedOverlay(600, false));
+}

@@ -189,3 +189,25 @@ TEST_F(VistrelBackgroundDecodeCamera, the_worker_decodes_only_while_the_pane_is_
 }
 
 } // namespace
+
+TEST(VistrelFitOverlayText, is_off_until_asked_and_reaches_the_panes_of_every_layout)
+{
+    Vistrel control;
+    int32_t on = -1;
+    control.get_FitOverlayText(&on);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(control.put_FitOverlayText(2), VResult::sFalse());
+    control.resize(640, 480);
+    control.show();
+    ASSERT_NE(control.Pane(0), nullptr);
+    EXPECT_FALSE(control.Pane(0)->FitsText());
+    ASSERT_TRUE(control.put_FitOverlayText(1).isOk());
+    EXPECT_TRUE(control.Pane(0)->FitsText());
+    ASSERT_TRUE(control.put_Layout(4).isOk()); // a grid of 4 x 4
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_NE(control.Pane(i), nullptr);
+        EXPECT_TRUE(control.Pane(i)->FitsText()) << "pane " << i;
+    }
+    ASSERT_NE(tavlin::findVistrelMember(u"FitOverlayText"), nullptr);
+    EXPECT_EQ(tavlin::findVistrelMember(u"FitOverlayText")->dispid, 86);
+}

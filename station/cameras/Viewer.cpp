@@ -136,6 +136,8 @@ void Viewer::initialiseControl(IVistrel *control)
     // A station left alone on a full disk fails each motion recording again: the failures go to
     // the event list, not into a new box on the control each time.
     control->put_RecordWarningEvents(1);
+    // The camera's name and clock must be read whole even in the small panes of 16 viewers.
+    control->put_FitOverlayText(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";

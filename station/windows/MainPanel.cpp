@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainPanel.h"
 
+#include "AppPaths.h"
 #include "EventBox.h"
 #include "MainFormDesign.h"
 #include "PictureButton.h"
@@ -11,6 +12,19 @@
 
 namespace
 {
+
+// The Show Panel button in the skin's looks: normal, "_on" under the pointer, "_click" held.
+// The picture leaves its lower part for the caption.
+QString showPanelStyle()
+{
+    const QString base = AppPaths::imageFolder() + QStringLiteral("/btn_panel");
+    return QStringLiteral("QPushButton { border-image: url(\"%1.gif\"); color: #c3cedb; "
+                          "padding-top: 40px; font-weight: bold; }"
+                          "QPushButton:hover { border-image: url(\"%1_on.gif\"); color: white; }"
+                          "QPushButton:pressed { border-image: url(\"%1_click.gif\"); "
+                          "color: #6cc4f7; }")
+        .arg(base);
+}
 
 // Buttons that show the pressed look while held; the toggles show their state instead.
 const QHash<QString, qint16> &pressButtonToolTips()
@@ -89,6 +103,7 @@ MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
         case MainFormDesign::Kind::PushButton:
             m_normalLayout = new QPushButton(QStringLiteral("Show Panel"), window);
             m_normalLayout->setObjectName(key);
+            m_normalLayout->setStyleSheet(showPanelStyle());
             m_normalLayout->hide();
             connect(m_normalLayout, &QPushButton::clicked, this,
                     [this, key] { emit clicked(key); });

@@ -188,6 +188,10 @@ def buttons():
     # Minimise, 18 x 18 (270 twips), in the top bar.
     out.append(("btn_small", 18, 18, centred_icon("minimise", 18, 18, 14), LOOKS, (0, 0), 3,
                 (BAR_LIGHT, BAR_DARK, 16, 41)))
+    # Show Panel, 80 x 80 (1200 twips), over the full-screen viewers: the symbol in the upper
+    # half, the button's caption drawn by the station under it.
+    out.append(("btn_panel", 80, 80, lambda color: icon("panel", 25, 12, 30, color), LOOKS,
+                (2, 2), 7, "#000000"))
     return out
 
 

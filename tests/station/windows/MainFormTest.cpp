@@ -8,6 +8,7 @@
 #include "DefaultPanelLayout.h"
 #include "EventBox.h"
 #include "FirstStartFixture.h"
+#include "ImageNS.h"
 #include "LayoutNS.h"
 #include "LockForm.h"
 #include "MainPanel.h"
@@ -153,6 +154,29 @@ TEST_F(MainFormTest, a_double_click_leaves_the_next_click_and_right_click_their_
     rightPressOn(0);
     EXPECT_TRUE(m_form->isSingleViewActive());
     EXPECT_EQ(m_form->HledVUID(), 0);
+}
+
+TEST_F(MainFormTest, full_screen_show_panel_button_wears_the_skin)
+{
+    // The skin's pictures of the button, where the program finds them.
+    QDir().mkpath(AppPaths::imageFolder());
+    for (const char *look : {"", "_click", "_on"}) {
+        const QString file = QStringLiteral("/btn_panel%1.gif").arg(QLatin1String(look));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEX_TEST_DATA_DIR "/../../image") + file,
+                                AppPaths::imageFolder() + file));
+    }
+    openStation("guest");
+    click("FullScrBtn");
+    QPushButton *showPanel = m_form->panel().normalLayoutButton();
+    ASSERT_TRUE(showPanel->isVisible());
+    const QImage skin = QImage(AppPaths::imageFolder() + QStringLiteral("/btn_panel.gif"))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(skin.isNull());
+    ASSERT_EQ(skin.size(), showPanel->size());
+    const QImage shown = showPanel->grab().toImage();
+    // The face above the caption and a point of the symbol: both as the skin draws them.
+    for (const QPoint at : {QPoint(40, 6), QPoint(skin.width() / 2, 16)})
+        EXPECT_EQ(shown.pixelColor(at).rgb(), skin.pixelColor(at).rgb()) << at.x() << "," << at.y();
 }
 
 TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_control)

@@ -221,7 +221,8 @@ void AppCfgForm::applyLayout()
     m_layoutCombo->setPlaceholderText(LangStrNS::getString(kSelectText));
     refreshCamList();
     loadApplicationFields();
-    ViewerAreaPlacement::place(this);
+    // Placed now, and again by its frame once the window manager has given it one.
+    (new ViewerAreaPlacement(this))->place();
 }
 
 void AppCfgForm::loadApplicationFields()

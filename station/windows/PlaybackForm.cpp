@@ -155,7 +155,8 @@ PlaybackForm::PlaybackForm(QWidget *parent, EventHandler onEvent)
     connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::hide);
 
     applyCaptions();
-    ViewerAreaPlacement::place(this);
+    // Placed now, and again by its frame once the window manager has given it one.
+    (new ViewerAreaPlacement(this))->place();
     setStartTime(m_startTime);
     setEndTime(m_endTime);
     m_tabs->setCurrentIndex(VideoListTab);

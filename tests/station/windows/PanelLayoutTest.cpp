@@ -2,9 +2,13 @@
 #include "AppPaths.h"
 #include "DefaultPanelLayout.h"
 #include "ImageNS.h"
+#include "LayoutNS.h"
 #include "MainFormDesign.h"
+#include "ViewerAreaPlacement.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -200,3 +204,27 @@ TEST(DefaultPanelLayout, a_missing_control_skips_only_itself)
 }
 
 } // namespace
+
+TEST(ViewerAreaPlacement, a_window_is_placed_again_by_its_frame_once_it_has_one)
+{
+    LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
+    QWidget window;
+    window.resize(400, 300);
+    QMargins frame; // none until the window manager decorates the window
+    auto *placement = new ViewerAreaPlacement(&window, [&frame](const QWidget &) { return frame; });
+    placement->place();
+    const QPoint bare = window.pos();
+
+    window.show();
+    frame = QMargins(4, 30, 4, 4); // the decoration arrives, with a move of the window
+    QMoveEvent arrived(window.pos(), window.pos());
+    QCoreApplication::sendEvent(&window, &arrived);
+    // The frame's bottom right corner, not the window's, sits on the viewer area's corner.
+    EXPECT_EQ(window.pos(), bare - QPoint(8, 34));
+
+    window.move(20, 20); // the user's move, same frame: left alone
+    QMoveEvent moved(QPoint(20, 20), window.pos());
+    QCoreApplication::sendEvent(&window, &moved);
+    EXPECT_EQ(window.pos(), QPoint(20, 20));
+    LayoutNS::clear();
+}

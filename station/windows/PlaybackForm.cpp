@@ -250,6 +250,10 @@ void PlaybackForm::buildSearchTab(QWidget *tab)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    // A path cut into two lines loses its file name: one line, elided in the middle so the
+    // name of the file stays in sight, the whole path as the cell's tool tip.
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideMiddle);
     // Rows of one height: the view then never measures the many thousand rows of a result.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

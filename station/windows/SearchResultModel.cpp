@@ -82,6 +82,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: // a path elided in its column shows whole under the pointer
         return text(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return index.column() == CameraColumn ? int(Qt::AlignCenter)

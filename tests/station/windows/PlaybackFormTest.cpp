@@ -205,6 +205,22 @@ TEST_F(PlaybackFormTest, header_click_sorts_rows_by_text_off_the_window_thread)
     }
 }
 
+TEST_F(PlaybackFormTest, a_found_path_keeps_its_file_name_in_sight_and_shows_whole_as_a_tip)
+{
+    auto form = openForm();
+    searchAll(*form);
+    SearchResultModel *model = form->searchResult();
+    ASSERT_GT(model->rowCount(), 0);
+    const QModelIndex path = model->index(0, SearchResultModel::PathColumn);
+    EXPECT_EQ(model->data(path, Qt::ToolTipRole), model->data(path, Qt::DisplayRole));
+    QTableView *grid = form->searchGrid();
+    EXPECT_FALSE(grid->wordWrap());
+    const QString shown = grid->fontMetrics().elidedText(
+        model->text(0, SearchResultModel::PathColumn), grid->textElideMode(),
+        grid->columnWidth(SearchResultModel::PathColumn));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".avi"))) << shown.toStdString();
+}
+
 TEST_F(PlaybackFormTest, header_clicked_during_a_search_sorts_every_row_once_in)
 {
     auto form = openForm();

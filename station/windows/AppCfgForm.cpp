@@ -11,6 +11,7 @@
 #include "ScheduleTab.h"
 #include "StationDialogs.h"
 #include "TabFieldRows.h"
+#include "TextFit.h"
 #include "TwipRect.h"
 #include "UserNS.h"
 #include "ViewerAreaPlacement.h"
@@ -179,9 +180,31 @@ QWidget *AppCfgForm::buildApplicationTab()
     m_exportBtn = new QPushButton(tab);
     m_exportBtn->setObjectName(QStringLiteral("appExpCfgBtn"));
     m_exportBtn->setGeometry(inTab(kExportBtn));
+    tab->installEventFilter(this); // the frame follows the page's height
     connect(m_importBtn, &QPushButton::clicked, this, &AppCfgForm::importConfig);
     connect(m_exportBtn, &QPushButton::clicked, this, &AppCfgForm::exportConfig);
     return tab;
+}
+
+bool AppCfgForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_filesFrame->parentWidget())
+        fitFilesFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppCfgForm::fitFilesFrame()
+{
+    constexpr int kGap = 4;
+    const QRect design = inTab(kFilesFrame);
+    const int title = m_filesFrame->fontMetrics().height();
+    const int buttons = m_importBtn->height();
+    const int height = std::max(design.height(), title + buttons + 2 * kGap);
+    const int bottom = std::min(design.bottom(), m_filesFrame->parentWidget()->height() - kGap);
+    m_filesFrame->setGeometry(design.x(), bottom - height + 1, m_filesFrame->width(), height);
+    const int buttonY = m_filesFrame->y() + title + (height - title - buttons) / 2;
+    m_importBtn->move(m_importBtn->x(), buttonY);
+    m_exportBtn->move(m_exportBtn->x(), buttonY);
 }
 
 QWidget *AppCfgForm::buildUserTab()
@@ -221,6 +244,7 @@ void AppCfgForm::applyLayout()
     m_layoutCombo->setPlaceholderText(LangStrNS::getString(kSelectText));
     refreshCamList();
     loadApplicationFields();
+    TextFit::growToText(this);
     // Placed now, and again by its frame once the window manager has given it one.
     (new ViewerAreaPlacement(this))->place();
 }

@@ -53,12 +53,16 @@ public:
     QPushButton *button(const QString &name) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     QWidget *buildApplicationTab();
     QWidget *buildUserTab();
     void loadApplicationFields();
+    // The Configuration Files frame at the bottom of its tab, tall enough for its title and
+    // buttons in our font: the tab's pages are shorter than the design's under a taller tab bar.
+    void fitFilesFrame();
     void onTabChanged(int index);
     void onCameraChosen(int row);
     bool applySelectedCamera();

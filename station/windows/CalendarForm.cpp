@@ -3,6 +3,7 @@
 
 #include "DateTimeCtrl.h"
 #include "LangStrNS.h"
+#include "TextFit.h"
 #include "TwipRect.h"
 
 #include <QPushButton>
@@ -32,6 +33,7 @@ CalendarForm::CalendarForm(QWidget *parent)
     m_okButton->setGeometry(kClickCmd.toPixels());
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CalendarForm::confirm);
+    TextFit::growToText(this);
 }
 
 void CalendarForm::showDefault(QObject *requester)

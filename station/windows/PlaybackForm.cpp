@@ -19,6 +19,7 @@
 #include "RecordingSearch.h"
 #include "SearchResultModel.h"
 #include "StationDialogs.h"
+#include "TextFit.h"
 #include "TwipRect.h"
 #include "ViewerAreaPlacement.h"
 
@@ -155,6 +156,7 @@ PlaybackForm::PlaybackForm(QWidget *parent, EventHandler onEvent)
     connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::hide);
 
     applyCaptions();
+    TextFit::growToText(this);
     // Placed now, and again by its frame once the window manager has given it one.
     (new ViewerAreaPlacement(this))->place();
     setStartTime(m_startTime);

@@ -14,12 +14,14 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 
 constexpr int kButtonPadding = 4; // the style's frame either side of a caption
 constexpr int kFramePadding = 6;  // room between a frame's border and what it holds
+constexpr int kGap = 2;           // between controls a widened one has pushed along its row
 
 QString withoutMnemonic(QString text)
 {
@@ -79,6 +81,44 @@ void setWidth(QWidget *widget, int width)
         widget->resize(width, widget->height());
 }
 
+// Hidden by the window's code, not merely not shown yet.
+bool explicitlyHidden(const QWidget *widget)
+{
+    return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+           widget->testAttribute(Qt::WA_WState_Hidden);
+}
+
+bool sameRow(const QWidget *a, const QWidget *b)
+{
+    return a->y() < b->y() + b->height() && b->y() < a->y() + a->height();
+}
+
+// The controls right of a widened one on its row move right as far as it now reaches, so that
+// it covers none of them; the parent grows for them later.
+void makeRoomToTheRight(QWidget *grown, int oldRight)
+{
+    QWidget *parent = grown->parentWidget();
+    if (parent == nullptr || grown->isWindow())
+        return;
+    std::vector<QWidget *> row;
+    for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != grown && !sibling->isWindow() && !explicitlyHidden(sibling) &&
+            !qobject_cast<QGroupBox *>(sibling) && sibling->x() >= oldRight &&
+            sameRow(sibling, grown))
+            row.push_back(sibling);
+    }
+    std::sort(row.begin(), row.end(),
+              [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+    int reach = grown->x() + grown->width();
+    for (QWidget *sibling : row) {
+        const int push = reach + kGap - sibling->x();
+        if (push <= 0)
+            break;
+        sibling->move(sibling->x() + push, sibling->y());
+        reach = sibling->x() + sibling->width();
+    }
+}
+
 // Widens the control towards the right. A parent without the room grows with it, up to and
 // including the window, unless the parent is a window that must not change: then a label that
 // still cannot show its text is elided.
@@ -89,8 +129,11 @@ void widen(QWidget *widget, int needed)
         widen(parent, widget->x() + needed);
     const int room = parent != nullptr ? parent->width() - widget->x() : needed;
     const int width = std::min(needed, std::max(room, widget->width()));
-    if (width > widget->width())
+    if (width > widget->width()) {
+        const int oldRight = widget->x() + widget->width();
         setWidth(widget, width);
+        makeRoomToTheRight(widget, oldRight);
+    }
     auto *label = qobject_cast<QLabel *>(widget);
     if (label != nullptr && width < needed) {
         const QString whole = label->text();
@@ -120,18 +163,21 @@ namespace TextFit
 void growToText(QWidget *window)
 {
     const QList<QWidget *> children = window->findChildren<QWidget *>();
-    for (QWidget *widget : children) {
-        // A combo box's or spin box's own inner parts are the box's business.
-        if (qobject_cast<QComboBox *>(widget->parentWidget()) ||
-            qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
-            continue;
-        const int needed = std::max(neededWidth(widget), widget->width());
-        const QWidget *parent = widget->parentWidget();
-        const bool pastParent = neededWidth(widget) > 0 && parent != nullptr &&
-                                !widget->isWindow() && !widget->isHidden() &&
-                                widget->x() + needed > parent->width();
-        if (needed > widget->width() || pastParent)
-            widen(widget, needed);
+    // Twice: a control pushed along its row by a later one may then stand past its parent.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QWidget *widget : children) {
+            // A combo box's or spin box's own inner parts are the box's business.
+            if (qobject_cast<QComboBox *>(widget->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+                continue;
+            const int needed = std::max(neededWidth(widget), widget->width());
+            const QWidget *parent = widget->parentWidget();
+            const bool pastParent = neededWidth(widget) > 0 && parent != nullptr &&
+                                    !widget->isWindow() && !explicitlyHidden(widget) &&
+                                    widget->x() + needed > parent->width();
+            if (needed > widget->width() || pastParent)
+                widen(widget, needed);
+        }
     }
     // Frames last: the controls in them may have grown.
     for (QGroupBox *frame : window->findChildren<QGroupBox *>())

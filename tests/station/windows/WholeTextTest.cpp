@@ -38,6 +38,16 @@ QString describe(const QWidget *widget, const QString &text)
            QStringLiteral(" \"") + text + QStringLiteral("\"");
 }
 
+bool isLabelled(const QWidget *w)
+{
+    if (qobject_cast<QComboBox *>(w->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+        return false;
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QGroupBox *>(w);
+}
+
 // Every labelled control of the window whose text the control cannot show whole, judged by the
 // font's metrics against the room the control gives its text.
 QStringList cutTexts(QWidget *window)
@@ -49,10 +59,7 @@ QStringList cutTexts(QWidget *window)
             continue;
         const QFontMetrics fm = w->fontMetrics();
         const QWidget *parent = w->parentWidget();
-        const bool labelled = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
-                              qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) ||
-                              qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QGroupBox *>(w);
-        if (labelled && !w->isWindow() && parent != nullptr && !w->isHidden() &&
+        if (isLabelled(w) && !w->isWindow() && parent != nullptr && !w->isHidden() &&
             !parent->rect().contains(w->geometry()))
             cut << describe(w, QStringLiteral("cut by the edge of its parent"));
         if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -94,6 +101,30 @@ QStringList cutTexts(QWidget *window)
         } else if (auto *frame = qobject_cast<QGroupBox *>(w)) {
             if (fm.horizontalAdvance(plain(frame->title())) > frame->width())
                 cut << describe(w, frame->title());
+        }
+    }
+    // A text under another control is not shown either. Design rectangles may touch by a
+    // pixel and a label's box may reach under its field: only the text itself counts.
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QRect text;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+            text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                       QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                                             label->fontMetrics().height()),
+                                       label->contentsRect());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !edit->text().isEmpty())
+            text = QRect(edit->contentsRect().topLeft(),
+                         QSize(edit->fontMetrics().horizontalAdvance(edit->displayText()) + 4,
+                               edit->height()));
+        if (text.isNull() || w->isHidden() || !isLabelled(w))
+            continue;
+        text.translate(w->pos());
+        for (QWidget *other :
+             w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QRect covered = other->geometry().intersected(text);
+            if (other != w && !other->isHidden() && !other->isWindow() &&
+                !qobject_cast<QGroupBox *>(other) && covered.width() > 2 && covered.height() > 2)
+                cut << describe(w, QStringLiteral("under ") + other->objectName());
         }
     }
     return cut;

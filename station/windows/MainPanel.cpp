@@ -19,7 +19,7 @@ QString showPanelStyle()
 {
     const QString base = AppPaths::imageFolder() + QStringLiteral("/btn_panel");
     return QStringLiteral("QPushButton { border-image: url(\"%1.gif\"); color: #c3cedb; "
-                          "padding-top: 40px; font-weight: bold; }"
+                          "padding-top: 40px; }"
                           "QPushButton:hover { border-image: url(\"%1_on.gif\"); color: white; }"
                           "QPushButton:pressed { border-image: url(\"%1_click.gif\"); "
                           "color: #6cc4f7; }")

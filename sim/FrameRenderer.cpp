@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FrameRenderer.h"
 
+#include "StreetScene.h"
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -121,6 +123,8 @@ public:
         }
     }
 
+    std::vector<uint8_t> &pixels() { return m_pixels; }
+
 private:
     void put(int x, int y, Rgb colour)
     {
@@ -149,6 +153,28 @@ std::string clockText()
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   now.tv_nsec / 1000000);
     return text;
+}
+
+// Colour bars sliding sideways (one row built, copied down the picture) and a box bouncing down
+// and up, so that motion is visible even on a grey picture.
+void drawTestPattern(Canvas &canvas, int width, int height, size_t stride, uint64_t sequence)
+{
+    std::vector<uint8_t> &pixels = canvas.pixels();
+    const int barWidth = std::max(width / 8, 1);
+    const int shift = static_cast<int>((sequence * 4) % static_cast<uint64_t>(width));
+    canvas.fillRect(0, 0, width, 1, {0, 0, 0});
+    for (int x = 0; x < width; ++x) {
+        const Rgb colour = kBars[((x + shift) / barWidth) % 8];
+        canvas.fillRect(x, 0, 1, 1, colour);
+    }
+    for (int y = 1; y < height; ++y)
+        std::memcpy(&pixels[y * stride], &pixels[0], stride);
+
+    const int box = std::max(height / 8, 4);
+    const int travel = std::max(height - box, 1);
+    const int step = static_cast<int>((sequence * 3) % (2 * travel));
+    const int boxY = step < travel ? step : 2 * travel - step;
+    canvas.fillRect(width / 2 - box / 2, boxY, box, box, {255, 128, 0});
 }
 
 } // namespace
@@ -238,24 +264,12 @@ std::vector<uint8_t> FrameRenderer::render(const Picture &picture)
     const size_t stride = static_cast<size_t>(width) * components;
     m_pixels.resize(stride * height);
 
-    // Colour bars sliding sideways: one row built, copied down the picture.
     Canvas canvas(m_pixels, width, height, components);
-    const int barWidth = std::max(width / 8, 1);
-    const int shift = static_cast<int>((picture.sequence * 4) % static_cast<uint64_t>(width));
-    canvas.fillRect(0, 0, width, 1, {0, 0, 0});
-    for (int x = 0; x < width; ++x) {
-        const Rgb colour = kBars[((x + shift) / barWidth) % 8];
-        canvas.fillRect(x, 0, 1, 1, colour);
-    }
-    for (int y = 1; y < height; ++y)
-        std::memcpy(&m_pixels[y * stride], &m_pixels[0], stride);
-
-    // A box bouncing down and up, so that motion is visible even on a grey picture.
-    const int box = std::max(height / 8, 4);
-    const int travel = std::max(height - box, 1);
-    const int step = static_cast<int>((picture.sequence * 3) % (2 * travel));
-    const int boxY = step < travel ? step : 2 * travel - step;
-    canvas.fillRect(width / 2 - box / 2, boxY, box, box, {255, 128, 0});
+    if (picture.scene)
+        StreetScene::draw(m_pixels, width, height, components, picture.sequence,
+                          picture.crossingMs);
+    else
+        drawTestPattern(canvas, width, height, stride, picture.sequence);
 
     if (picture.text) {
         const int scale = std::max(1, width / 320);

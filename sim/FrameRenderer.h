@@ -9,7 +9,8 @@
 namespace vxsim
 {
 
-// Renders the live test picture (moving colour bars, a moving box and a clock line) and encodes
+// Renders the live test picture (moving colour bars, a moving box and a clock line, or a street
+// scene) and encodes
 // it as a baseline JPEG with an APP1 segment right after the start-of-image marker. Buffers are
 // kept between pictures; one renderer serves one thread at a time.
 class FrameRenderer
@@ -23,6 +24,10 @@ public:
         uint64_t sequence = 0; // moves the pattern; printed in the picture
         std::string caption;   // printed under the clock (upper-case letters, digits, ":.- ")
         bool text = true;      // false: no clock line and no caption, only the moving pattern
+        // A street instead of the colour bars and the box (see StreetScene), with a passer-by
+        // `crossingMs` after a motion event (< 0: none).
+        bool scene = false;
+        int crossingMs = -1;
     };
 
     FrameRenderer();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PictureCache.h"
 
+#include "StreetScene.h"
+
 #include <string_view>
 
 namespace vxsim
@@ -44,14 +46,23 @@ SimCamera::Size PictureCache::sizeFor(const CameraConfig &config, int index)
     }
 }
 
-PictureCache::Key PictureCache::keyFor(const CameraConfig &config, uint64_t sequence)
+PictureCache::Key PictureCache::keyFor(const CameraConfig &config, uint64_t sequence,
+                                       std::chrono::steady_clock::time_point now)
 {
     SimCamera::Size size = config.faults.outOfTableSize ? SimCamera::Size{800, 600}
                                                         : sizeFor(config, config.state.resolution);
     if (size.width == 0)
         size = {640, 480};
-    return {sequence,    size.width,         size.height,
+    Key key{sequence,    size.width,         size.height,
             config.grey, config.jpegQuality, config.burnedInText};
+    key.scene = config.scene;
+    if (config.scene && config.lastMotion != std::chrono::steady_clock::time_point{}) {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - config.lastMotion).count();
+        if (since >= 0 && since < StreetScene::kCrossingMs)
+            key.crossingMs = static_cast<int>(since / kCrossingStepMs * kCrossingStepMs);
+    }
+    return key;
 }
 
 std::shared_ptr<const std::vector<uint8_t>> PictureCache::picture(const Key &key,
@@ -67,6 +78,8 @@ std::shared_ptr<const std::vector<uint8_t>> PictureCache::picture(const Key &key
         wanted.sequence = key.sequence;
         wanted.caption = caption;
         wanted.text = key.text;
+        wanted.scene = key.scene;
+        wanted.crossingMs = key.crossingMs;
         m_picture = std::make_shared<const std::vector<uint8_t>>(m_renderer.render(wanted));
         m_key = key;
     }

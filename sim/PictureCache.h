@@ -4,6 +4,7 @@
 #include "FrameRenderer.h"
 #include "SimCamera.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,13 +27,18 @@ public:
         bool grey = false;
         int quality = 0;
         bool text = true;
+        bool scene = false;
+        int crossingMs = -1; // the scene's passer-by, in steps of kCrossingStepMs; < 0: none
         bool operator==(const Key &) const = default;
     };
 
     // The size of a resolution index as the camera renders it; {0, 0} outside the table.
     static SimCamera::Size sizeFor(const CameraConfig &config, int index);
-    // The picture of tick `sequence` under the camera's current settings and faults.
-    static Key keyFor(const CameraConfig &config, uint64_t sequence);
+    // The picture of tick `sequence` under the camera's current settings and faults, at `now`.
+    static Key keyFor(const CameraConfig &config, uint64_t sequence,
+                      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // The passer-by moves on in steps this long, so a picture is shared within a step.
+    static constexpr int kCrossingStepMs = 100;
 
     // The encoded picture (empty when encoding failed), rendered only when the key changed.
     std::shared_ptr<const std::vector<uint8_t>> picture(const Key &key, const std::string &caption);

@@ -144,7 +144,7 @@ void RequestDispatcher::route(const HttpExchange::Request &request, const Identi
         body = capabilityAnswer();
     } else if (request.path == "/TriggerMotion.cgi" && administrator) {
         // Lets a person drive motion alarms of the demo cameras from outside.
-        m_camera.mutate([](CameraConfig &c) { SimCamera::Impl::countMotion(c.state); });
+        m_camera.mutate([](CameraConfig &c) { SimCamera::Impl::countMotion(c); });
         body = "OK\n";
     } else {
         std::optional<CameraCommands::Result> result;

@@ -204,7 +204,7 @@ CameraState SimCamera::Impl::snapshot()
         const auto now = Clock::now();
         if (now - m_shared.lastPeriodicMotion >= std::chrono::milliseconds(config.motionPeriodMs)) {
             m_shared.lastPeriodicMotion = now;
-            countMotion(config.state);
+            countMotion(config);
         }
     }
     return config.state;
@@ -325,7 +325,7 @@ void SimCamera::setExStatus(const std::string &text)
 
 void SimCamera::triggerMotion()
 {
-    m_impl->mutate([](CameraConfig &c) { Impl::countMotion(c.state); });
+    m_impl->mutate([](CameraConfig &c) { Impl::countMotion(c); });
 }
 
 void SimCamera::bumpClock()

@@ -46,10 +46,13 @@ public:
         return reader(m_shared.config);
     }
     void bumpSettings(CameraState &state) { state.counterA = (state.counterA + 1) % 1000000; }
-    static void countMotion(CameraState &state)
+    static void countMotion(CameraConfig &config)
     {
-        if (state.motionDetection)
+        CameraState &state = config.state;
+        if (state.motionDetection) {
             state.motionCounter = (state.motionCounter + 1) % 1000000;
+            config.lastMotion = std::chrono::steady_clock::now();
+        }
     }
     // The state as a status block reports it, with the periodic motion counted when due.
     CameraState snapshot();

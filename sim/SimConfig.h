@@ -4,6 +4,7 @@
 #include "CameraLog.h"
 #include "PictureFolder.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,10 @@ struct CameraConfig {
     bool grey = false;    // one-component pictures
     int index6Width = 0;  // size of resolution index 6; 0: 704 x 576 for a version >= "506",
     int index6Height = 0; // else 1280 x 960
+    // A street scene with a passer-by after each motion event instead of the test bars.
+    bool scene = false;
+    // When the motion counter last advanced; the scene's passer-by crosses after it.
+    std::chrono::steady_clock::time_point lastMotion{};
     // Pictures served instead of the rendered ones (the resolution, grey and quality settings
     // and the picture faults that change a picture's size then do not apply); null: rendered.
     std::shared_ptr<const PictureFolder> pictureFolder;

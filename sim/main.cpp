@@ -27,7 +27,7 @@ void usage()
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
                          "                  [--motion] [--audio] [--grey] [--no-auth] [--no-text]\n"
-                         "                  [--no-status]\n"
+                         "                  [--no-status] [--bars]\n"
                          "                  [--pictures DIR] [--fault-schedule FILE]\n"
                          "--pictures: every camera cycles through DIR's *.jpg files in name order\n"
                          "instead of rendering its own pictures.\n"
@@ -36,7 +36,8 @@ void usage()
                          "--fault-schedule: faults to play from the start, one a line:\n"
                          "  AT_MS CAMERA stall|drop|away|restart DURATION_MS\n"
                          "each printed as it begins and ends; at the end every camera's count of\n"
-                         "pictures sent is printed.\n");
+                         "pictures sent is printed.\n"
+                         "--bars: colour bars and a bouncing box instead of the street scene.\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
     long cameras = 1, basePort = 0;
     vxsim::CameraConfig config;
     const char *schedulePath = nullptr;
+    config.scene = true; // a first run should look like cameras
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -137,6 +139,10 @@ int main(int argc, char **argv)
         }
         if (option == "--no-status") {
             config.faults.statusEvery = 0;
+            continue;
+        }
+        if (option == "--bars") {
+            config.scene = false;
             continue;
         }
         if (option == "--no-text") {

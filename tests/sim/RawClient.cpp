@@ -135,9 +135,10 @@ JpegInfo decodeJpeg(const std::string &bytes)
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    std::vector<JSAMPLE> row(static_cast<size_t>(cinfo.output_width) * cinfo.output_components);
+    const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+    info.pixels.resize(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {info.pixels.data() + stride * cinfo.output_scanline};
         jpeg_read_scanlines(&cinfo, rows, 1);
     }
     info.width = static_cast<int>(cinfo.image_width);

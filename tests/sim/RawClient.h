@@ -51,6 +51,7 @@ struct JpegInfo {
     int width = 0;
     int height = 0;
     int components = 0;
+    std::vector<uint8_t> pixels; // rows of width * components samples
 };
 // Decodes the whole picture with libjpeg.
 JpegInfo decodeJpeg(const std::string &bytes);

@@ -338,6 +338,7 @@ int main(int argc, char *argv[])
         vxsim::CameraConfig config;
         config.name = "Camera " + std::to_string(i + 1);
         config.motionPeriodMs = 20000;
+        config.scene = true; // a street, as the demo's cameras show
         // The viewers print the camera's name themselves.
         config.burnedInText = false;
         cameras.addCamera(config);

@@ -242,7 +242,8 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(tavlin::findVistrelMember(u"RequestStop")->dispid, 81);
     EXPECT_EQ(tavlin::findVistrelMember(u"DecodeInBackground")->dispid, 82);
     EXPECT_EQ(tavlin::findVistrelMember(u"RecordWarningEvents")->dispid, 85);
-    EXPECT_EQ(members.back().dispid, 85);
+    EXPECT_EQ(tavlin::findVistrelMember(u"FitOverlayText")->dispid, 86);
+    EXPECT_EQ(members.back().dispid, 86);
     // Put-only and method members carry only what they offer.
     const tavlin::VistrelMember *camHeight = tavlin::findVistrelMember(u"CamHeight");
     EXPECT_TRUE(camHeight->put && !camHeight->get && !camHeight->call);

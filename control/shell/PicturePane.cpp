@@ -187,10 +187,13 @@ qreal PicturePane::TextScale() const
 {
     if (!m_fitText || m_text.isEmpty())
         return 1.0;
+    // A few pixels short of the edge, so the text stays apart from the next pane's.
+    constexpr int kEndGapPx = 6;
+    const qreal room = std::max(1, width() - kEndGapPx);
     const qreal natural = QFontMetricsF(m_font).horizontalAdvance(m_textLayout.text());
-    if (natural <= width())
+    if (natural <= room)
         return 1.0;
-    return width() / natural;
+    return room / natural;
 }
 
 void PicturePane::SetIndicator(int slot, const QImage &icon16, bool shown)

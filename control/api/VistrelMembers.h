@@ -170,6 +170,12 @@ VISTREL_METHOD(RequestStop, 81, ())
 // runs many controls. 0 (default): pictures are decoded on the window thread. Either way
 // recording and the host get the picture's JPEG bytes.
 VISTREL_PROPERTY(DecodeInBackground, 82, int32_t, on)
+// 1: every complete picture the camera sends goes to the recordings (JPEG series and AVI), in
+// the order it came and as received, whether or not ShowIntervalTime lets it be shown; the
+// interval, limits and measured rate of each kind count them all. ShowIntervalTime then decides
+// only what is decoded and painted, and the pictures not shown are never decoded. 0 (default):
+// only the pictures shown are recorded.
+VISTREL_PROPERTY(RecordEveryPicture, 83, int32_t, on)
 // 1: a recording that fails (a full or read-only disk, a missing folder, a bad prefix) is
 // reported through the RecordWarning event instead of a warning box, so a host that runs
 // unattended keeps its own list and no boxes pile up. 0 (default): the warning box, at most

@@ -101,6 +101,16 @@ struct SessionCore {
     std::function<std::unique_ptr<WorkerDecoder>()> makeWorkerDecoder;
     std::atomic<uint64_t> framesDecodedOnWorker{0};
 
+    // Frames that pacing does not show go to the host's recording too (RecordEveryPicture).
+    std::atomic<int32_t> recordEveryPicture{0};
+    // Unshown frames posted for recording and not yet handled by the window thread: a window
+    // thread that stops handling them gets no more than kRecordQueueFrames of them.
+    // Shared with the calls in the mailbox, whose end (run or dropped) counts it down.
+    std::shared_ptr<std::atomic<int32_t>> recordFramesQueued =
+        std::make_shared<std::atomic<int32_t>>(0);
+    std::atomic<uint64_t> framesNotRecorded{0};
+    static constexpr int32_t kRecordQueueFrames = 64;
+
     RequestClientTable clients;
     std::shared_ptr<GuiMailbox> mailbox;
     WakeSignal wake; // woken when a flag that WaitAbortable watches is set

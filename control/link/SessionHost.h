@@ -149,6 +149,11 @@ public:
         ShowFrame(jpeg, stats);
     }
 
+    // A frame that pacing did not show, for recording only (RecordEveryPicture): record it
+    // as received, without decoding it. Frames arrive here and in ShowFrame in the order the
+    // camera sent them. Only called while the control has a window.
+    virtual void RecordFrame(const std::vector<uint8_t> &jpeg) { (void)jpeg; }
+
     // The camera said who is logged in, or its status block changed the user level flag.
     // `level`: 1 ordinary user, 2 administrator. `loginAnswer`: the "/GetMyself.cgi" answer
     // (menu text "Welcome! " + answer). The session has already shown the URL in pane 6.

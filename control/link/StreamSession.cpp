@@ -242,6 +242,21 @@ uint64_t StreamSession::FramesDecodedOnWorker() const
     return m_core->framesDecodedOnWorker.load();
 }
 
+void StreamSession::SetRecordEveryPicture(bool on)
+{
+    m_core->recordEveryPicture.store(on ? 1 : 0);
+}
+
+bool StreamSession::RecordEveryPicture() const
+{
+    return m_core->recordEveryPicture.load() != 0;
+}
+
+uint64_t StreamSession::FramesNotRecorded() const
+{
+    return m_core->framesNotRecorded.load();
+}
+
 void StreamSession::SetWindowPresent(bool present)
 {
     m_core->windowAbsent.store(present ? 0 : 1);
@@ -542,6 +557,12 @@ void StreamSession::OnFrame(const SharedFrame &frame, const FrameStats &stats,
         m_host.ShowDecodedFrame(*frame, stats, decoded);
     else
         m_host.ShowFrame(*frame, stats);
+}
+
+void StreamSession::OnRecordFrame(const SharedFrame &frame)
+{
+    if (WindowPresent())
+        m_host.RecordFrame(*frame);
 }
 
 } // namespace tavlin

@@ -66,6 +66,15 @@ public:
     // Frames the worker decoded for display since the session was made.
     uint64_t FramesDecodedOnWorker() const;
 
+    // With it, every valid frame reaches the host in the order it came: the frames pacing
+    // shows through ShowFrame, the others through RecordFrame, posted without waiting. Off by
+    // default: only shown frames reach the host.
+    void SetRecordEveryPicture(bool on);
+    bool RecordEveryPicture() const;
+    // Unshown frames not handed over for recording because the window thread had not yet
+    // handled SessionCore::kRecordQueueFrames of them.
+    uint64_t FramesNotRecorded() const;
+
     // The control's window exists: frames are paced and shown, status texts shown.
     void SetWindowPresent(bool present);
     bool WindowPresent() const;
@@ -161,6 +170,7 @@ private:
     void OnFrame(const SharedFrame &frame, const FrameStats &stats,
                  const WorkerDecodedFrame &decoded);
     void OnProbeAnswered();
+    void OnRecordFrame(const SharedFrame &frame);
 
     void ShowText(int32_t pane, const std::string &text);
     // Runs a host call that may fire an event of the control. False when the host deleted

@@ -319,8 +319,11 @@ void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
     const int32_t interval = m_core->showIntervalTime.load();
     const bool show = (interval >= 0 && interval <= kShowEveryFrameUpToMs) ||
                       interval > kSnapshotAboveMs || nowMs + gap / 2 - m_lastShownMs >= interval;
-    if (!show)
+    if (!show) {
+        if (m_core->recordEveryPicture.load() != 0)
+            RecordUnshown(frame);
         return;
+    }
     m_lastShownMs = nowMs;
     SendFrame(frame);
     const uint32_t shown = m_core->shownFrames.fetch_add(1) + 1;
@@ -361,6 +364,24 @@ void StreamWorker::SendFrame(const SharedFrame &frame)
     m_core->SendGui([frame, stats, decoded = std::move(decoded), inFlight = std::move(inFlight)](
                         StreamSession &gui) { gui.OnFrame(frame, stats, decoded); },
                     m_run);
+}
+
+void StreamWorker::RecordUnshown(const SharedFrame &frame)
+{
+    // The window thread records it between the frames it shows, in the order they came. One
+    // that has stopped handling its mailbox gets no growing queue: the frames beyond the bound
+    // are counted, not recorded.
+    const std::shared_ptr<std::atomic<int32_t>> &queued = m_core->recordFramesQueued;
+    if (queued->load() >= SessionCore::kRecordQueueFrames) {
+        m_core->framesNotRecorded.fetch_add(1);
+        return;
+    }
+    queued->fetch_add(1);
+    // Counted down when the call has run or was dropped with the mailbox.
+    std::shared_ptr<void> inQueue(nullptr, [queued](void *) { queued->fetch_sub(1); });
+    m_core->PostGui(m_run, [frame, inQueue = std::move(inQueue)](StreamSession &gui) {
+        gui.OnRecordFrame(frame);
+    });
 }
 
 StreamWorker::Result StreamWorker::Run()

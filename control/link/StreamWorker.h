@@ -43,6 +43,9 @@ private:
     void HandleStatus(std::string_view text);
     void Pace(int64_t nowMs, const SharedFrame &frame);
     void SendFrame(const SharedFrame &frame);
+    // A frame that pacing does not show, to the host's recording (RecordEveryPicture): posted,
+    // never waited for.
+    void RecordUnshown(const SharedFrame &frame);
     // The frame decoded for the window thread's published target, when it asks for that.
     WorkerDecodedFrame DecodeForDisplay(const SharedFrame &frame);
 

@@ -47,7 +47,11 @@ std::string Native(const QString &path)
 
 CaptureRecorder::CaptureRecorder(CaptureRecorderHost &host, ClockMs clock, StampFn stamp)
     : m_host(host), m_clock(clock ? std::move(clock) : ClockMs(SteadyMs)),
-      m_stamp(stamp ? std::move(stamp) : StampFn([] { return FileTimeStamp(); }))
+      m_stamp(stamp ? std::move(stamp) : StampFn([previous = QDateTime()]() mutable {
+          // Pictures recorded in a burst (a window thread catching up) still get a name each.
+          previous = DistinctStampTime(QDateTime::currentDateTime(), previous);
+          return FileTimeStamp(previous);
+      }))
 {
     m_jpeg.limits = {RecordLimits::None, 100, 1000 * 1024, 10 * 1000, 1};
     m_jpeg.folder = QDir::currentPath();

@@ -23,4 +23,13 @@ QString FileTimeStamp(const QDateTime &localTime)
         .arg(t.msec());
 }
 
+QDateTime DistinctStampTime(const QDateTime &now, const QDateTime &previous)
+{
+    constexpr qint64 kClockSetBackMs = 1000;
+    if (!previous.isValid())
+        return now;
+    const qint64 behindMs = previous.msecsTo(now);
+    return behindMs <= 0 && behindMs > -kClockSetBackMs ? previous.addMSecs(1) : now;
+}
+
 } // namespace tavlin

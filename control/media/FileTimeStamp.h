@@ -13,4 +13,10 @@ namespace tavlin
 QString FileTimeStamp();
 QString FileTimeStamp(const QDateTime &localTime);
 
+// The time to stamp a file written at `now` when the previous one of the same series was
+// stamped `previous`: `now`, or one millisecond after `previous` when `now` is not later (two
+// files within one millisecond would get one name, and the second would replace the first). A
+// clock set back by more than a second is followed rather than run ahead of.
+QDateTime DistinctStampTime(const QDateTime &now, const QDateTime &previous);
+
 } // namespace tavlin

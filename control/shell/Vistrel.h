@@ -101,6 +101,7 @@ public:
     void ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats) override;
     void ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats,
                           const WorkerDecodedFrame &decoded) override;
+    void RecordFrame(const std::vector<uint8_t> &jpeg) override;
     void UserLevelReported(int32_t level, const std::string &loginAnswer) override;
     void CameraVersionRead(const std::string &version) override;
     void CapabilityRead(const std::string &text, const CapabilityInfo &capability) override;

@@ -148,6 +148,16 @@ VResult Vistrel::put_DecodeInBackground(int32_t on)
     return VResult::ok();
 }
 
+VISTREL_GET(RecordEveryPicture, m_session->RecordEveryPicture() ? 1 : 0)
+
+VResult Vistrel::put_RecordEveryPicture(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_session->SetRecordEveryPicture(on == 1);
+    return VResult::ok();
+}
+
 VISTREL_GET(RecordWarningEvents, m_recording->WarningsAsEvents() ? 1 : 0)
 
 VResult Vistrel::put_RecordWarningEvents(int32_t on)

@@ -4,6 +4,7 @@
 // properties and events, and the reset of that state between connections.
 #include "Vistrel.h"
 
+#include "VistrelRecording.h"
 #include "VistrelUi.h"
 
 namespace tavlin
@@ -40,6 +41,15 @@ void Vistrel::ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStat
     ShowPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
                            static_cast<qsizetype>(jpeg.size())),
                 stats.frameRateX100, stats.shownFrames, &decoded);
+}
+
+void Vistrel::RecordFrame(const std::vector<uint8_t> &jpeg)
+{
+    // The same condition as for a shown picture: no window, no recording.
+    if (m_windowAbsent.load() || m_grid.empty())
+        return;
+    m_recording->Recorder().RecordPicture(jpeg.data(), jpeg.size());
+    UpdateAudioRecording(); // the recorder may have stopped by itself
 }
 
 void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)

@@ -593,4 +593,33 @@ TEST(FileTimeStamp, joins_fields_without_leading_zeros)
     EXPECT_EQ(FileTimeStamp(u), QStringLiteral("2026_1_31_23_59_0_0"));
 }
 
+struct StampCase {
+    const char *name;
+    int previousMs; // milliseconds after 12:00:00.000; -1: no previous file
+    int nowMs;
+    int stampedMs;
+};
+
+class DistinctStampTimeTable : public testing::TestWithParam<StampCase>
+{
+};
+
+TEST_P(DistinctStampTimeTable, gives_every_file_of_a_series_its_own_millisecond)
+{
+    const StampCase c = GetParam();
+    const QDateTime noon(QDate(2026, 12, 14), QTime(12, 0));
+    const QDateTime previous = c.previousMs < 0 ? QDateTime() : noon.addMSecs(c.previousMs);
+    EXPECT_EQ(DistinctStampTime(noon.addMSecs(c.nowMs), previous), noon.addMSecs(c.stampedMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileTimeStamp, DistinctStampTimeTable,
+                         testing::Values(StampCase{"first_file", -1, 500, 500},
+                                         StampCase{"later_millisecond", 500, 501, 501},
+                                         StampCase{"same_millisecond", 500, 500, 501},
+                                         StampCase{"behind_a_burst", 510, 503, 511},
+                                         StampCase{"clock_set_back_an_hour", 3600000, 500, 500}),
+                         [](const testing::TestParamInfo<StampCase> &row) {
+                             return std::string(row.param.name);
+                         });
+
 } // namespace

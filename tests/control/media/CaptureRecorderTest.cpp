@@ -122,6 +122,19 @@ TEST_F(CaptureRecorderTest, save_interval_writes_pictures_one_four_seven)
     EXPECT_EQ(m_host.LastStatus(), QStringLiteral("3 jpeg down"));
 }
 
+TEST_F(CaptureRecorderTest, pictures_recorded_within_one_millisecond_keep_a_file_each)
+{
+    CaptureRecorder recorder(m_host); // the real clock and stamps
+    recorder.SetDownloadPath(Folder());
+    recorder.SetDownload(true);
+    const Bytes jpeg = EncodeJpeg(16, 16);
+    constexpr int kBurst = 20;
+    for (int i = 0; i < kBurst; ++i)
+        recorder.RecordPicture(jpeg.data(), jpeg.size());
+    EXPECT_EQ(recorder.JpegCount(), kBurst);
+    EXPECT_EQ(Files(QStringLiteral("*.jpg")).size(), kBurst);
+}
+
 TEST_F(CaptureRecorderTest, jpeg_5001_goes_into_the_created_sub_folder)
 {
     m_recorder->SetDownload(true);

@@ -138,6 +138,8 @@ void Viewer::initialiseControl(IVistrel *control)
     control->put_RecordWarningEvents(1);
     // The camera's name and clock must be read whole even in the small panes of 16 viewers.
     control->put_FitOverlayText(1);
+    // A recording holds every picture the camera sends, not only the ones the pane shows.
+    control->put_RecordEveryPicture(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";
@@ -297,6 +299,15 @@ bool Viewer::Audio() const
 void Viewer::setAudio(bool on)
 {
     write(RealObject(), &IVistrel::put_Audio, on ? 1 : 0);
+}
+
+void Viewer::setShownAlone(bool alone)
+{
+    IVistrel *control = RealObject();
+    const qint32 interval = alone ? kAloneShowIntervalMs : kGridShowIntervalMs;
+    qint32 now = 0;
+    if (control != nullptr && control->get_ShowIntervalTime(&now).isOk() && now != interval)
+        control->put_ShowIntervalTime(interval);
 }
 
 bool Viewer::connect()

@@ -79,6 +79,13 @@ public:
     void setMotionDetection(bool on);
     bool Audio() const;
     void setAudio(bool on);
+    // A viewer shown alone (the one-viewer layout, in the window or full screen) shows every
+    // picture its camera sends; one in a grid keeps the control's pacing of one picture per
+    // 60 ms at most.
+    void setShownAlone(bool alone);
+
+    static constexpr qint32 kGridShowIntervalMs = 60;
+    static constexpr qint32 kAloneShowIntervalMs = 35; // the control then shows every picture
 
     // Sets the control's URL to the camera's. Connected only when the control took the URL:
     // a control that could not reach the camera (S_FALSE) leaves the viewer not connected, so

@@ -190,6 +190,8 @@ void MainForm::layoutViewers(int highlighted)
             m_viewers.place(i, *placements[i]);
         else
             m_viewers.hide(i);
+        if (Viewer *viewer = ViewerNS::getViewer(i))
+            viewer->setShownAlone(placements[i] && layout->kind() == 1);
     }
 }
 

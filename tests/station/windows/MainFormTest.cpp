@@ -179,6 +179,37 @@ TEST_F(MainFormTest, full_screen_show_panel_button_wears_the_skin)
         EXPECT_EQ(shown.pixelColor(at).rgb(), skin.pixelColor(at).rgb()) << at.x() << "," << at.y();
 }
 
+TEST_F(MainFormTest, a_viewer_shown_alone_shows_every_picture_and_a_grid_keeps_the_pacing)
+{
+    const auto intervals = [this] {
+        std::vector<int32_t> ms;
+        for (int i = 0; i < ViewerGrid::kViewers; ++i) {
+            int32_t interval = -1;
+            m_form->viewers().viewer(i)->get_ShowIntervalTime(&interval);
+            ms.push_back(interval);
+        }
+        return ms;
+    };
+    const std::vector<int32_t> grid(ViewerGrid::kViewers, 60);
+    std::vector<int32_t> thirdAlone = grid;
+    thirdAlone[2] = 35;
+    openStation("guest");
+    EXPECT_EQ(intervals(), grid);
+
+    rightPressOn(2);
+    EXPECT_EQ(intervals(), thirdAlone);
+    click("FullScrBtn"); // alone in full screen as well
+    EXPECT_EQ(intervals(), thirdAlone);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape);
+    rightPressOn(2);
+    EXPECT_EQ(intervals(), grid);
+
+    click("VL1Btn");
+    EXPECT_EQ(intervals()[size_t(m_form->HledVUID())], 35);
+    click("VL16Btn");
+    EXPECT_EQ(intervals(), grid);
+}
+
 TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_control)
 {
     openStation("guest");

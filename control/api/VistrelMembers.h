@@ -176,6 +176,14 @@ VISTREL_PROPERTY(DecodeInBackground, 82, int32_t, on)
 // only what is decoded and painted, and the pictures not shown are never decoded. 0 (default):
 // only the pictures shown are recorded.
 VISTREL_PROPERTY(RecordEveryPicture, 83, int32_t, on)
+// 1: the recordings' files are written by a writer thread of the control's own, with a bounded
+// queue, so a slow or hung recording disk never holds up the window thread (nor, with
+// RecordEveryPicture, the stream: the pictures not shown go to the writer without passing the
+// window thread). Files, names, order of pictures and warnings are as without it; while the
+// disk does not keep up, pictures are dropped rather than waited for; destroying the control
+// waits at most 3 s for the disk (from RequestStop on, for a host that stops many). 0
+// (default): files are written on the window thread.
+VISTREL_PROPERTY(WriteInBackground, 84, int32_t, on)
 // 1: a recording that fails (a full or read-only disk, a missing folder, a bad prefix) is
 // reported through the RecordWarning event instead of a warning box, so a host that runs
 // unattended keeps its own list and no boxes pile up. 0 (default): the warning box, at most

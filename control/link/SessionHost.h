@@ -102,6 +102,8 @@ struct FrameStats {
     uint32_t shownFrames = 0;
     // Shown frames per second x 100, measured over the last 10 shown frames; 0 until known.
     int32_t frameRateX100 = 0;
+    // The host's recording has the frame already (WorkerRecordFrame): show it only.
+    bool recorded = false;
 };
 
 // What a stream session needs of the control that owns it.
@@ -222,6 +224,15 @@ public:
 
     // The camera's name changed: start the camera-name query command.
     virtual void WorkerStartCameraNameQuery() = 0;
+
+    // With RecordEveryPicture: record a valid frame on this thread, when the host can do that
+    // without its window thread (and without waiting for a disk). False: the host cannot, and
+    // the frame reaches it through ShowFrame or RecordFrame as usual.
+    virtual bool WorkerRecordFrame(const std::vector<uint8_t> &jpeg)
+    {
+        (void)jpeg;
+        return false;
+    }
 };
 
 } // namespace tavlin

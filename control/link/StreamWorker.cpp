@@ -319,13 +319,18 @@ void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
     const int32_t interval = m_core->showIntervalTime.load();
     const bool show = (interval >= 0 && interval <= kShowEveryFrameUpToMs) ||
                       interval > kSnapshotAboveMs || nowMs + gap / 2 - m_lastShownMs >= interval;
-    if (!show) {
-        if (m_core->recordEveryPicture.load() != 0)
+    bool recorded = false;
+    if (m_core->recordEveryPicture.load() != 0) {
+        // Recorded here when the host can, so a shown frame and the unshown ones keep their
+        // order without the window thread.
+        m_core->WithHost([&](SessionHost &host) { recorded = host.WorkerRecordFrame(*frame); });
+        if (!show && !recorded)
             RecordUnshown(frame);
-        return;
     }
+    if (!show)
+        return;
     m_lastShownMs = nowMs;
-    SendFrame(frame);
+    SendFrame(frame, recorded);
     const uint32_t shown = m_core->shownFrames.fetch_add(1) + 1;
     if (shown % kFrameRateWindow == 1) {
         if (m_rateWindowStartMs != 0 && nowMs > m_rateWindowStartMs) {
@@ -352,9 +357,9 @@ WorkerDecodedFrame StreamWorker::DecodeForDisplay(const SharedFrame &frame)
     return decoded;
 }
 
-void StreamWorker::SendFrame(const SharedFrame &frame)
+void StreamWorker::SendFrame(const SharedFrame &frame, bool recorded)
 {
-    const FrameStats stats{m_core->shownFrames.load(), m_core->frameRate.load()};
+    const FrameStats stats{m_core->shownFrames.load(), m_core->frameRate.load(), recorded};
     WorkerDecodedFrame decoded = DecodeForDisplay(frame);
     std::shared_ptr<const char> inFlight;
     if (decoded.target.decode) {

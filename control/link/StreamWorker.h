@@ -42,7 +42,7 @@ private:
     bool HandleFrame(int64_t requestStartMs);
     void HandleStatus(std::string_view text);
     void Pace(int64_t nowMs, const SharedFrame &frame);
-    void SendFrame(const SharedFrame &frame);
+    void SendFrame(const SharedFrame &frame, bool recorded);
     // A frame that pacing does not show, to the host's recording (RecordEveryPicture): posted,
     // never waited for.
     void RecordUnshown(const SharedFrame &frame);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "CaptureRecorder.h"
 
+#include "BackgroundRecordWriter.h"
 #include "FileTimeStamp.h"
 #include "MediaFile.h"
 #include "MediaLog.h"
+#include "RecordFiles.h"
 #include "WriteFaults.h"
+#include "WriterThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,11 +30,6 @@ const QString kMenuStop = QStringLiteral("Stop Image Recording");
 const QString kSaveFileError = QStringLiteral("Save file error");
 const QString kCreateFileError = QStringLiteral("Create file error");
 
-bool IsDiskFull(int error)
-{
-    return error == ENOSPC || error == EDQUOT;
-}
-
 int64_t SteadyMs()
 {
     using namespace std::chrono;
@@ -41,6 +39,16 @@ int64_t SteadyMs()
 std::string Native(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// The latest of two deadlines, an unset one (the epoch) counting as none.
+std::chrono::steady_clock::time_point Earliest(std::chrono::steady_clock::time_point a,
+                                               std::chrono::steady_clock::time_point b)
+{
+    using TimePoint = std::chrono::steady_clock::time_point;
+    if (a == TimePoint{})
+        return b;
+    return b == TimePoint{} ? a : std::min(a, b);
 }
 
 } // namespace
@@ -61,26 +69,121 @@ CaptureRecorder::CaptureRecorder(CaptureRecorderHost &host, ClockMs clock, Stamp
     m_avi.prefix = QStringLiteral("webcam");
 }
 
-CaptureRecorder::~CaptureRecorder() = default;
+CaptureRecorder::~CaptureRecorder()
+{
+    const Lock lock(m_mutex);
+    if (m_background)
+        m_background->CloseBy(m_closeBy);
+    m_background.reset();
+}
 
 void CaptureRecorder::SetWriteFaults(std::shared_ptr<WriteFaults> faults)
 {
+    const Lock lock(m_mutex);
     m_faults = faults;
     m_writer.SetWriteFaults(std::move(faults));
+    if (!m_jpeg.on && !m_avi.on)
+        ApplyWriteMode();
+}
+
+bool CaptureRecorder::WaitForMoves(std::chrono::milliseconds wait)
+{
+    const Lock lock(m_mutex);
+    if (m_background)
+        return m_background->WaitIdle(wait);
+    return m_writer.WaitForMoves(wait);
 }
 
 bool CaptureRecorder::IsValidPrefix(const QString &prefix)
 {
-    // The characters no file name may hold on the cameras' original platform; "/" would also
-    // take the file out of its folder.
-    static const QString kBad = QStringLiteral("\\/:*?\"<>|");
-    return std::none_of(prefix.begin(), prefix.end(), [](QChar c) { return kBad.contains(c); });
+    return IsValidRecordPrefix(prefix);
+}
+
+// ---- background writing ------------------------------------------------------------------
+
+void CaptureRecorder::SetWriteInBackground(bool on, PostFn post)
+{
+    const Lock lock(m_mutex);
+    m_wantBackground = on;
+    m_post = std::move(post);
+    if (!m_jpeg.on && !m_avi.on)
+        ApplyWriteMode();
+}
+
+bool CaptureRecorder::WriteInBackground() const
+{
+    const Lock lock(m_mutex);
+    return m_wantBackground;
+}
+
+void CaptureRecorder::ApplyWriteMode()
+{
+    if (!m_wantBackground) {
+        m_background.reset();
+        return;
+    }
+    if (m_background && m_backgroundFaults == m_faults)
+        return;
+    m_background.reset();
+    // The writer thread reports a failure through the window thread's queue; by then the
+    // recorder may be gone.
+    BackgroundRecordWriter::FailureFn onFailure = [post = m_post, alive = std::weak_ptr(m_alive),
+                                                   this](const RecordFailure &failure) {
+        if (!post)
+            return;
+        post([alive, this, failure] {
+            if (!alive.expired())
+                OnWriterFailure(failure);
+        });
+    };
+    m_background = std::make_unique<BackgroundRecordWriter>(std::move(onFailure), m_faults);
+    m_backgroundFaults = m_faults;
+    m_aviQueuedInFile = 0;
+}
+
+bool CaptureRecorder::RecordPictureInBackground(const uint8_t *jpeg, size_t size)
+{
+    const Lock lock(m_mutex);
+    if (!m_background)
+        return false;
+    RecordPictureLocked(jpeg, size);
+    return true;
+}
+
+uint64_t CaptureRecorder::PicturesDropped() const
+{
+    const Lock lock(m_mutex);
+    return m_background ? m_background->PicturesDropped() : 0;
+}
+
+void CaptureRecorder::BeginClose()
+{
+    const Lock lock(m_mutex);
+    m_closeBy = Earliest(m_closeBy, std::chrono::steady_clock::now() + WriterThread::kCloseWait);
+}
+
+void CaptureRecorder::OnWriterFailure(const RecordFailure &failure)
+{
+    const Lock lock(m_mutex);
+    Kind &kind = failure.kind == RecordFailure::Kind::Jpeg ? m_jpeg : m_avi;
+    // A recording that has ended since only warns, as a failed close after a stop does.
+    if (!kind.on || kind.generation != failure.generation) {
+        Warn(kind, failure.error, failure.folderFailed);
+        return;
+    }
+    // The file keeps the pictures written before the failure (its writer reports nothing
+    // more for this recording).
+    if (failure.fileLeftOpen)
+        CloseAviFile();
+    Failed(kind, failure.error, failure.folderFailed);
+    Stop(kind);
 }
 
 // ---- properties -------------------------------------------------------------------------
 
 PropertyResult CaptureRecorder::SetDownload(bool on)
 {
+    const Lock lock(m_mutex);
     if (on && !m_jpeg.on)
         Start(m_jpeg);
     else if (!on && m_jpeg.on)
@@ -90,6 +193,7 @@ PropertyResult CaptureRecorder::SetDownload(bool on)
 
 PropertyResult CaptureRecorder::SetDownType(int type)
 {
+    const Lock lock(m_mutex);
     if (!RecordLimits::IsType(type))
         return PropertyResult::Refused(QStringLiteral("Down Type error"));
     m_jpeg.limits.type = type;
@@ -98,6 +202,7 @@ PropertyResult CaptureRecorder::SetDownType(int type)
 
 PropertyResult CaptureRecorder::SetDownloadNum(int num)
 {
+    const Lock lock(m_mutex);
     if (num < -1)
         return PropertyResult::Refused(QStringLiteral("DownloadNum is no less than 0 or -1"));
     m_jpeg.limits.number = num;
@@ -106,6 +211,7 @@ PropertyResult CaptureRecorder::SetDownloadNum(int num)
 
 PropertyResult CaptureRecorder::SetDownloadSize(int kbytes)
 {
+    const Lock lock(m_mutex);
     if (kbytes < 1 || kbytes > 2000000)
         return PropertyResult::Refused(
             QStringLiteral("Download Total Size is greater than 0 and less 2000000"));
@@ -115,6 +221,7 @@ PropertyResult CaptureRecorder::SetDownloadSize(int kbytes)
 
 PropertyResult CaptureRecorder::SetDownloadTime(int seconds)
 {
+    const Lock lock(m_mutex);
     if (seconds < 1 || seconds > 2000000)
         return PropertyResult::Refused(
             QStringLiteral("Download Total Time is greater than 0 and less 2000000"));
@@ -124,6 +231,7 @@ PropertyResult CaptureRecorder::SetDownloadTime(int seconds)
 
 PropertyResult CaptureRecorder::SetSaveIntervalNum(int n)
 {
+    const Lock lock(m_mutex);
     if (n < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 0"));
     m_jpeg.limits.interval = n;
@@ -132,6 +240,7 @@ PropertyResult CaptureRecorder::SetSaveIntervalNum(int n)
 
 PropertyResult CaptureRecorder::SetAvi(bool on)
 {
+    const Lock lock(m_mutex);
     if (on && !m_avi.on) {
         Start(m_avi);
     } else if (!on && m_avi.on) {
@@ -143,6 +252,7 @@ PropertyResult CaptureRecorder::SetAvi(bool on)
 
 PropertyResult CaptureRecorder::SetDownAviType(int type)
 {
+    const Lock lock(m_mutex);
     if (!RecordLimits::IsType(type))
         return PropertyResult::Refused(QStringLiteral("Avi Down Type error"));
     m_avi.limits.type = type;
@@ -151,6 +261,7 @@ PropertyResult CaptureRecorder::SetDownAviType(int type)
 
 PropertyResult CaptureRecorder::SetAviDownNum(int num)
 {
+    const Lock lock(m_mutex);
     if (num < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 1"));
     m_avi.limits.number = num;
@@ -159,6 +270,7 @@ PropertyResult CaptureRecorder::SetAviDownNum(int num)
 
 PropertyResult CaptureRecorder::SetAviTotalSize(int kbytes)
 {
+    const Lock lock(m_mutex);
     if (kbytes < 1)
         return PropertyResult::Refused(QStringLiteral("Avi Total Size is greater than 0"));
     m_avi.limits.sizeBytes = int64_t(kbytes) * 1024;
@@ -167,6 +279,7 @@ PropertyResult CaptureRecorder::SetAviTotalSize(int kbytes)
 
 PropertyResult CaptureRecorder::SetAviTotalTime(int seconds)
 {
+    const Lock lock(m_mutex);
     if (seconds < 1)
         return PropertyResult::Refused(QStringLiteral("Avi Total Time is greater than 0"));
     m_avi.limits.timeMs = int64_t(seconds) * 1000;
@@ -175,6 +288,7 @@ PropertyResult CaptureRecorder::SetAviTotalTime(int seconds)
 
 PropertyResult CaptureRecorder::SetAviFrame(int rate)
 {
+    const Lock lock(m_mutex);
     if (rate < 1)
         return PropertyResult::Refused(QStringLiteral("AviFrame is greater than 0"));
     m_aviFrame = rate;
@@ -183,6 +297,7 @@ PropertyResult CaptureRecorder::SetAviFrame(int rate)
 
 PropertyResult CaptureRecorder::SetAviSaveIntervalNum(int n)
 {
+    const Lock lock(m_mutex);
     if (n < 1)
         return PropertyResult::Refused(QStringLiteral("the value should not be less than 1"));
     m_avi.limits.interval = n;
@@ -191,6 +306,7 @@ PropertyResult CaptureRecorder::SetAviSaveIntervalNum(int n)
 
 PropertyResult CaptureRecorder::SetJpgNumInAvi(int n)
 {
+    const Lock lock(m_mutex);
     if (n < 1 || n > 9999)
         return PropertyResult::Refused();
     m_jpgNumInAvi = n;
@@ -201,6 +317,7 @@ PropertyResult CaptureRecorder::SetJpgNumInAvi(int n)
 
 QString CaptureRecorder::RecordMenuText() const
 {
+    const Lock lock(m_mutex);
     return m_recording ? kMenuStop : kMenuStart;
 }
 
@@ -233,6 +350,9 @@ void CaptureRecorder::ResetAviCounters()
 
 void CaptureRecorder::Start(Kind &kind)
 {
+    if (!Other(kind).on)
+        ApplyWriteMode(); // a change asked for while recording
+    ++kind.generation;
     kind.progress.Restart(m_clock());
     kind.on = true;
     if (&kind == &m_avi) {
@@ -244,6 +364,7 @@ void CaptureRecorder::Start(Kind &kind)
 
 void CaptureRecorder::StartFromDialog(bool jpeg, bool avi)
 {
+    const Lock lock(m_mutex);
     if (!jpeg && !avi)
         return;
     SetRecording(true);
@@ -261,6 +382,7 @@ void CaptureRecorder::StartFromDialog(bool jpeg, bool avi)
 
 void CaptureRecorder::StopFromMenu()
 {
+    const Lock lock(m_mutex);
     if (m_avi.on)
         CloseAviFile();
     for (Kind *kind : {&m_jpeg, &m_avi}) {
@@ -292,11 +414,13 @@ void CaptureRecorder::Stop(Kind &kind)
 
 void CaptureRecorder::StopJpeg()
 {
+    const Lock lock(m_mutex);
     Stop(m_jpeg);
 }
 
 void CaptureRecorder::StopAvi()
 {
+    const Lock lock(m_mutex);
     Stop(m_avi);
 }
 
@@ -324,7 +448,7 @@ void CaptureRecorder::Warn(const Kind &kind, int error, bool folderFailed)
 {
     if (folderFailed)
         Warn(kSaveFileError, QStringLiteral("create directory failed!"));
-    else if (IsDiskFull(error))
+    else if (IsDiskFullError(error))
         Warn(kSaveFileError, QLatin1String(kind.diskFullText));
     else
         Warn(kCreateFileError, CreateFileText(kind.folder, kind.prefix));
@@ -346,6 +470,7 @@ void CaptureRecorder::ReportMoveFailures()
 {
     // A finished file that could not be copied to its folder on another drive stays whole in
     // the recording folder; the failure counts as a failed close, reported late.
+    // (The background writer reports its own through OnWriterFailure.)
     const std::vector<AviMover::Failure> failures = m_writer.TakeMoveFailures();
     if (failures.empty())
         return;
@@ -359,71 +484,57 @@ void CaptureRecorder::ReportMoveFailures()
 
 // ---- files ------------------------------------------------------------------------------
 
-bool CaptureRecorder::FolderFor(const QString &folder, const QString &prefix, int filesDone,
-                                QString &result)
-{
-    if (filesDone < kFilesPerFolder) {
-        result = folder;
-        return true;
-    }
-    result = JoinPath(folder, prefix + QString::number(filesDone / kFilesPerFolder));
-    // Only the sub-folder is made: a missing recording folder is the operator's to fix.
-    return QFileInfo(result).isDir() || QDir().mkdir(result);
-}
-
-bool CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
+CaptureRecorder::Taken CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
 {
     if (!IsValidPrefix(m_jpeg.prefix)) {
         Failed(m_jpeg, EINVAL, false);
-        return false;
+        return Taken::Failed;
     }
-    QString folder;
-    if (!FolderFor(m_jpeg.folder, m_jpeg.prefix, m_jpeg.progress.count, folder)) {
-        Failed(m_jpeg, errno, true);
-        return false;
+    if (m_background) {
+        return m_background->WriteJpeg(jpeg, size, m_jpeg.folder, m_jpeg.prefix,
+                                       m_jpeg.progress.count, m_stamp(), m_jpeg.generation)
+                   ? Taken::Yes
+                   : Taken::Dropped;
     }
-    // The camera's APP1 segment becomes APP7 in the saved file; pictures shown and put into
-    // AVI files keep theirs.
-    m_jpegCopy.assign(jpeg, jpeg + size);
-    static constexpr uint8_t kApp1[] = {0xFF, 0xE1};
-    auto at = std::search(m_jpegCopy.begin(), m_jpegCopy.end(), std::begin(kApp1), std::end(kApp1));
-    if (at != m_jpegCopy.end())
-        at[1] = 0xE7;
-    const QString name =
-        JoinPath(folder, m_jpeg.prefix + QLatin1Char('_') + m_stamp() + QStringLiteral(".jpg"));
+    bool folderFailed = false;
     if (const int err =
-            WriteWholeFile(Native(name), m_jpegCopy.data(), m_jpegCopy.size(), m_faults)) {
-        Failed(m_jpeg, err, false);
-        return false;
+            WriteRecordedJpeg(jpeg, size, m_jpeg.folder, m_jpeg.prefix, m_jpeg.progress.count,
+                              m_stamp(), m_faults, folderFailed)) {
+        Failed(m_jpeg, err, folderFailed);
+        return Taken::Failed;
     }
-    return true;
+    return Taken::Yes;
+}
+
+int CaptureRecorder::AviPicturesInFile() const
+{
+    return m_background ? m_aviQueuedInFile : m_writer.FrameCount();
 }
 
 int CaptureRecorder::CloseAviFile()
 {
-    const int pending = m_writer.PendingError();
-    if (m_writer.FrameCount() == 0 && pending == 0) {
-        m_writer.Discard();
+    const Lock lock(m_mutex);
+    const float rate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
+    AviCloseRequest close{rate, m_avi.folder, m_avi.prefix, m_aviFiles,
+                          [this] { return m_stamp(); }};
+    if (m_background) {
+        // The writer thread completes the file; a failure comes back through OnWriterFailure.
+        if (m_aviQueuedInFile == 0) {
+            m_background->DiscardAvi();
+            return 0;
+        }
+        m_aviQueuedInFile = 0;
+        if (!IsValidPrefix(m_avi.prefix)) {
+            m_background->DiscardAvi();
+            Failed(m_avi, EINVAL, false);
+            return EINVAL;
+        }
+        close.stamp = [stamp = m_stamp()] { return stamp; }; // the time it was closed
+        m_background->CloseAvi(std::move(close), m_avi.generation);
         return 0;
     }
-    // A full disk still completes the file with the pictures written before it filled up.
-    int status = IsDiskFull(pending) ? 0 : pending;
     bool folderFailed = false;
-    QString folder;
-    if (status == 0 && !IsValidPrefix(m_avi.prefix)) {
-        status = EINVAL;
-    } else if (status == 0 && !FolderFor(m_avi.folder, m_avi.prefix, m_aviFiles, folder)) {
-        status = errno != 0 ? errno : EIO;
-        folderFailed = true;
-    }
-    if (status != 0) {
-        m_writer.Discard();
-    } else {
-        const float rate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
-        const QString name =
-            JoinPath(folder, m_avi.prefix + QLatin1Char('_') + m_stamp() + QStringLiteral(".avi"));
-        status = m_writer.CloseFile(rate, name);
-    }
+    const int status = CloseAviAs(m_writer, close, folderFailed);
     if (status != 0)
         Failed(m_avi, status, folderFailed);
     return status;
@@ -441,6 +552,12 @@ int CaptureRecorder::SaveCurrentJpg(const QString &fileName, const uint8_t *jpeg
 
 void CaptureRecorder::RecordPicture(const uint8_t *jpeg, size_t size)
 {
+    const Lock lock(m_mutex);
+    RecordPictureLocked(jpeg, size);
+}
+
+void CaptureRecorder::RecordPictureLocked(const uint8_t *jpeg, size_t size)
+{
     if (jpeg == nullptr || size == 0)
         return;
     ReportMoveFailures();
@@ -452,9 +569,13 @@ void CaptureRecorder::RecordPicture(const uint8_t *jpeg, size_t size)
 
 void CaptureRecorder::RecordAudio(const uint8_t *pcm, size_t size)
 {
+    const Lock lock(m_mutex);
     if (!m_autoFrame || !m_avi.on || size == 0)
         return;
-    m_writer.AddAudio(pcm, size);
+    if (m_background)
+        m_background->AddAudio(pcm, size);
+    else
+        m_writer.AddAudio(pcm, size);
     m_avi.progress.bytes += int64_t(size);
 }
 
@@ -516,10 +637,13 @@ void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size)
     bool allowed = false;
     if (!Admit(m_jpeg, length, elapsed, allowed))
         return;
-    if (!allowed || !WriteJpeg(jpeg, size)) {
+    const Taken taken = allowed ? WriteJpeg(jpeg, size) : Taken::Failed;
+    if (taken == Taken::Failed) {
         StopJpeg();
         return;
     }
+    if (taken == Taken::Dropped)
+        return; // the disk does not keep up: neither written nor counted
     ++m_jpeg.progress.count;
     if (m_jpeg.limits.type >= RecordLimits::Size)
         m_jpeg.progress.bytes += length;
@@ -527,9 +651,9 @@ void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size)
     ShowTexts();
 }
 
-void CaptureRecorder::UpdateMeasuredRate(int64_t now)
+void CaptureRecorder::UpdateMeasuredRate(int64_t now, int64_t pictures)
 {
-    ++m_aviSinceFileStart;
+    m_aviSinceFileStart += pictures;
     const int64_t fileElapsed = now - m_aviFileStartMs;
     const double rate = fileElapsed > 0 ? double(m_aviSinceFileStart) * 1000.0 /
                                               (double(m_avi.limits.interval) * double(fileElapsed))
@@ -538,33 +662,43 @@ void CaptureRecorder::UpdateMeasuredRate(int64_t now)
 }
 
 // Adds the picture to the file in progress and closes the file once it holds JpgNumInAvi
-// pictures. False when the recording had to stop.
-bool CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t size, int64_t now)
+// pictures. Failed when the recording had to stop.
+CaptureRecorder::Taken CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t size, int64_t now)
 {
     // A prefix that cannot name a file, or a write that failed already, stops the recording
     // now rather than after the file's last picture.
     if (!IsValidPrefix(m_avi.prefix)) {
-        if (m_writer.FrameCount() == 0)
+        if (AviPicturesInFile() == 0)
             Failed(m_avi, EINVAL, false);
         else
             CloseAviFile();
-        return false;
+        return Taken::Failed;
     }
     const float frameRate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
-    m_writer.AddFrame(jpeg, size, m_avi.folder, m_avi.prefix, frameRate);
-    if (m_writer.PendingError() != 0) {
-        CloseAviFile();
-        return false;
+    if (m_background) {
+        if (!m_background->AddAviFrame(jpeg, size, m_avi.folder, m_avi.prefix, frameRate,
+                                       m_avi.generation)) {
+            // Not in the file: the file's rate counts only the pictures it holds.
+            UpdateMeasuredRate(now, -1);
+            return Taken::Dropped;
+        }
+        ++m_aviQueuedInFile;
+    } else {
+        m_writer.AddFrame(jpeg, size, m_avi.folder, m_avi.prefix, frameRate);
+        if (m_writer.PendingError() != 0) {
+            CloseAviFile();
+            return Taken::Failed;
+        }
     }
     if (++m_aviInFile < m_jpgNumInAvi)
-        return true;
+        return Taken::Yes;
     if (CloseAviFile() != 0)
-        return false;
+        return Taken::Failed;
     ++m_aviFiles;
     m_aviInFile = 0;
     m_aviSinceFileStart = 0;
     m_aviFileStartMs = now;
-    return true;
+    return Taken::Yes;
 }
 
 void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
@@ -576,7 +710,7 @@ void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
     const int64_t now = m_clock();
     const int64_t elapsed = now - m_avi.progress.startMs;
     const auto length = int64_t(size);
-    UpdateMeasuredRate(now);
+    UpdateMeasuredRate(now, 1);
     bool allowed = false;
     if (!Admit(m_avi, length, elapsed, allowed))
         return;
@@ -586,10 +720,13 @@ void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
         return;
     }
     m_host.ShowIndicator(1, kIconAvi);
-    if (!AddToAvi(jpeg, size, now)) {
+    const Taken taken = AddToAvi(jpeg, size, now);
+    if (taken == Taken::Failed) {
         StopAvi();
         return;
     }
+    if (taken == Taken::Dropped)
+        return;
     if (m_avi.limits.type == RecordLimits::Number)
         ++m_avi.progress.count;
     else if (m_avi.limits.type == RecordLimits::Size)

@@ -11,15 +11,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tavlin
 {
 
+class BackgroundRecordWriter;
+struct RecordFailure;
 struct WriteFaults;
 
-// What the recorder needs of the control that drives it. All calls come on the control's
-// window thread, from inside the recorder's own calls.
+// What the recorder needs of the control that drives it. The calls come from inside the
+// recorder's own calls, on the thread that made them: the control's window thread, or (with
+// background writing) the thread that hands in a picture through RecordPictureInBackground.
 class CaptureRecorderHost
 {
 public:
@@ -53,7 +57,9 @@ struct PropertyResult {
 // missing. Recording failures never interrupt the pictures: the failed kind stops and a
 // warning follows through the host.
 //
-// Window thread only; not thread-safe.
+// The control's window thread drives it. With background writing on, the file work runs on a
+// writer thread of the recorder's own, and pictures may also come from another thread through
+// RecordPictureInBackground; every member takes the recorder's lock.
 class CaptureRecorder
 {
 public:
@@ -64,6 +70,8 @@ public:
 
     using ClockMs = std::function<int64_t()>;
     using StampFn = std::function<QString()>;
+    // Runs a call on the window thread, later (the control's mailbox).
+    using PostFn = std::function<void(std::function<void()>)>;
 
     // `clock` gives milliseconds of a monotonic clock and `stamp` the file time stamp; both
     // default to the real ones and are replaced by tests.
@@ -77,6 +85,21 @@ public:
     void RecordPicture(const uint8_t *jpeg, size_t size);
     void RecordAudio(const uint8_t *pcm, size_t size);
 
+    // Background writing: pictures are written, and files completed, by a writer thread with a
+    // bounded queue, in the order they come; while the disk does not keep up, pictures are
+    // dropped and counted (PicturesDropped) and the caller never waits for the disk. Failures
+    // reach `post` and are handled on the window thread with the same warnings as before.
+    // Off by default; a change while a recording runs takes effect once none runs.
+    void SetWriteInBackground(bool on, PostFn post);
+    bool WriteInBackground() const;
+    // Any thread: records the picture as RecordPicture does when background writing is in
+    // force, and returns true; false (nothing done) otherwise.
+    bool RecordPictureInBackground(const uint8_t *jpeg, size_t size);
+    uint64_t PicturesDropped() const;
+    // The control is about to go: the wait for the writer thread at destruction ends at most
+    // WriterThread::kCloseWait from now, however many controls wait one after the other.
+    void BeginClose();
+
     // Writes the current AVI file under its next name; 0 or the errno of the failure.
     int CloseAviFile();
     void StopJpeg();
@@ -86,7 +109,11 @@ public:
     // "Image Recording..." while recording.
     void StartFromDialog(bool jpeg, bool avi);
     void StopFromMenu();
-    bool IsRecording() const { return m_recording; }
+    bool IsRecording() const
+    {
+        const Lock lock(m_mutex);
+        return m_recording;
+    }
     QString RecordMenuText() const;
 
     // Writes `jpeg` unchanged to `fileName`, creating missing folders on the way. 0 on
@@ -95,54 +122,169 @@ public:
 
     // Properties. Limits in KBytes and seconds.
     PropertyResult SetDownload(bool on);
-    bool Download() const { return m_jpeg.on; }
+    bool Download() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.on;
+    }
     PropertyResult SetDownType(int type);
-    int DownType() const { return m_jpeg.limits.type; }
+    int DownType() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.limits.type;
+    }
     PropertyResult SetDownloadNum(int num);
-    int DownloadNum() const { return m_jpeg.limits.number; }
+    int DownloadNum() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.limits.number;
+    }
     PropertyResult SetDownloadSize(int kbytes);
-    int DownloadSize() const { return int(m_jpeg.limits.sizeBytes / 1024); }
+    int DownloadSize() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_jpeg.limits.sizeBytes / 1024);
+    }
     PropertyResult SetDownloadTime(int seconds);
-    int DownloadTime() const { return int(m_jpeg.limits.timeMs / 1000); }
+    int DownloadTime() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_jpeg.limits.timeMs / 1000);
+    }
     PropertyResult SetSaveIntervalNum(int n);
-    int SaveIntervalNum() const { return m_jpeg.limits.interval; }
-    void SetDownloadPath(const QString &path) { m_jpeg.folder = path; }
-    QString DownloadPath() const { return m_jpeg.folder; }
-    void SetDownloadPrefix(const QString &prefix) { m_jpeg.prefix = prefix; }
-    QString DownloadPrefix() const { return m_jpeg.prefix; }
+    int SaveIntervalNum() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.limits.interval;
+    }
+    void SetDownloadPath(const QString &path)
+    {
+        const Lock lock(m_mutex);
+        m_jpeg.folder = path;
+    }
+    QString DownloadPath() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.folder;
+    }
+    void SetDownloadPrefix(const QString &prefix)
+    {
+        const Lock lock(m_mutex);
+        m_jpeg.prefix = prefix;
+    }
+    QString DownloadPrefix() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.prefix;
+    }
 
     PropertyResult SetAvi(bool on);
-    bool Avi() const { return m_avi.on; }
+    bool Avi() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.on;
+    }
     PropertyResult SetDownAviType(int type);
-    int DownAviType() const { return m_avi.limits.type; }
+    int DownAviType() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.limits.type;
+    }
     PropertyResult SetAviDownNum(int num);
-    int AviDownNum() const { return m_avi.limits.number; }
+    int AviDownNum() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.limits.number;
+    }
     PropertyResult SetAviTotalSize(int kbytes);
-    int AviTotalSize() const { return int(m_avi.limits.sizeBytes / 1024); }
+    int AviTotalSize() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_avi.limits.sizeBytes / 1024);
+    }
     PropertyResult SetAviTotalTime(int seconds);
-    int AviTotalTime() const { return int(m_avi.limits.timeMs / 1000); }
+    int AviTotalTime() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_avi.limits.timeMs / 1000);
+    }
     PropertyResult SetAviFrame(int rate);
-    int AviFrame() const { return m_aviFrame; }
-    void SetAutoFrame(bool on) { m_autoFrame = on; }
-    bool AutoFrame() const { return m_autoFrame; }
+    int AviFrame() const
+    {
+        const Lock lock(m_mutex);
+        return m_aviFrame;
+    }
+    void SetAutoFrame(bool on)
+    {
+        const Lock lock(m_mutex);
+        m_autoFrame = on;
+    }
+    bool AutoFrame() const
+    {
+        const Lock lock(m_mutex);
+        return m_autoFrame;
+    }
     PropertyResult SetAviSaveIntervalNum(int n);
-    int AviSaveIntervalNum() const { return m_avi.limits.interval; }
+    int AviSaveIntervalNum() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.limits.interval;
+    }
     PropertyResult SetJpgNumInAvi(int n);
-    int JpgNumInAvi() const { return m_jpgNumInAvi; }
-    void SetAviPath(const QString &path) { m_avi.folder = path; }
-    QString AviPath() const { return m_avi.folder; }
-    void SetAviPre(const QString &prefix) { m_avi.prefix = prefix; }
-    QString AviPre() const { return m_avi.prefix; }
+    int JpgNumInAvi() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpgNumInAvi;
+    }
+    void SetAviPath(const QString &path)
+    {
+        const Lock lock(m_mutex);
+        m_avi.folder = path;
+    }
+    QString AviPath() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.folder;
+    }
+    void SetAviPre(const QString &prefix)
+    {
+        const Lock lock(m_mutex);
+        m_avi.prefix = prefix;
+    }
+    QString AviPre() const
+    {
+        const Lock lock(m_mutex);
+        return m_avi.prefix;
+    }
 
     // Progress, for the status and for tests.
-    int JpegCount() const { return m_jpeg.progress.count; }
-    int64_t JpegBytes() const { return m_jpeg.progress.bytes; }
-    int AviFilesCompleted() const { return m_aviFiles; }
-    float MeasuredRate() const { return m_measuredRate; }
+    int JpegCount() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.progress.count;
+    }
+    int64_t JpegBytes() const
+    {
+        const Lock lock(m_mutex);
+        return m_jpeg.progress.bytes;
+    }
+    int AviFilesCompleted() const
+    {
+        const Lock lock(m_mutex);
+        return m_aviFiles;
+    }
+    float MeasuredRate() const
+    {
+        const Lock lock(m_mutex);
+        return m_measuredRate;
+    }
 
+    // Applies to the background writer from the next time it is made (setting it while no
+    // recording runs makes it afresh).
     void SetWriteFaults(std::shared_ptr<WriteFaults> faults);
-    // Finished files still being copied to another file system, for tests.
-    bool WaitForMoves(std::chrono::milliseconds wait) { return m_writer.WaitForMoves(wait); }
+    // Finished files still being copied to another file system, and the writer thread's
+    // queue, for tests.
+    bool WaitForMoves(std::chrono::milliseconds wait);
 
     // True when `prefix` holds none of \ / : * ? " < > | (it must name a file in the folder).
     static bool IsValidPrefix(const QString &prefix);
@@ -160,16 +302,26 @@ private:
         QString folder;
         QString prefix;
         QString text; // progress text in the status pane
+        uint32_t generation = 0; // recordings started, so late failures find their own
     };
+    // What became of a picture handed to the files.
+    enum class Taken { Yes, Dropped, Failed };
+    using Lock = std::lock_guard<std::recursive_mutex>;
 
     void RecordJpeg(const uint8_t *jpeg, size_t size);
     void RecordAvi(const uint8_t *jpeg, size_t size);
     // Counts the picture against the kind's interval and limit: false when it is not to be
     // taken; `allowed` false when the limit is reached.
     static bool Admit(Kind &kind, int64_t length, int64_t elapsedMs, bool &allowed);
-    void UpdateMeasuredRate(int64_t now);
-    bool AddToAvi(const uint8_t *jpeg, size_t size, int64_t now);
-    bool WriteJpeg(const uint8_t *jpeg, size_t size);
+    // Counts `pictures` more (or fewer) since the file started, and the rate they make.
+    void UpdateMeasuredRate(int64_t now, int64_t pictures);
+    Taken AddToAvi(const uint8_t *jpeg, size_t size, int64_t now);
+    Taken WriteJpeg(const uint8_t *jpeg, size_t size);
+    void RecordPictureLocked(const uint8_t *jpeg, size_t size);
+    int AviPicturesInFile() const;
+    // Makes or drops the background writer as asked, when no recording runs.
+    void ApplyWriteMode();
+    void OnWriterFailure(const RecordFailure &failure);
     QString JpegText(int64_t elapsedMs) const;
     QString AviText(int64_t elapsedMs) const;
     void ResetAviCounters();
@@ -184,17 +336,13 @@ private:
     void ShowTexts();
     void SetRecording(bool on);
     Kind &Other(const Kind &kind) { return &kind == &m_jpeg ? m_avi : m_jpeg; }
-    // The folder for the next file: `folder`, or its sub-folder prefix k from file 5001 on.
-    // False when that sub-folder cannot be created.
-    static bool FolderFor(const QString &folder, const QString &prefix, int filesDone,
-                          QString &result);
 
+    mutable std::recursive_mutex m_mutex;
     CaptureRecorderHost &m_host;
     ClockMs m_clock;
     StampFn m_stamp;
     AviWriter m_writer;
     std::shared_ptr<WriteFaults> m_faults;
-    std::vector<uint8_t> m_jpegCopy;
 
     bool m_recording = false;
 
@@ -218,6 +366,15 @@ private:
     int64_t m_aviFileStartMs = 0;
     int64_t m_aviSinceFileStart = 0;
     float m_measuredRate = 1.0F;
+
+    bool m_wantBackground = false;
+    PostFn m_post;
+    std::unique_ptr<BackgroundRecordWriter> m_background;
+    std::shared_ptr<WriteFaults> m_backgroundFaults; // those m_background was made with
+    int m_aviQueuedInFile = 0; // pictures handed to m_background for the file in progress
+    std::chrono::steady_clock::time_point m_closeBy{};
+    // Lets a failure posted by the writer thread find out that the recorder is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace tavlin

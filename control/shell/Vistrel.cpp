@@ -47,6 +47,9 @@ Vistrel::Vistrel(QWidget *parent)
     m_session = std::make_unique<StreamSession>(*this);
     // Touches nothing of the control: an abandoned worker may still decode after it is gone.
     m_session->SetWorkerDecoderFactory([] { return std::make_unique<WorkerJpegDecoder>(); });
+    m_recording->SetMailbox(m_session->Mailbox());
+    connect(m_recording.get(), &VistrelRecording::ReportedFromWorker, this,
+            [this] { UpdateAudioRecording(); });
     SetupAudio();
     m_ui = std::make_unique<VistrelUi>(*this);
     CreateCommands();
@@ -305,7 +308,7 @@ void Vistrel::OnStatusBarFocusLost()
 // ---- the display steps --------------------------------------------------------------
 
 void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames,
-                          const WorkerDecodedFrame *decoded)
+                          const WorkerDecodedFrame *decoded, bool recorded)
 {
     if (m_windowAbsent.load() || m_grid.empty())
         return;
@@ -357,9 +360,11 @@ void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
     }
     ++m_pictureCounter;
     PublishDisplayTarget();
-    m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
-                                          static_cast<size_t>(jpeg.size()));
-    UpdateAudioRecording(); // the recorder may have stopped by itself
+    if (!recorded) {
+        m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
+                                              static_cast<size_t>(jpeg.size()));
+        UpdateAudioRecording(); // the recorder may have stopped by itself
+    }
     if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
         m_statusBar->SetPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
 }
@@ -503,6 +508,7 @@ VResult Vistrel::RequestStop()
 {
     m_cameraAudio->RequestStop();
     m_session->RequestStop();
+    m_recording->Recorder().BeginClose();
     return VResult::ok();
 }
 

@@ -120,6 +120,7 @@ public:
     void WorkerPutShowText(int32_t value) override;
     void WorkerStartGetTime() override;
     void WorkerStartCameraNameQuery() override;
+    bool WorkerRecordFrame(const std::vector<uint8_t> &jpeg) override;
     void StopAudio() override;
     void StartAudio() override;
 
@@ -141,8 +142,9 @@ public:
 
     // The display steps for one picture (also what the stream session's frames run through).
     // `decoded`: the stream worker's decode of it, shown when it still fits the pane.
+    // `recorded`: the recording has it already (the stream worker recorded it).
     void ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames,
-                     const WorkerDecodedFrame *decoded = nullptr);
+                     const WorkerDecodedFrame *decoded = nullptr, bool recorded = false);
 
     QSize sizeHint() const override;
 
@@ -269,6 +271,8 @@ private:
     bool m_decodeAtShownSize = false;
     bool m_decodeInBackground = false;
     bool m_fitOverlayText = false;
+    // WriteInBackground; the stream worker reads it.
+    std::atomic<bool> m_writeInBackground{false};
     QString m_exStatusText;
 
     // Session state reported to the window thread.

@@ -158,6 +158,17 @@ VResult Vistrel::put_RecordEveryPicture(int32_t on)
     return VResult::ok();
 }
 
+VISTREL_GET(WriteInBackground, m_writeInBackground.load() ? 1 : 0)
+
+VResult Vistrel::put_WriteInBackground(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return VResult::sFalse();
+    m_recording->SetWriteInBackground(on == 1);
+    m_writeInBackground.store(on == 1);
+    return VResult::ok();
+}
+
 VISTREL_GET(RecordWarningEvents, m_recording->WarningsAsEvents() ? 1 : 0)
 
 VResult Vistrel::put_RecordWarningEvents(int32_t on)

@@ -3,6 +3,7 @@
 // recording properties and SaveCurrentJpg, which the recorder keeps and checks.
 #include "VistrelRecording.h"
 
+#include "GuiMailbox.h"
 #include "PicturePane.h"
 #include "Vistrel.h"
 #include "VistrelStatusBar.h"
@@ -71,20 +72,81 @@ QImage VistrelRecording::IndicatorIcon(int icon)
     return image;
 }
 
+void VistrelRecording::SetMailbox(std::shared_ptr<GuiMailbox> mailbox)
+{
+    m_mailbox = std::move(mailbox);
+}
+
+void VistrelRecording::SetWriteInBackground(bool on)
+{
+    // The mailbox is shared: a failure the writer finds after the control has gone is dropped
+    // with the closed mailbox.
+    CaptureRecorder::PostFn post;
+    if (on && m_mailbox)
+        post = [mailbox = m_mailbox](std::function<void()> call) {
+            mailbox->Post(std::move(call));
+        };
+    m_recorder.SetWriteInBackground(on, std::move(post));
+}
+
+template <typename F> void VistrelRecording::Defer(F &&keep)
+{
+    std::lock_guard lock(m_fromWorkerMutex);
+    keep(m_fromWorker);
+    if (m_showPosted || !m_mailbox)
+        return;
+    m_showPosted = true;
+    // The mailbox is closed before this object goes, and drops the call then.
+    m_mailbox->Post([this] { ShowFromWorker(); });
+}
+
+void VistrelRecording::ShowFromWorker()
+{
+    FromWorker shown;
+    {
+        std::lock_guard lock(m_fromWorkerMutex);
+        shown = std::exchange(m_fromWorker, {});
+        m_showPosted = false;
+    }
+    if (shown.status)
+        ShowRecordStatus(*shown.status);
+    for (int slot = 0; slot < 2; ++slot) {
+        if (shown.indicators[slot])
+            ShowIndicator(slot, *shown.indicators[slot]);
+    }
+    if (shown.menuText)
+        SetRecordMenuText(*shown.menuText);
+    for (const auto &[caption, text] : shown.warnings)
+        PostWarning(caption, text);
+    emit ReportedFromWorker();
+}
+
 void VistrelRecording::ShowRecordStatus(const QString &text)
 {
+    if (!OnWindowThread()) {
+        Defer([&](FromWorker &w) { w.status = text; });
+        return;
+    }
     if (VistrelStatusBar *bar = m_control.StatusBar())
         bar->SetPaneText(VistrelStatusBar::Misc, text);
 }
 
 void VistrelRecording::ShowIndicator(int slot, int icon)
 {
+    if (!OnWindowThread()) {
+        Defer([&](FromWorker &w) { w.indicators[slot == 0 ? 0 : 1] = icon; });
+        return;
+    }
     if (PicturePane *pane = m_control.Pane(m_control.CurrentPane()))
         pane->SetIndicator(slot, IndicatorIcon(icon), true);
 }
 
 void VistrelRecording::SetRecordMenuText(const QString &text)
 {
+    if (!OnWindowThread()) {
+        Defer([&](FromWorker &w) { w.menuText = text; });
+        return;
+    }
     m_menuText = text;
     emit RecordMenuTextChanged(text);
 }
@@ -95,6 +157,10 @@ void VistrelRecording::PostWarning(const QString &caption, const QString &text)
     // the picture that caused the failure.
     if (caption.isEmpty() || text.isEmpty())
         return;
+    if (!OnWindowThread()) {
+        Defer([&](FromWorker &w) { w.warnings.emplace_back(caption, text); });
+        return;
+    }
     if (m_warningsAsEvents) {
         m_control.PostRecordWarning(caption, text); // fired from the control's queue
         return;

@@ -8,6 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QWidget;
@@ -15,11 +19,14 @@ class QWidget;
 namespace tavlin
 {
 
+class GuiMailbox;
 class Vistrel;
 
 // The control's side of capture recording: owns the recorder and shows what it reports on the
 // control (status pane "Misc", indicator icons of the newest pane, the menu text) and its
-// warnings as message boxes once the picture that caused them has been handled.
+// warnings as message boxes once the picture that caused them has been handled. What the
+// recorder reports from the stream worker (background writing) is kept and shown by one queued
+// call on the window thread, however many pictures it covers.
 class VistrelRecording : public QObject, public CaptureRecorderHost
 {
     Q_OBJECT
@@ -31,6 +38,12 @@ public:
         std::function<void(QWidget *owner, const QString &caption, const QString &text)>;
 
     explicit VistrelRecording(Vistrel &control);
+
+    // The control's queue to its window thread, for what the recorder reports from elsewhere
+    // and for its writer's failures.
+    void SetMailbox(std::shared_ptr<GuiMailbox> mailbox);
+    // WriteInBackground.
+    void SetWriteInBackground(bool on);
 
     CaptureRecorder &Recorder() { return m_recorder; }
     const CaptureRecorder &Recorder() const { return m_recorder; }
@@ -51,9 +64,23 @@ public:
 
 signals:
     void RecordMenuTextChanged(const QString &text);
+    // What the recorder reported from another thread has been shown (it may have stopped).
+    void ReportedFromWorker();
 
 private:
+    // What the recorder reported off the window thread, not yet shown.
+    struct FromWorker {
+        std::optional<QString> status;
+        std::optional<int> indicators[2];
+        std::optional<QString> menuText;
+        std::vector<std::pair<QString, QString>> warnings;
+    };
+
     void ShowPendingWarnings();
+    bool OnWindowThread() const { return std::this_thread::get_id() == m_windowThread; }
+    // Keeps a report for the window thread, and asks it once to show what it has.
+    template <typename F> void Defer(F &&keep);
+    void ShowFromWorker();
 
     Vistrel &m_control;
     CaptureRecorder m_recorder;
@@ -65,6 +92,12 @@ private:
         QString text;
     };
     std::vector<Warning> m_pending;
+
+    const std::thread::id m_windowThread = std::this_thread::get_id();
+    std::shared_ptr<GuiMailbox> m_mailbox;
+    std::mutex m_fromWorkerMutex;
+    FromWorker m_fromWorker;   // guarded by m_fromWorkerMutex
+    bool m_showPosted = false; // guarded by m_fromWorkerMutex
 };
 
 } // namespace tavlin

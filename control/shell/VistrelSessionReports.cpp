@@ -32,7 +32,7 @@ void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stat
 {
     ShowPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
                            static_cast<qsizetype>(jpeg.size())),
-                stats.frameRateX100, stats.shownFrames);
+                stats.frameRateX100, stats.shownFrames, nullptr, stats.recorded);
 }
 
 void Vistrel::ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats,
@@ -40,7 +40,7 @@ void Vistrel::ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStat
 {
     ShowPicture(QByteArray(reinterpret_cast<const char *>(jpeg.data()),
                            static_cast<qsizetype>(jpeg.size())),
-                stats.frameRateX100, stats.shownFrames, &decoded);
+                stats.frameRateX100, stats.shownFrames, &decoded, stats.recorded);
 }
 
 void Vistrel::RecordFrame(const std::vector<uint8_t> &jpeg)
@@ -50,6 +50,15 @@ void Vistrel::RecordFrame(const std::vector<uint8_t> &jpeg)
         return;
     m_recording->Recorder().RecordPicture(jpeg.data(), jpeg.size());
     UpdateAudioRecording(); // the recorder may have stopped by itself
+}
+
+bool Vistrel::WorkerRecordFrame(const std::vector<uint8_t> &jpeg)
+{
+    // Stream worker thread: only the recorder, under its own lock, and only while its files are
+    // written in the background (the window thread is not needed for any of it).
+    if (!m_writeInBackground.load() || m_windowAbsent.load())
+        return false;
+    return m_recording->Recorder().RecordPictureInBackground(jpeg.data(), jpeg.size());
 }
 
 void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)

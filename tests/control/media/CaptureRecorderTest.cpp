@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -80,11 +82,34 @@ protected:
             m_recorder->RecordPicture(jpeg.data(), jpeg.size());
         }
     }
+    // Background writing, with this test's thread as the window thread: what the writer
+    // thread posts waits for Settle().
+    void WriteInBackground()
+    {
+        m_recorder->SetWriteInBackground(true, [this](std::function<void()> call) {
+            std::lock_guard lock(m_postedMutex);
+            m_posted.push_back(std::move(call));
+        });
+    }
+    // The writer has done what it was given, and the window thread has handled its reports.
+    void Settle()
+    {
+        ASSERT_TRUE(m_recorder->WaitForMoves(std::chrono::seconds(10)));
+        std::vector<std::function<void()>> posted;
+        {
+            std::lock_guard lock(m_postedMutex);
+            posted.swap(m_posted);
+        }
+        for (auto &call : posted)
+            call();
+    }
 
     QTemporaryDir m_dir;
     FakeHost m_host;
     int64_t m_nowMs = 1000;
     int m_stamps = 0;
+    std::mutex m_postedMutex;
+    std::vector<std::function<void()>> m_posted;
     std::unique_ptr<CaptureRecorder> m_recorder;
 };
 
@@ -331,22 +356,27 @@ struct FullCase {
     bool leftForRecovery;      // an unfinished file waits for space to come back
 };
 
+// Each case on the window thread and with background writing, which must end the same way.
 class CaptureRecorderDiskFull : public CaptureRecorderTest,
-                                public testing::WithParamInterface<FullCase>
+                                public testing::WithParamInterface<std::tuple<FullCase, bool>>
 {
 };
 
 TEST_P(CaptureRecorderDiskFull, failed_write_warns_and_stops_that_kind)
 {
-    const FullCase c = GetParam();
+    const auto &[c, background] = GetParam();
     auto faults = std::make_shared<WriteFaults>();
     faults->failFromWrite = c.failFromWrite;
     faults->failWrites = c.failWrites;
     m_recorder->SetWriteFaults(faults);
+    if (background)
+        WriteInBackground();
     ASSERT_TRUE(m_recorder->SetJpgNumInAvi(2).ok);
     m_recorder->SetDownload(!c.avi);
     m_recorder->SetAvi(c.avi);
     Feed(EncodeJpeg(320, 240), 8);
+    if (background)
+        Settle();
 
     ASSERT_EQ(m_host.warnings.size(), 1U);
     EXPECT_EQ(m_host.warnings[0].first, QStringLiteral("Save file error"));
@@ -382,11 +412,16 @@ INSTANTIATE_TEST_SUITE_P(
     CaptureRecorder, CaptureRecorderDiskFull,
     // An AVI file of two pictures takes five writes: its companion, two pictures, index,
     // headers.
-    testing::Values(FullCase{"jpeg_third_write", false, 3, 0, {}, false},
-                    FullCase{"avi_first_picture", true, 2, 0, {}, false},
-                    FullCase{"avi_second_file_second_picture", true, 8, 1, {2, 1}, false},
-                    FullCase{"avi_second_file_headers", true, 10, 0, {2}, true}),
-    [](const testing::TestParamInfo<FullCase> &row) { return row.param.name; });
+    testing::Combine(
+        testing::Values(FullCase{"jpeg_third_write", false, 3, 0, {}, false},
+                        FullCase{"avi_first_picture", true, 2, 0, {}, false},
+                        FullCase{"avi_second_file_second_picture", true, 8, 1, {2, 1}, false},
+                        FullCase{"avi_second_file_headers", true, 10, 0, {2}, true}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<FullCase, bool>> &row) {
+        return std::string(std::get<0>(row.param).name) +
+               (std::get<1>(row.param) ? "_in_background" : "");
+    });
 
 // The same on a real, small file system: needs root to mount one.
 class CaptureRecorderRealDiskFull : public CaptureRecorderTest

@@ -242,6 +242,7 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(tavlin::findVistrelMember(u"RequestStop")->dispid, 81);
     EXPECT_EQ(tavlin::findVistrelMember(u"DecodeInBackground")->dispid, 82);
     EXPECT_EQ(tavlin::findVistrelMember(u"RecordEveryPicture")->dispid, 83);
+    EXPECT_EQ(tavlin::findVistrelMember(u"WriteInBackground")->dispid, 84);
     EXPECT_EQ(tavlin::findVistrelMember(u"RecordWarningEvents")->dispid, 85);
     EXPECT_EQ(tavlin::findVistrelMember(u"FitOverlayText")->dispid, 86);
     EXPECT_EQ(members.back().dispid, 86);

@@ -2,6 +2,8 @@
 // What an AVI recording of a 30 pictures/s camera holds, with RecordEveryPicture and without,
 // read back by ffprobe and by walking the file's picture chunks.
 #include "CameraFixture.h"
+#include "CaptureRecorder.h"
+#include "RecordedAvi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,48 +58,12 @@ AviProbe ProbeAvi(const QString &path)
     return result;
 }
 
-// The pictures of the file's movi list, in file order.
-QList<QByteArray> AviPictures(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray avi = file.readAll();
-    QList<QByteArray> pictures;
-    const auto u32 = [&](qsizetype at) {
-        return uint32_t(uint8_t(avi[at])) | uint32_t(uint8_t(avi[at + 1])) << 8 |
-               uint32_t(uint8_t(avi[at + 2])) << 16 | uint32_t(uint8_t(avi[at + 3])) << 24;
-    };
-    for (qsizetype at = 2048; at + 8 <= avi.size();) {
-        const QByteArray id = avi.mid(at, 4);
-        const qsizetype length = u32(at + 4);
-        if (id != "00db" && id != "01wb")
-            break;
-        if (id == "00db")
-            pictures.push_back(avi.mid(at + 8, length));
-        at += 8 + length + (id == "00db" ? length % 2 : 0);
-    }
-    return pictures;
-}
-
 struct Case {
     const char *name;
     int recordEveryPicture;
+    int writeInBackground;
     double picturesPerSecond; // held per second of wall time, and the written rate
 };
-
-// The number the simulated camera writes into each picture's APP1 segment ("VXSIM\0" and 8
-// bytes, big-endian); -1 when it is missing.
-int64_t SequenceOf(const QByteArray &jpeg)
-{
-    const qsizetype at = jpeg.left(64).indexOf(QByteArray("VXSIM\0", 6));
-    if (at < 0 || jpeg.size() < at + 14)
-        return -1;
-    uint64_t sequence = 0;
-    for (int i = 0; i < 8; ++i)
-        sequence = sequence << 8 | uint8_t(jpeg.at(at + 6 + i));
-    return int64_t(sequence);
-}
 
 // A camera sending kRate numbered pictures a second with its sound, and a control recording
 // it while ShowIntervalTime 60 (the default) paces the display.
@@ -147,6 +113,9 @@ TEST_P(VistrelRecordEveryPicture, the_file_holds_the_pictures_of_each_second_wit
     if (c.recordEveryPicture != 0) { // off unless the host asks
         ASSERT_EQ(control->put_RecordEveryPicture(c.recordEveryPicture), VResult::ok());
     }
+    if (c.writeInBackground != 0) {
+        ASSERT_EQ(control->put_WriteInBackground(c.writeInBackground), VResult::ok());
+    }
     connectAs(2);
     ASSERT_TRUE(picturesShown());
     ASSERT_EQ(control->put_Audio(1), VResult::ok());
@@ -161,6 +130,7 @@ TEST_P(VistrelRecordEveryPicture, the_file_holds_the_pictures_of_each_second_wit
     const auto sent = double(camera->picturesSent() - sentBefore);
     ASSERT_EQ(control->put_Avi(0), VResult::ok());
     const double seconds = double(wall.elapsed()) / 1000.0;
+    ASSERT_TRUE(control->Recorder().WaitForMoves(std::chrono::seconds(10)));
 
     const QStringList avis = QDir(work.path()).entryList({QStringLiteral("*.avi")}, QDir::Files);
     ASSERT_EQ(avis.size(), 1);
@@ -183,14 +153,15 @@ TEST_P(VistrelRecordEveryPicture, the_file_holds_the_pictures_of_each_second_wit
         previous = sequence;
     }
     EXPECT_EQ(control->Session().FramesNotRecorded(), 0U);
+    EXPECT_EQ(control->Recorder().PicturesDropped(), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Avi, VistrelRecordEveryPicture,
-                         ::testing::Values(Case{"every_picture", 1, kRate},
-                                           Case{"shown_pictures_only", 0, kRate / 2.0}),
-                         [](const ::testing::TestParamInfo<Case> &row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Avi, VistrelRecordEveryPicture,
+    ::testing::Values(Case{"every_picture", 1, 0, kRate},
+                      Case{"shown_pictures_only", 0, 0, kRate / 2.0},
+                      Case{"every_picture_written_in_background", 1, 1, kRate}),
+    [](const ::testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 // A control that is not on screen records every picture as JPEG files and decodes none.
 TEST(VistrelRecordEveryPictureHidden, records_every_picture_and_decodes_none)
@@ -255,7 +226,9 @@ TEST_P(VistrelRecordingOptIn, is_off_until_the_host_asks_and_takes_only_zero_or_
 INSTANTIATE_TEST_SUITE_P(
     Members, VistrelRecordingOptIn,
     ::testing::Values(OptIn{"RecordEveryPicture", &tavlin::Vistrel::get_RecordEveryPicture,
-                            &tavlin::Vistrel::put_RecordEveryPicture}),
+                            &tavlin::Vistrel::put_RecordEveryPicture},
+                      OptIn{"WriteInBackground", &tavlin::Vistrel::get_WriteInBackground,
+                            &tavlin::Vistrel::put_WriteInBackground}),
     [](const ::testing::TestParamInfo<OptIn> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -140,6 +140,8 @@ void Viewer::initialiseControl(IVistrel *control)
     control->put_FitOverlayText(1);
     // A recording holds every picture the camera sends, not only the ones the pane shows.
     control->put_RecordEveryPicture(1);
+    // A slow or hung recording disk holds up the control's writer thread, never the window.
+    control->put_WriteInBackground(1);
     m_sink = std::make_unique<EventSink>(m_uid);
     if (!control->Advise(m_sink.get(), &m_sinkCookie).isOk()) {
         qCWarning(lcCameras) << "viewer" << Num() << "cannot receive the control's events";

@@ -11,7 +11,7 @@
 //
 // Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
 //            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
-//            [--shown-size] [--background] [--spread]
+//            [--shown-size] [--background] [--spread] [--record DIR]
 //   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
 //   --layout 16     every control in a 4 x 4 grid of 320 x 240 panes (the default)
 //   --layout 4      the first four in a 2 x 2 grid of 640 x 480 panes, the others hidden, as the
@@ -21,6 +21,11 @@
 //   --background    DecodeInBackground on
 //   --spread        the feeders' cameras keep clocks of their own: camera i sends i/N of an
 //                   interval after camera 0, instead of all sixteen sending at the same moment
+//   --record DIR    every control records every picture into AVI files in DIR while measured,
+//                   as the station's viewers do (RecordEveryPicture, WriteInBackground)
+//
+// It also reports the window thread's longest stall: the longest gap between two runs of a
+// 10 ms timer on it, less the 10 ms.
 
 #include "FrameRenderer.h"
 #include "PicturePane.h"
@@ -33,6 +38,8 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QTimer>
+
+#include "CaptureRecorder.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -361,6 +368,22 @@ private:
     int64_t m_lastSeq = -1;
 };
 
+// Pictures in the AVI files of a folder, from each file's main header (dwTotalFrames).
+uint64_t picturesInAvis(const QString &folder)
+{
+    uint64_t total = 0;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files)) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray head = file.read(52);
+        if (head.size() == 52)
+            total += uint8_t(head[48]) | uint8_t(head[49]) << 8 | uint8_t(head[50]) << 16 |
+                     uint32_t(uint8_t(head[51])) << 24;
+    }
+    return total;
+}
+
 double percentile(std::vector<int64_t> v, double p)
 {
     if (v.empty())
@@ -387,6 +410,7 @@ int main(int argc, char **argv)
     bool background = false;
     bool spread = false;
     QString folder;
+    QString recordFolder;
     QString login = QStringLiteral("admin:admin");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -419,6 +443,8 @@ int main(int argc, char **argv)
             basePort = v;
         else if (option == QLatin1String("--login"))
             login = value;
+        else if (option == QLatin1String("--record"))
+            recordFolder = value;
         else if (option == QLatin1String("--layout") && (v == 16 || v == 4 || v == 0))
             layout = v;
         else {
@@ -483,6 +509,12 @@ int main(int argc, char **argv)
         control->put_ShowIntervalTime(interval);
         control->put_DecodeAtShownSize(shownSize ? 1 : 0);
         control->put_DecodeInBackground(background ? 1 : 0);
+        if (!recordFolder.isEmpty()) {
+            control->put_RecordEveryPicture(1);
+            control->put_WriteInBackground(1);
+            control->put_AviPath(recordFolder);
+            control->put_AviPre(QStringLiteral("cam%1").arg(i + 1));
+        }
         if (basePort != 0) {
             control->put_URL(QStringLiteral("http://%1@127.0.0.1:%2").arg(login).arg(basePort + i));
             continue;
@@ -533,11 +565,38 @@ int main(int argc, char **argv)
         }
         return s;
     };
+    // The window thread's stalls: how late a 10 ms timer comes at worst.
+    QElapsedTimer sinceTick;
+    int64_t longestGapNs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGapNs = std::max<int64_t>(longestGapNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    for (tavlin::Vistrel *c : controls) {
+        if (!recordFolder.isEmpty())
+            c->put_Avi(1);
+    }
     measuring = true;
+    sinceTick.start();
+    ticker.start();
     const Snapshot a = snapshot();
     runFor(seconds * 1000);
     const Snapshot b = snapshot();
+    ticker.stop();
     measuring = false;
+    uint64_t recorded = 0;
+    uint64_t recordDropped = 0;
+    if (!recordFolder.isEmpty()) {
+        for (tavlin::Vistrel *c : controls) {
+            c->put_Avi(0);
+            c->Recorder().WaitForMoves(std::chrono::seconds(30));
+            recordDropped += c->Recorder().PicturesDropped();
+        }
+        recorded = picturesInAvis(recordFolder);
+    }
 
     const double wallS = static_cast<double>(b.wall - a.wall) / 1e9;
     const double controlCpuS =
@@ -584,6 +643,12 @@ int main(int argc, char **argv)
     std::printf("| Last byte sent to first paint: median / 99 %% / max | %.1f / %.1f / %.1f ms "
                 "(%zu pictures) |\n",
                 percentile(all, 0.5), percentile(all, 0.99), percentile(all, 1.0), all.size());
+    std::printf("| Window thread's longest stall | %.1f ms |\n",
+                std::max<double>(0, static_cast<double>(longestGapNs) / 1e6 - 10.0));
+    if (!recordFolder.isEmpty())
+        std::printf("| Pictures recorded per camera (AVI, every picture) | %.2f /s, %llu dropped |\n",
+                    static_cast<double>(recorded) / wallS / cameras,
+                    static_cast<unsigned long long>(recordDropped));
 
     for (tavlin::Vistrel *c : controls)
         c->put_URL(QString());

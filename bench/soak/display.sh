@@ -10,7 +10,9 @@ start_xvfb() {
     for _ in $(seq 20); do
         display=$((200 + RANDOM % 700))
         [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >>"$1/xvfb.log" 2>&1 &
+        # -noreset: the station killed with -9 is the server's last client, and a server that
+        # resets then refuses the station started right after it.
+        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >>"$1/xvfb.log" 2>&1 &
         xvfb=$!
         for _ in $(seq 50); do
             # A socket file may be a stale one: only an answer shows the server is ours.

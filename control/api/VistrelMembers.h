@@ -192,6 +192,10 @@ VISTREL_PROPERTY(RecordWarningEvents, 85, int32_t, on)
 // 1: an overlay text wider than its pane is drawn smaller, keeping its proportions, so that all
 // of it shows in the pane. 0 (default): the text keeps its size and the pane's edge cuts it.
 VISTREL_PROPERTY(FitOverlayText, 86, int32_t, on)
+// The pictures this control has received from its camera since it was created, counted whether
+// or not a pane shows them and wrapping from 2147483647 to 0. A host that compares two readings
+// learns whether pictures still arrive, without an event for every picture.
+VISTREL_METHOD(GetPicturesReceived, 87, (int32_t *count))
 
 // clang-format on
 

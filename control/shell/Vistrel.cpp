@@ -499,6 +499,14 @@ VResult Vistrel::GetExStatus(int32_t choice, int32_t *value)
     return VResult::ok();
 }
 
+VResult Vistrel::GetPicturesReceived(int32_t *count)
+{
+    if (count == nullptr)
+        return VResult::error(QStringLiteral("Invalid pointer"));
+    *count = static_cast<int32_t>(m_picturesReceived & 0x7FFFFFFFu);
+    return VResult::ok();
+}
+
 VResult Vistrel::DelMenu(int32_t menu, int32_t submenu)
 {
     return m_ui->Menu().DelMenu(menu, submenu) ? VResult::ok() : VResult::sFalse();

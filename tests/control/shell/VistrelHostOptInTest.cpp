@@ -183,6 +183,30 @@ TEST_F(VistrelHostOptIn, a_control_asked_to_stop_connects_afresh_on_the_next_url
     EXPECT_TRUE(pumpUntil([&] { return control->PicturesReceived() > before + 3; }));
 }
 
+// A host watching for a camera that stopped sending compares two readings of the count.
+TEST_F(VistrelHostOptIn, the_received_picture_count_grows_only_while_pictures_arrive)
+{
+    startCamera();
+    makeControl();
+    connectAs(2);
+    ASSERT_TRUE(picturesShown());
+    const auto received = [this] {
+        int32_t count = -1;
+        EXPECT_EQ(control->GetPicturesReceived(&count), tavlin::VResult::ok());
+        return count;
+    };
+    const int32_t first = received();
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(pumpUntil([&] { return received() > first; }));
+
+    control->RequestStop();
+    ASSERT_TRUE(pumpUntil([&] { return control->Session().LastWorkerResult() == 0; }));
+    const int32_t stopped = received();
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(received(), stopped);
+    EXPECT_EQ(control->GetPicturesReceived(nullptr).code(), tavlin::VResult::Code::Error);
+}
+
 // The host escapes every character that would end the user part or the authority early.
 TEST_F(VistrelHostOptIn, percent_encoded_credentials_log_in)
 {

@@ -245,7 +245,8 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(tavlin::findVistrelMember(u"WriteInBackground")->dispid, 84);
     EXPECT_EQ(tavlin::findVistrelMember(u"RecordWarningEvents")->dispid, 85);
     EXPECT_EQ(tavlin::findVistrelMember(u"FitOverlayText")->dispid, 86);
-    EXPECT_EQ(members.back().dispid, 86);
+    EXPECT_EQ(tavlin::findVistrelMember(u"GetPicturesReceived")->dispid, 87);
+    EXPECT_EQ(members.back().dispid, 87);
     // Put-only and method members carry only what they offer.
     const tavlin::VistrelMember *camHeight = tavlin::findVistrelMember(u"CamHeight");
     EXPECT_TRUE(camHeight->put && !camHeight->get && !camHeight->call);

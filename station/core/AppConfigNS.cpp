@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -400,6 +401,11 @@ bool readAppSection(const IniFile &document, AppConfig &config)
         return false;
     config.MaxNumEvent = qint16(events);
     config.ContRec = document.integer(kApp, QStringLiteral("CONTINUOUS_RECORDING"), 0) != 0;
+    // Newer than the other keys: a file without it reads with the default, and a value edited
+    // out of range by hand is brought within it rather than refusing the whole file.
+    const qint64 lostSec = document.integer(kApp, QStringLiteral("CAMERA_LOST_AFTER"), 30);
+    config.CameraLostSec = qint32(
+        std::clamp<qint64>(lostSec, AppConfig::kCameraLostMinSec, AppConfig::kCameraLostMaxSec));
     return true;
 }
 
@@ -415,6 +421,7 @@ void writeAppSection(const AppConfig &config, IniFile &document)
     document.setInteger(kApp, QStringLiteral("MAX_NUM_OF_EVENT"), config.MaxNumEvent);
     document.setText(kApp, QStringLiteral("CONTINUOUS_RECORDING"),
                      config.ContRec ? QStringLiteral("1") : QStringLiteral("0"));
+    document.setInteger(kApp, QStringLiteral("CAMERA_LOST_AFTER"), config.CameraLostSec);
 }
 
 bool isUnreadable(const QString &fileName)

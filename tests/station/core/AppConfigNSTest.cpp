@@ -73,6 +73,7 @@ struct AppSectionCase {
     qint16 viewerLayout;
     bool contRec;
     qint16 maxNumEvent;
+    qint32 cameraLostSec = 30;
 };
 
 std::ostream &operator<<(std::ostream &os, const AppSectionCase &c)
@@ -93,6 +94,7 @@ TEST_P(AppSectionRead, reads_values_with_file_defaults)
     EXPECT_EQ(config.InitViewerLayoutType, c.viewerLayout);
     EXPECT_EQ(config.ContRec, c.contRec);
     EXPECT_EQ(config.MaxNumEvent, c.maxNumEvent);
+    EXPECT_EQ(config.CameraLostSec, c.cameraLostSec);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         AppSectionCase{"leading_digits_only", "VIEWER_LAYOUT= 9x\nMAX_NUM_OF_EVENT=abc\n", 9, false,
                        0},
         AppSectionCase{"names_ignore_case", "[app]\nviewer_layout=4\n", 4, false, 100},
-        AppSectionCase{"layout_five_loads_as_five", "VIEWER_LAYOUT=5\n", 5, false, 100}),
+        AppSectionCase{"layout_five_loads_as_five", "VIEWER_LAYOUT=5\n", 5, false, 100},
+        AppSectionCase{"camera_lost_after_read", "CAMERA_LOST_AFTER=90\n", 16, false, 100, 90},
+        AppSectionCase{"camera_lost_after_below_range_is_raised", "CAMERA_LOST_AFTER=1\n", 16,
+                       false, 100, 5},
+        AppSectionCase{"camera_lost_after_above_range_is_lowered",
+                       "CAMERA_LOST_AFTER=99999999999\n", 16, false, 100, 3600}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(AppConfigNSTest, a_text_cut_to_its_buffer_reads_back_the_same_after_a_save)
@@ -202,7 +209,7 @@ TEST_F(AppConfigNSTest, plain_export_writes_app_keys_in_order_and_keeps_other_se
     EXPECT_EQ(QByteArray(text.chars(), qsizetype(text.size())).trimmed(),
               QByteArray("[App]\nNAME=Varnex\nVER=1.0.0\nVIEWER_LAYOUT=16\nPANEL_LAYOUT=default\n"
                          "FREE_SPACE_ALERT_PERCENT=0\nFREE_SPACE_ALERT_SIZE=100\n"
-                         "MAX_NUM_OF_EVENT=100\nCONTINUOUS_RECORDING=1"));
+                         "MAX_NUM_OF_EVENT=100\nCONTINUOUS_RECORDING=1\nCAMERA_LOST_AFTER=30"));
 }
 
 TEST_F(AppConfigNSTest, large_encrypted_configuration_round_trips_without_plain_files)

@@ -2,9 +2,12 @@
 #include "CameraEvents.h"
 
 #include "AppEventNS.h"
+#include "Authority.h"
 #include "Camera.h"
 #include "CameraNS.h"
 #include "LangStrNS.h"
+#include "Logger.h"
+#include "User.h"
 
 CameraEvents &CameraEvents::instance()
 {
@@ -37,6 +40,62 @@ void CameraEvents::handleStatus(int index, int value)
 {
     if (value == 1)
         emit cameraOpened(index);
+}
+
+namespace
+{
+
+constexpr qint16 kLostText = 90;
+constexpr qint16 kBackText = 91;
+
+QString cameraText(int cameraNum, qint16 number, const char *fallback)
+{
+    QString word = LangStrNS::getString(number);
+    // A language file older than these texts still names what happened.
+    if (word.isEmpty())
+        word = QString::fromLatin1(fallback);
+    return LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
+           QLatin1Char(' ') + word;
+}
+
+// The access log names whoever is logged in when the station notices it.
+void logLine(const QString &text)
+{
+    const UserNS::UserPtr user = Authority::currentUser();
+    Logger::log(user ? user->LoginID() : QString(), text);
+}
+
+} // namespace
+
+QString CameraEvents::lostText(int cameraNum)
+{
+    return cameraText(cameraNum, kLostText, "lost");
+}
+
+QString CameraEvents::backText(int cameraNum)
+{
+    return cameraText(cameraNum, kBackText, "back");
+}
+
+void CameraEvents::handleCameraLost(int index)
+{
+    const QString text = lostText(index + 1);
+    const std::shared_ptr<AppEvent> event = AppEventNS::addEvent(text);
+    logLine(text);
+    emit cameraLost(index, event);
+}
+
+void CameraEvents::handleCameraBack(int index)
+{
+    const QString text = backText(index + 1);
+    const std::shared_ptr<AppEvent> event = AppEventNS::addEvent(text);
+    logLine(text);
+    emit cameraBack(index, event);
+}
+
+void CameraEvents::handleCameraUnwatched(int index)
+{
+    emit cameraBack(index, nullptr);
 }
 
 void CameraEvents::handleClickImage(int index, int x, int y)

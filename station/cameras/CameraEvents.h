@@ -33,6 +33,17 @@ public:
     // windows. The text's line breaks become blanks in the list.
     void handleRecordWarning(int index, const QString &caption, const QString &text);
 
+    // A connected camera sent no picture for the set time (CameraLostWatch): "Camera 5 lost"
+    // goes into the event list and the access log, then cameraLost tells the windows.
+    void handleCameraLost(int index);
+    // Its pictures came back: "Camera 5 back", in the event list and the access log.
+    void handleCameraBack(int index);
+    // A lost camera was taken off (disconnected, its address removed): only its mark goes.
+    void handleCameraUnwatched(int index);
+    // "Camera 5 lost" and "Camera 5 back": short texts 1S and 90S or 91S.
+    static QString lostText(int cameraNum);
+    static QString backText(int cameraNum);
+
     // "Camera 5: Save file error - Can't save avi file to disk! ...".
     static QString recordWarningText(int cameraNum, const QString &caption, const QString &text);
 
@@ -41,6 +52,9 @@ signals:
     void recordWarning(int index, const QString &caption, const QString &text,
                        const std::shared_ptr<AppEvent> &event);
     void cameraOpened(int index);
+    void cameraLost(int index, const std::shared_ptr<AppEvent> &event);
+    // event is null when the camera was only taken off, not seen again.
+    void cameraBack(int index, const std::shared_ptr<AppEvent> &event);
     void imageClicked(int index, int x, int y);
     // A free-space alarm was added to the event list: show it and beep.
     void storageAlarm(const std::shared_ptr<AppEvent> &event);

@@ -312,6 +312,15 @@ void Viewer::setShownAlone(bool alone)
         control->put_ShowIntervalTime(interval);
 }
 
+std::optional<qint32> Viewer::picturesReceived() const
+{
+    int32_t count = 0;
+    IVistrel *control = RealObject();
+    if (control == nullptr || !control->GetPicturesReceived(&count).isOk())
+        return std::nullopt;
+    return count;
+}
+
 bool Viewer::connect()
 {
     IVistrel *control = RealObject();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Camera;
 namespace tavlin
@@ -86,6 +87,10 @@ public:
 
     static constexpr qint32 kGridShowIntervalMs = 60;
     static constexpr qint32 kAloneShowIntervalMs = 35; // the control then shows every picture
+
+    // The pictures the control has received from its camera so far (wrapping); nothing without
+    // a control or when it cannot say.
+    std::optional<qint32> picturesReceived() const;
 
     // Sets the control's URL to the camera's. Connected only when the control took the URL:
     // a control that could not reach the camera (S_FALSE) leaves the viewer not connected, so

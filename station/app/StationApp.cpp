@@ -6,6 +6,7 @@
 #include "AuthForm.h"
 #include "Authority.h"
 #include "CameraDAO.h"
+#include "CameraLostWatch.h"
 #include "CameraNS.h"
 #include "HeartbeatLog.h"
 #include "LangStrNS.h"
@@ -100,6 +101,7 @@ void StationApp::showLogin()
     m_schedule = std::make_unique<ScheduleTimer>();
     m_schedule->start();
     m_reconnect = std::make_unique<ReconnectTimer>();
+    m_lostWatch = std::make_unique<CameraLostWatch>();
     m_storage = std::make_unique<StorageManager>();
     m_authForm = std::make_unique<AuthForm>();
     QObject::connect(m_authForm.get(), &AuthForm::abandoned, qApp, &QApplication::quit,
@@ -114,6 +116,7 @@ void StationApp::onLogin()
     m_mainForm->showForm();
     CameraNS::connectAll();
     m_reconnect->start();
+    m_lostWatch->start();
     m_storage->start();
 }
 
@@ -194,6 +197,7 @@ int StationApp::runWindows()
     m_stopSignals.install();
     const int result = QApplication::exec();
     m_reconnect->stop();
+    m_lostWatch->stop();
     m_storage->stop();
     m_schedule->stop();
     return result;

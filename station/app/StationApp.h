@@ -8,6 +8,7 @@
 #include <memory>
 
 class AuthForm;
+class CameraLostWatch;
 class HeartbeatLog;
 class MainForm;
 class ReconnectTimer;
@@ -47,7 +48,7 @@ private:
     // Before any camera connects: what a crash left half-recorded becomes playable.
     void recoverRecordings();
     // The login window; a login shows the main window, connects the cameras and starts the
-    // reconnect and storage timers. Closing it ends the station.
+    // reconnect, lost-camera and storage timers. Closing it ends the station.
     void showLogin();
     void onLogin();
     // The window thread's heartbeat, when the environment asks for it (a diagnostic for long
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<MainForm> m_mainForm;
     std::unique_ptr<AuthForm> m_authForm;
     std::unique_ptr<ReconnectTimer> m_reconnect;
+    std::unique_ptr<CameraLostWatch> m_lostWatch;
     std::unique_ptr<StorageManager> m_storage;
     std::unique_ptr<ScheduleTimer> m_schedule;
     std::unique_ptr<HeartbeatLog> m_heartbeat;

@@ -46,6 +46,10 @@ constexpr TwipRect kAppFields[] = {
 constexpr int kAppFieldLengths[] = {2, 6, 3};
 constexpr qint16 kAppLabelTexts[] = {60, 61, 62};
 constexpr TwipRect kContRecChk{240, 1725, 1935, 375};
+// Below the check box, in the same columns as the fields above.
+constexpr TwipRect kLostLabel{240, 2205, 2655, 255};
+constexpr TwipRect kLostField{3000, 2160, 855, 285};
+constexpr int kLostFieldLength = 4;
 constexpr TwipRect kFilesFrame{120, 5325, 6015, 615};
 constexpr TwipRect kImportBtn{2760, 5565, 1575, 255};
 constexpr TwipRect kExportBtn{4440, 5565, 1575, 255};
@@ -65,6 +69,7 @@ constexpr qint16 kLayoutText = 17;
 constexpr qint16 kSelectText = 18;
 constexpr qint16 kContRecText = 27;
 constexpr qint16 kChangePwdText = 52;
+constexpr qint16 kLostText = 92;
 // Messages.
 constexpr qint16 kImportFailed = 6;
 constexpr qint16 kWrongPassword = 9;
@@ -79,6 +84,7 @@ constexpr qint16 kStoredOnOk = 18;
 constexpr qint16 kApplying = 24;
 constexpr qint16 kFieldMessages[] = {26, 27, 28};
 constexpr qint16 kSelectCameraMessage = 32;
+constexpr qint16 kLostFieldMessage = 43;
 
 const QString kConfigFilter = QStringLiteral("Config (*.ini)");
 
@@ -171,6 +177,13 @@ QWidget *AppCfgForm::buildApplicationTab()
     m_contRec = new QCheckBox(tab);
     m_contRec->setObjectName(QStringLiteral("aContRecChk"));
     m_contRec->setGeometry(inTab(kContRecChk));
+    m_lostLabel = new QLabel(tab);
+    m_lostLabel->setObjectName(QStringLiteral("aLostLbl"));
+    m_lostLabel->setGeometry(inTab(kLostLabel));
+    m_lostField = new QLineEdit(tab);
+    m_lostField->setObjectName(QStringLiteral("aLostFld"));
+    m_lostField->setGeometry(inTab(kLostField));
+    m_lostField->setMaxLength(kLostFieldLength);
     m_filesFrame = new QGroupBox(tab);
     m_filesFrame->setObjectName(QStringLiteral("appFrame"));
     m_filesFrame->setGeometry(inTab(kFilesFrame));
@@ -230,6 +243,7 @@ void AppCfgForm::applyLayout()
         m_appLabels[i]->setText(LangStrNS::getString(kAppLabelTexts[i]));
     }
     m_contRec->setText(LangStrNS::getString(kContRecText));
+    m_lostLabel->setText(LangStrNS::getString(kLostText));
     m_filesFrame->setTitle(LangStrNS::getString(kFilesText));
     m_importBtn->setText(LangStrNS::getString(kImportText));
     m_exportBtn->setText(LangStrNS::getString(kExportText));
@@ -258,6 +272,7 @@ void AppCfgForm::loadApplicationFields()
     m_appFields[1]->setText(QString::number(config.FreeSpaceAlertSize));
     m_appFields[2]->setText(QString::number(config.MaxNumEvent));
     m_contRec->setChecked(config.ContRec);
+    m_lostField->setText(QString::number(config.CameraLostSec));
 }
 
 void AppCfgForm::refreshCamList()
@@ -289,6 +304,8 @@ void AppCfgForm::updateUserList()
 
 QLineEdit *AppCfgForm::appField(int index) const
 {
+    if (index == kLostFieldIndex)
+        return m_lostField;
     return index >= 0 && index < 3 ? m_appFields[index] : nullptr;
 }
 
@@ -392,6 +409,13 @@ bool AppCfgForm::storeApplicationFields()
         return false;
     }
     config.MaxNumEvent = static_cast<qint16>(value);
+    if (!nonNegative(m_lostField->text(), AppConfig::kCameraLostMaxSec, &value) ||
+        value < AppConfig::kCameraLostMinSec) {
+        m_lostField->setText(QString::number(config.CameraLostSec));
+        StationDialogs::instance().showInfo(this, kLostFieldMessage);
+        return false;
+    }
+    config.CameraLostSec = static_cast<qint32>(value);
     return true;
 }
 

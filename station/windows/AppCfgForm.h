@@ -47,8 +47,11 @@ public:
     CameraSettingsTab *cameraTab() const { return m_cameraTab; }
     ScheduleTab *scheduleTab() const { return m_scheduleTab; }
     QComboBox *layoutCombo() const { return m_layoutCombo; }
+    // 0 to 2: free space percent and size, events; kLostFieldIndex: camera lost after.
+    static constexpr int kLostFieldIndex = 3;
     QLineEdit *appField(int index) const;
     QCheckBox *contRecCheck() const { return m_contRec; }
+    QLabel *lostLabel() const { return m_lostLabel; }
     QComboBox *userList() const { return m_userList; }
     QPushButton *button(const QString &name) const;
 
@@ -84,6 +87,8 @@ private:
     QLabel *m_appLabels[4] = {};
     QLineEdit *m_appFields[3] = {};
     QCheckBox *m_contRec = nullptr;
+    QLabel *m_lostLabel = nullptr;
+    QLineEdit *m_lostField = nullptr;
     QGroupBox *m_filesFrame = nullptr;
     QPushButton *m_importBtn = nullptr;
     QPushButton *m_exportBtn = nullptr;

@@ -98,6 +98,20 @@ MainForm::MainForm(QWidget *parent)
                 refreshEventBox(*event);
                 AlarmMsgForm::addMsg(event->Desc());
             });
+    connect(&events, &CameraEvents::cameraLost, this,
+            [this](int index, const std::shared_ptr<AppEvent> &event) {
+                markLostCamera(index, true);
+                if (!event)
+                    return;
+                refreshEventBox(*event);
+                AlarmMsgForm::addMsg(event->Desc());
+            });
+    connect(&events, &CameraEvents::cameraBack, this,
+            [this](int index, const std::shared_ptr<AppEvent> &event) {
+                markLostCamera(index, false);
+                if (event)
+                    refreshEventBox(*event);
+            });
     connect(&events, &CameraEvents::recordWarning, this,
             [this](int index, const QString &caption, const QString &text,
                    const std::shared_ptr<AppEvent> &event) {
@@ -225,6 +239,14 @@ void MainForm::showHledBtn(int vuid, const QString &look)
     if (vuid == m_hledVUID)
         shown = ImageNS::kClickLook;
     button->setLook(shown);
+}
+
+void MainForm::markLostCamera(int vuid, bool lost)
+{
+    PictureButton *button =
+        vuid >= 0 && vuid < ViewerGrid::kViewers ? m_panel->selectButton(vuid) : nullptr;
+    if (button != nullptr)
+        button->setMarked(lost);
 }
 
 void MainForm::showAudioToggle(int vuid)

@@ -52,6 +52,8 @@ public:
     void showRecToggle(int vuid);
     void showHledBtn(int vuid, const QString &look);
     void showAudioToggle(int vuid);
+    // The select button of a camera that sends no pictures carries a red frame until it does.
+    void markLostCamera(int vuid, bool lost);
     void showSingleViewer(int vuid);
     void showUI(int mode);
     void lockUI();

@@ -5,11 +5,34 @@
 #include "LangStrNS.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 PictureButton::PictureButton(const QString &controlKey, QWidget *parent) : QLabel(parent)
 {
     setObjectName(controlKey);
     setScaledContents(true);
+}
+
+void PictureButton::setMarked(bool on)
+{
+    if (m_marked == on)
+        return;
+    m_marked = on;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!m_marked)
+        return;
+    constexpr int kFramePx = 3;
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::red, kFramePx, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the path: inset by half of it so the whole frame is inside.
+    painter.drawRect(
+        QRectF(rect()).adjusted(kFramePx / 2.0, kFramePx / 2.0, -kFramePx / 2.0, -kFramePx / 2.0));
 }
 
 void PictureButton::setLook(const QString &look)

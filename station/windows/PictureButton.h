@@ -20,6 +20,10 @@ public:
 
     void setLook(const QString &look);
     const QString &look() const { return m_look; }
+    // A red frame drawn over whatever look the button shows (a camera without pictures); the
+    // look itself goes on changing as before.
+    void setMarked(bool on);
+    bool isMarked() const { return m_marked; }
 
 signals:
     void clicked();
@@ -28,6 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showPicture(const QString &look);
@@ -36,5 +41,6 @@ private:
     bool m_pressFeedback = false;
     bool m_clickable = false;
     bool m_pressed = false;
+    bool m_marked = false;
     qint16 m_toolTipNumber = 0;
 };

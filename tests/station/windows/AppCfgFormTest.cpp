@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,6 +74,12 @@ TEST_F(AppCfgFormTest, opening_shows_the_settings_and_the_first_camera)
     EXPECT_EQ(form.tabs()->currentIndex(), AppCfgForm::ApplicationTab);
     EXPECT_FALSE(form.cameraList()->isEnabled());
     EXPECT_EQ(form.appField(2)->text(), "42");
+    EXPECT_EQ(form.appField(AppCfgForm::kLostFieldIndex)->text(), "30");
+    // The label shows its whole text beside the field it names.
+    QLabel *lostLabel = form.lostLabel();
+    EXPECT_LE(lostLabel->sizeHint().width(), lostLabel->width()) << lostLabel->text().toStdString();
+    EXPECT_LE(lostLabel->geometry().right(),
+              form.appField(AppCfgForm::kLostFieldIndex)->geometry().left());
     EXPECT_EQ(form.layoutCombo()->currentText(), "9");
     EXPECT_EQ(form.cameraList()->count(), 16);
     EXPECT_EQ(form.cameraList()->item(15)->text(), "Camera 16");
@@ -147,9 +154,11 @@ TEST_F(AppCfgFormTest, ok_stores_the_settings_and_writes_the_file)
     form.appField(0)->setText("12");
     form.appField(1)->setText("500");
     form.appField(2)->setText("77");
+    form.appField(AppCfgForm::kLostFieldIndex)->setText("45");
     form.contRecCheck()->setChecked(false);
     form.button("fBtn1")->click();
     EXPECT_TRUE(m_asked.infos.empty());
+    EXPECT_EQ(AppConfigNS::appConfig().CameraLostSec, 45);
     EXPECT_EQ(AppConfigNS::appConfig().FreeSpaceAlertPercent, 12);
     EXPECT_EQ(AppConfigNS::appConfig().FreeSpaceAlertSize, 500);
     EXPECT_EQ(AppConfigNS::appConfig().MaxNumEvent, 77);
@@ -167,7 +176,7 @@ TEST_F(AppCfgFormTest, a_refused_application_field_keeps_earlier_values_and_the_
         const char *text;
         qint16 message;
     };
-    const Case cases[] = {{0, "-1", 26}, {1, "x", 27}, {2, "", 28}};
+    const Case cases[] = {{0, "-1", 26}, {1, "x", 27}, {2, "", 28}, {3, "4", 43}, {3, "3601", 43}};
     for (const Case &c : cases) {
         m_asked = {};
         AppConfigNS::appConfig() = AppConfig();

@@ -18,4 +18,7 @@ struct AppConfig {
     qint32 FreeSpaceAlertSize = 100;  // megabytes
     bool ContRec = true;              // continuous recording
     qint32 CameraLostSec = 30;        // a connected camera without pictures this long is lost
+    // Without continuous recording: the event when a drive is forecast to reach the free-space
+    // alarm in fewer days than this; 0 raises none.
+    qint16 ForecastAlertDays = 3;
 };

@@ -406,6 +406,10 @@ bool readAppSection(const IniFile &document, AppConfig &config)
     const qint64 lostSec = document.integer(kApp, QStringLiteral("CAMERA_LOST_AFTER"), 30);
     config.CameraLostSec = qint32(
         std::clamp<qint64>(lostSec, AppConfig::kCameraLostMinSec, AppConfig::kCameraLostMaxSec));
+    // Configurations from before the forecast, and a value out of range, take its default.
+    const qint64 days = document.integer(kApp, QStringLiteral("FORECAST_ALERT_DAYS"), 3);
+    if (inRange<qint16>(days) && days >= 0)
+        config.ForecastAlertDays = qint16(days);
     return true;
 }
 
@@ -422,6 +426,7 @@ void writeAppSection(const AppConfig &config, IniFile &document)
     document.setText(kApp, QStringLiteral("CONTINUOUS_RECORDING"),
                      config.ContRec ? QStringLiteral("1") : QStringLiteral("0"));
     document.setInteger(kApp, QStringLiteral("CAMERA_LOST_AFTER"), config.CameraLostSec);
+    document.setInteger(kApp, QStringLiteral("FORECAST_ALERT_DAYS"), config.ForecastAlertDays);
 }
 
 bool isUnreadable(const QString &fileName)

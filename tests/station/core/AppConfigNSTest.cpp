@@ -74,6 +74,7 @@ struct AppSectionCase {
     bool contRec;
     qint16 maxNumEvent;
     qint32 cameraLostSec = 30;
+    qint16 forecastAlertDays = 3;
 };
 
 std::ostream &operator<<(std::ostream &os, const AppSectionCase &c)
@@ -95,6 +96,7 @@ TEST_P(AppSectionRead, reads_values_with_file_defaults)
     EXPECT_EQ(config.ContRec, c.contRec);
     EXPECT_EQ(config.MaxNumEvent, c.maxNumEvent);
     EXPECT_EQ(config.CameraLostSec, c.cameraLostSec);
+    EXPECT_EQ(config.ForecastAlertDays, c.forecastAlertDays);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         AppSectionCase{"camera_lost_after_below_range_is_raised", "CAMERA_LOST_AFTER=1\n", 16,
                        false, 100, 5},
         AppSectionCase{"camera_lost_after_above_range_is_lowered",
-                       "CAMERA_LOST_AFTER=99999999999\n", 16, false, 100, 3600}),
+                       "CAMERA_LOST_AFTER=99999999999\n", 16, false, 100, 3600},
+        AppSectionCase{"forecast_alert_days_read", "FORECAST_ALERT_DAYS=7\n", 16, false, 100, 30, 7}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(AppConfigNSTest, a_text_cut_to_its_buffer_reads_back_the_same_after_a_save)
@@ -209,7 +212,8 @@ TEST_F(AppConfigNSTest, plain_export_writes_app_keys_in_order_and_keeps_other_se
     EXPECT_EQ(QByteArray(text.chars(), qsizetype(text.size())).trimmed(),
               QByteArray("[App]\nNAME=Varnex\nVER=1.0.0\nVIEWER_LAYOUT=16\nPANEL_LAYOUT=default\n"
                          "FREE_SPACE_ALERT_PERCENT=0\nFREE_SPACE_ALERT_SIZE=100\n"
-                         "MAX_NUM_OF_EVENT=100\nCONTINUOUS_RECORDING=1\nCAMERA_LOST_AFTER=30"));
+                         "MAX_NUM_OF_EVENT=100\nCONTINUOUS_RECORDING=1\nCAMERA_LOST_AFTER=30\n"
+                          "FORECAST_ALERT_DAYS=3"));
 }
 
 TEST_F(AppConfigNSTest, large_encrypted_configuration_round_trips_without_plain_files)

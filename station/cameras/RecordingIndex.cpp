@@ -210,6 +210,22 @@ RecordingIndex::oldest(Recordings &index, const std::string &path,
     return best;
 }
 
+std::optional<int64_t> RecordingIndex::oldestWrittenNs(const RecordingOwner &owner)
+{
+    const std::string path = encoded(owner.folder);
+    const std::string key = keyOf(owner);
+    const std::lock_guard lock(m_indexMutex);
+    Recordings &index = m_indexes[key];
+    if (!refresh(path, index, owner)) {
+        m_indexes.erase(key);
+        return std::nullopt;
+    }
+    const std::optional<Oldest> pick = oldest(index, path, {});
+    if (!pick)
+        return std::nullopt;
+    return pick->folder->files.find(pick->name)->second.writtenNs;
+}
+
 std::optional<QString> RecordingIndex::deleteOldest(const RecordingOwner &owner)
 {
     const std::string path = encoded(owner.folder);

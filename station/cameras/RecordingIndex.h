@@ -57,6 +57,9 @@ public:
     // The same deletion done at once on the calling thread: the path deleted, relative to the
     // owner's folder ("name" or "sub-folder/name"), or nothing when there was none to delete.
     std::optional<QString> deleteOldest(const RecordingOwner &owner);
+    // The last write time (nanoseconds since 1970) of the owner's oldest recording, from the
+    // same index, on the calling thread; nothing when the owner has none.
+    std::optional<int64_t> oldestWrittenNs(const RecordingOwner &owner);
     // Waits for the worker, then forgets every folder (tests).
     void clear();
 

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "DriveForecast.h"
+#include "DriveForecastSource.h"
 #include "PassWorker.h"
 #include "StationTimer.h"
 #include "StoragePass.h"
 
+#include <QDateTime>
+
 #include <chrono>
+#include <map>
+#include <optional>
+#include <set>
 
 // Every 5 s once someone has logged in: for each camera whose recording drive is short of space
 // (FileSysUtil::hasFreeSpace), raise the free-space alarm, at most once per drive per pass and
@@ -16,7 +23,13 @@
 // the drives are asked and the recordings deleted by a StoragePass on a PassWorker, and the
 // alarms are raised when its result comes back. A tick that finds the last pass still running
 // (a stalled drive) is skipped and counts as no pass.
-class StorageManager : public StationTimer
+//
+// Each pass's free space per drive feeds a DriveForecast. Without continuous recording a drive
+// forecast to reach its free-space alarm in fewer days than AppConfig::ForecastAlertDays raises
+// an event, once each time it falls below; with continuous recording on, the oldest recording
+// still kept tells how many days of history the drive really holds. Both are the texts this
+// source gives the windows.
+class StorageManager : public StationTimer, public DriveForecastSource
 {
     Q_OBJECT
 public:
@@ -30,6 +43,10 @@ public:
 
     // "Low free disk space (/mnt/rec)": message 23 and the drive's mount point.
     static QString alarmText(const QString &mountPoint);
+    // "Low free disk space expected within 2.5 days (/mnt/rec)": message 116.
+    static QString forecastAlarmText(const QString &mountPoint, double daysLeft);
+
+    QStringList driveForecastTexts() const override { return m_texts; }
 
     // A pass has been started and its result has not come back yet.
     bool isPassRunning() const { return m_worker.isRunning(); }
@@ -42,8 +59,17 @@ protected:
     void pass() override;
 
 private:
-    void takeResult(const StoragePass::Result &result, bool alarmPass);
+    struct PassFacts {
+        bool alarmPass = false;
+        bool contRec = false;
+        QDateTime startedAt;
+    };
+    void takeResult(const StoragePass::Result &result, const PassFacts &facts);
+    void takeForecast(const std::vector<StoragePass::DriveReport> &drives, const PassFacts &facts);
 
     int m_alertCounter = 0; // 0 to 11; the alarm is raised when it is 0
+    DriveForecast m_forecast;
+    std::set<QString> m_forecastWarned; // drives below the alert days since their event
+    QStringList m_texts;
     PassWorker m_worker;
 };

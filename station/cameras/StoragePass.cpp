@@ -6,10 +6,20 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 StoragePass::StoragePass(std::vector<CameraFolder> cameras, FileSysUtil::SpaceThresholds thresholds,
                          FileSysUtil::SpaceQuery query)
     : m_cameras(std::move(cameras)), m_thresholds(thresholds), m_query(std::move(query))
 {
+}
+
+qint64 StoragePass::requiredBytes(const FileSysUtil::DriveSpace &space,
+                                  const FileSysUtil::SpaceThresholds &thresholds)
+{
+    constexpr qint64 kMegabyte = 1048576;
+    const qint64 byPercent = qint64((double(space.totalBytes) * double(thresholds.percent)) / 100);
+    return std::max(byPercent, thresholds.megabytes * kMegabyte);
 }
 
 StoragePass::Result StoragePass::run() const
@@ -19,7 +29,10 @@ StoragePass::Result StoragePass::run() const
         if (camera.videoPath.isEmpty() || !m_query)
             continue;
         const std::optional<FileSysUtil::DriveSpace> drive = m_query(camera.videoPath);
-        if (!drive || FileSysUtil::hasFreeSpace(*drive, m_thresholds))
+        if (!drive)
+            continue;
+        report(result, camera, *drive);
+        if (FileSysUtil::hasFreeSpace(*drive, m_thresholds))
             continue;
         if (!result.shortDrives.contains(drive->mountPoint))
             result.shortDrives << drive->mountPoint;
@@ -30,4 +43,25 @@ StoragePass::Result StoragePass::run() const
             result.deleted << QDir(camera.videoPath).filePath(*deleted);
     }
     return result;
+}
+
+void StoragePass::report(Result &result, const CameraFolder &camera,
+                         const FileSysUtil::DriveSpace &drive) const
+{
+    auto found =
+        std::find_if(result.drives.begin(), result.drives.end(),
+                     [&drive](const DriveReport &r) { return r.mountPoint == drive.mountPoint; });
+    if (found == result.drives.end()) {
+        result.drives.push_back({drive.mountPoint, 0, 0, std::nullopt});
+        found = result.drives.end() - 1;
+    }
+    // A deletion for an earlier camera shows in the later answers.
+    found->freeBytes = qint64(drive.availableBytes);
+    found->requiredBytes = requiredBytes(drive, m_thresholds);
+    if (!camera.askOldest)
+        return;
+    const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
+    const std::optional<int64_t> oldest = RecordingIndex::instance().oldestWrittenNs(owner);
+    if (oldest && (!found->oldestRecordingNs || *oldest < *found->oldestRecordingNs))
+        found->oldestRecordingNs = *oldest;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The file-system side of one storage-manager pass, done on a worker: for each camera in order,
@@ -14,6 +15,10 @@
 // sub-folders. Each camera's drive is asked afresh, so a deletion that made room for one camera
 // spares the next on that drive. Holds copies only: it touches no camera record and no
 // configuration.
+//
+// Each drive asked is also reported with its free space, for the forecast of when it will be
+// full, and with the oldest recording of the cameras that ask for it, for how many days of
+// recordings it keeps.
 class StoragePass
 {
 public:
@@ -21,10 +26,21 @@ public:
         int cameraNum = 0;
         QString videoPath;
         bool deleteWhenShort = false; // continuous recording on and the camera recording
+        bool askOldest = false;       // its oldest recording counts for the drive's retention
+    };
+    // A drive as the pass left it: its free space after the pass's deletions.
+    struct DriveReport {
+        QString mountPoint;
+        qint64 freeBytes = 0;
+        qint64 requiredBytes = 0; // what the thresholds ask to keep free
+        // Of the cameras asked on this drive: the oldest recording's last write, in
+        // nanoseconds since 1970.
+        std::optional<qint64> oldestRecordingNs;
     };
     struct Result {
-        QStringList shortDrives; // mount points, in camera order, each once
-        QStringList deleted;     // paths of the recordings deleted
+        QStringList shortDrives;         // mount points, in camera order, each once
+        QStringList deleted;             // paths of the recordings deleted
+        std::vector<DriveReport> drives; // in camera order, each once
     };
 
     StoragePass(std::vector<CameraFolder> cameras, FileSysUtil::SpaceThresholds thresholds,
@@ -32,7 +48,14 @@ public:
 
     Result run() const;
 
+    // The free bytes a drive must keep to pass hasFreeSpace with the thresholds.
+    static qint64 requiredBytes(const FileSysUtil::DriveSpace &space,
+                                const FileSysUtil::SpaceThresholds &thresholds);
+
 private:
+    void report(Result &result, const CameraFolder &camera,
+                const FileSysUtil::DriveSpace &drive) const;
+
     std::vector<CameraFolder> m_cameras;
     FileSysUtil::SpaceThresholds m_thresholds;
     FileSysUtil::SpaceQuery m_query;

@@ -25,3 +25,9 @@ void DriveForecastSource::setCurrent(DriveForecastSource *source)
 {
     registered() = source;
 }
+
+QString DriveForecastSource::currentText()
+{
+    const DriveForecastSource *source = registered();
+    return source != nullptr ? source->driveForecastTexts().join(QLatin1Char('\n')) : QString();
+}

@@ -16,6 +16,8 @@ public:
     static DriveForecastSource *current();
     // Registers a source; a source that goes away unregisters itself.
     static void setCurrent(DriveForecastSource *source);
+    // The current source's texts one a line; empty without a source.
+    static QString currentText();
 
 protected:
     DriveForecastSource() = default;

@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "CameraNS.h"
 #include "CameraSettingsTab.h"
+#include "DriveForecastSource.h"
 #include "LangStrNS.h"
 #include "ScheduleTab.h"
 #include "StationDialogs.h"
@@ -50,6 +51,10 @@ constexpr TwipRect kContRecChk{240, 1725, 1935, 375};
 constexpr TwipRect kLostLabel{240, 2205, 2655, 255};
 constexpr TwipRect kLostField{3000, 2160, 855, 285};
 constexpr int kLostFieldLength = 4;
+constexpr TwipRect kForecastDaysLabel{240, 2580, 4455, 255};
+constexpr TwipRect kForecastDaysField{4800, 2535, 855, 285};
+constexpr TwipRect kDriveForecast{240, 2940, 5760, 2250};
+constexpr int kForecastDaysLength = 3;
 constexpr TwipRect kFilesFrame{120, 5325, 6015, 615};
 constexpr TwipRect kImportBtn{2760, 5565, 1575, 255};
 constexpr TwipRect kExportBtn{4440, 5565, 1575, 255};
@@ -70,6 +75,7 @@ constexpr qint16 kSelectText = 18;
 constexpr qint16 kContRecText = 27;
 constexpr qint16 kChangePwdText = 52;
 constexpr qint16 kLostText = 92;
+constexpr qint16 kForecastDaysText = 97;
 // Messages.
 constexpr qint16 kImportFailed = 6;
 constexpr qint16 kWrongPassword = 9;
@@ -85,6 +91,7 @@ constexpr qint16 kApplying = 24;
 constexpr qint16 kFieldMessages[] = {26, 27, 28};
 constexpr qint16 kSelectCameraMessage = 32;
 constexpr qint16 kLostFieldMessage = 43;
+constexpr qint16 kForecastDaysMessage = 117;
 
 const QString kConfigFilter = QStringLiteral("Config (*.ini)");
 
@@ -184,6 +191,18 @@ QWidget *AppCfgForm::buildApplicationTab()
     m_lostField->setObjectName(QStringLiteral("aLostFld"));
     m_lostField->setGeometry(inTab(kLostField));
     m_lostField->setMaxLength(kLostFieldLength);
+    m_forecastDaysLabel = new QLabel(tab);
+    m_forecastDaysLabel->setObjectName(QStringLiteral("aForecastDaysLbl"));
+    m_forecastDaysLabel->setGeometry(inTab(kForecastDaysLabel));
+    m_forecastDaysField = new QLineEdit(tab);
+    m_forecastDaysField->setObjectName(QStringLiteral("aForecastDaysFld"));
+    m_forecastDaysField->setGeometry(inTab(kForecastDaysField));
+    m_forecastDaysField->setMaxLength(kForecastDaysLength);
+    m_driveForecast = new QLabel(tab);
+    m_driveForecast->setObjectName(QStringLiteral("aDriveForecastLbl"));
+    m_driveForecast->setGeometry(inTab(kDriveForecast));
+    m_driveForecast->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_driveForecast->setTextFormat(Qt::PlainText); // mount points are no markup
     m_filesFrame = new QGroupBox(tab);
     m_filesFrame->setObjectName(QStringLiteral("appFrame"));
     m_filesFrame->setGeometry(inTab(kFilesFrame));
@@ -244,6 +263,7 @@ void AppCfgForm::applyLayout()
     }
     m_contRec->setText(LangStrNS::getString(kContRecText));
     m_lostLabel->setText(LangStrNS::getString(kLostText));
+    m_forecastDaysLabel->setText(LangStrNS::getString(kForecastDaysText));
     m_filesFrame->setTitle(LangStrNS::getString(kFilesText));
     m_importBtn->setText(LangStrNS::getString(kImportText));
     m_exportBtn->setText(LangStrNS::getString(kExportText));
@@ -273,6 +293,8 @@ void AppCfgForm::loadApplicationFields()
     m_appFields[2]->setText(QString::number(config.MaxNumEvent));
     m_contRec->setChecked(config.ContRec);
     m_lostField->setText(QString::number(config.CameraLostSec));
+    m_forecastDaysField->setText(QString::number(config.ForecastAlertDays));
+    m_driveForecast->setText(DriveForecastSource::currentText());
 }
 
 void AppCfgForm::refreshCamList()
@@ -326,6 +348,7 @@ void AppCfgForm::onTabChanged(int index)
 {
     if (index == ApplicationTab) {
         m_camList->setEnabled(false);
+        m_driveForecast->setText(DriveForecastSource::currentText());
         m_layoutCombo->setCurrentIndex(m_layoutCombo->findText(
             QString::number(AppConfigNS::appConfig().InitViewerLayoutType)));
         return;
@@ -416,6 +439,12 @@ bool AppCfgForm::storeApplicationFields()
         return false;
     }
     config.CameraLostSec = static_cast<qint32>(value);
+    if (!nonNegative(m_forecastDaysField->text(), std::numeric_limits<qint16>::max(), &value)) {
+        m_forecastDaysField->setText(QString::number(config.ForecastAlertDays));
+        StationDialogs::instance().showInfo(this, kForecastDaysMessage);
+        return false;
+    }
+    config.ForecastAlertDays = static_cast<qint16>(value);
     return true;
 }
 

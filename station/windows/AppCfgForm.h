@@ -89,6 +89,9 @@ private:
     QCheckBox *m_contRec = nullptr;
     QLabel *m_lostLabel = nullptr;
     QLineEdit *m_lostField = nullptr;
+    QLabel *m_forecastDaysLabel = nullptr;
+    QLineEdit *m_forecastDaysField = nullptr;
+    QLabel *m_driveForecast = nullptr; // how long each recording drive lasts
     QGroupBox *m_filesFrame = nullptr;
     QPushButton *m_importBtn = nullptr;
     QPushButton *m_exportBtn = nullptr;

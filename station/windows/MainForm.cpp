@@ -13,6 +13,7 @@
 #include "CameraEvents.h"
 #include "CameraNS.h"
 #include "CameraWebPage.h"
+#include "DriveForecastSource.h"
 #include "EventBox.h"
 #include "ImageNS.h"
 #include "InputForm.h"
@@ -60,7 +61,10 @@ MainForm::MainForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_panel(new MainPanel(this)),
       m_input(new ViewerInputFilter(this)),
       m_timers(new MainFormTimers(
-          {[this](const QString &text) { m_panel->clockLabel()->setText(text); },
+          {[this](const QString &text) {
+               m_panel->clockLabel()->setText(text);
+               m_panel->clockLabel()->setToolTip(DriveForecastSource::currentText());
+           },
            [this] { showRecToggle(m_hledVUID); }, [this](int i) { showHledBtn(i, QString()); }},
           this)),
       m_logWatch(new AccessLogWatch(this)),

@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "CameraDAO.h"
 #include "CameraSettingsTab.h"
+#include "DriveForecastSource.h"
 #include "IniFile.h"
 #include "Schedule.h"
 #include "ScheduleNS.h"
@@ -196,6 +197,51 @@ TEST_F(AppCfgFormTest, a_refused_application_field_keeps_earlier_values_and_the_
         }
         EXPECT_NE(form.appField(c.field)->text(), QLatin1String(c.text)) << "restored";
     }
+}
+
+// What the station forecasts for its drives, set by the test.
+class FakeDriveForecast : public DriveForecastSource
+{
+public:
+    QStringList texts;
+    QStringList driveForecastTexts() const override { return texts; }
+};
+
+TEST_F(AppCfgFormTest, application_tab_shows_each_drives_forecast_and_stores_the_alert_days)
+{
+    FakeDriveForecast source;
+    source.texts = {QStringLiteral("/media/rec: 12.4 days left at 3.1 GB/day"),
+                    QStringLiteral("/mnt/<b>usb: keeps 9.8 days of recordings")};
+    DriveForecastSource::setCurrent(&source);
+    AppCfgForm form;
+    form.show();
+    auto *forecast = form.findChild<QLabel *>(QStringLiteral("aDriveForecastLbl"));
+    auto *label = form.findChild<QLabel *>(QStringLiteral("aForecastDaysLbl"));
+    auto *days = form.findChild<QLineEdit *>(QStringLiteral("aForecastDaysFld"));
+    ASSERT_TRUE(forecast && label && days);
+    EXPECT_EQ(forecast->text(), source.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(forecast->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_LE(label->sizeHint().width(), label->width()) << "the label shows its whole text";
+    EXPECT_EQ(days->text(), QStringLiteral("3"));
+
+    // A later forecast shows when the tab is brought up again.
+    source.texts = {QStringLiteral("/media/rec: not filling up")};
+    form.tabs()->setCurrentIndex(AppCfgForm::UserTab);
+    form.tabs()->setCurrentIndex(AppCfgForm::ApplicationTab);
+    EXPECT_EQ(forecast->text(), source.texts.front());
+
+    days->setText(QStringLiteral("-1"));
+    form.button("fBtn1")->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(m_asked.infos, std::vector<qint16>{117});
+    EXPECT_EQ(days->text(), QStringLiteral("3"));
+    EXPECT_EQ(AppConfigNS::appConfig().ForecastAlertDays, 3);
+
+    days->setText(QStringLiteral("7"));
+    form.button("fBtn1")->click();
+    EXPECT_EQ(AppConfigNS::appConfig().ForecastAlertDays, 7);
+    DriveForecastSource::setCurrent(nullptr);
 }
 
 TEST_F(AppCfgFormTest, camera_fields_are_checked_in_order)

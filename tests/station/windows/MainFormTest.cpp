@@ -6,11 +6,13 @@
 #include "CameraEvents.h"
 #include "CameraNS.h"
 #include "DefaultPanelLayout.h"
+#include "DriveForecastSource.h"
 #include "EventBox.h"
 #include "FirstStartFixture.h"
 #include "ImageNS.h"
 #include "LayoutNS.h"
 #include "LockForm.h"
+#include "MainFormTimers.h"
 #include "MainPanel.h"
 #include "ModalDriver.h"
 #include "PictureButton.h"
@@ -18,6 +20,7 @@
 #include "ViewerLayout.h"
 #include "ViewerNS.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -389,6 +392,26 @@ TEST_F(MainFormTest, a_camera_failing_to_record_again_fills_the_event_box_not_th
     for (const QWidget *box : m_form->findChildren<QWidget *>(QStringLiteral("recordWarning")))
         boxes += box->isVisible() ? 1 : 0;
     EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(MainFormTest, the_clock_area_tells_how_long_each_recording_drive_lasts)
+{
+    struct Forecast : DriveForecastSource {
+        QStringList driveForecastTexts() const override
+        {
+            return {QStringLiteral("/media/rec: 12.4 days left at 3.1 GB/day"),
+                    QStringLiteral("/mnt/usb: keeps 9.8 days of recordings")};
+        }
+    } forecast;
+    openStation("admin");
+    QLabel *clock = m_form->panel().clockLabel();
+    m_form->timers().clockTick();
+    EXPECT_TRUE(clock->toolTip().isEmpty()) << "no forecast yet";
+
+    DriveForecastSource::setCurrent(&forecast);
+    m_form->timers().clockTick();
+    EXPECT_EQ(clock->toolTip(), forecast.driveForecastTexts().join(QLatin1Char('\n')));
+    DriveForecastSource::setCurrent(nullptr);
 }
 
 TEST_F(MainFormTest, closing_logs_the_exit_and_releases_every_control)

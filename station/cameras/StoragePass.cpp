@@ -31,22 +31,22 @@ StoragePass::Result StoragePass::run() const
         const std::optional<FileSysUtil::DriveSpace> drive = m_query(camera.videoPath);
         if (!drive)
             continue;
-        report(result, camera, *drive);
-        if (FileSysUtil::hasFreeSpace(*drive, m_thresholds))
-            continue;
-        if (!result.shortDrives.contains(drive->mountPoint))
-            result.shortDrives << drive->mountPoint;
-        if (!camera.deleteWhenShort)
-            continue;
-        const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
-        if (const std::optional<QString> deleted = RecordingIndex::instance().deleteOldest(owner))
-            result.deleted << QDir(camera.videoPath).filePath(*deleted);
+        DriveReport &report = reportOf(result, *drive);
+        if (!FileSysUtil::hasFreeSpace(*drive, m_thresholds)) {
+            if (!result.shortDrives.contains(drive->mountPoint))
+                result.shortDrives << drive->mountPoint;
+            if (camera.deleteWhenShort)
+                deleteOldest(result, camera);
+        }
+        // Asked after the deletion: what was just deleted is no longer kept.
+        if (camera.askOldest)
+            noteOldest(report, camera);
     }
     return result;
 }
 
-void StoragePass::report(Result &result, const CameraFolder &camera,
-                         const FileSysUtil::DriveSpace &drive) const
+StoragePass::DriveReport &StoragePass::reportOf(Result &result,
+                                                const FileSysUtil::DriveSpace &drive) const
 {
     auto found =
         std::find_if(result.drives.begin(), result.drives.end(),
@@ -58,10 +58,20 @@ void StoragePass::report(Result &result, const CameraFolder &camera,
     // A deletion for an earlier camera shows in the later answers.
     found->freeBytes = qint64(drive.availableBytes);
     found->requiredBytes = requiredBytes(drive, m_thresholds);
-    if (!camera.askOldest)
-        return;
+    return *found;
+}
+
+void StoragePass::deleteOldest(Result &result, const CameraFolder &camera)
+{
+    const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
+    if (const std::optional<QString> deleted = RecordingIndex::instance().deleteOldest(owner))
+        result.deleted << QDir(camera.videoPath).filePath(*deleted);
+}
+
+void StoragePass::noteOldest(DriveReport &report, const CameraFolder &camera)
+{
     const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
     const std::optional<int64_t> oldest = RecordingIndex::instance().oldestWrittenNs(owner);
-    if (oldest && (!found->oldestRecordingNs || *oldest < *found->oldestRecordingNs))
-        found->oldestRecordingNs = *oldest;
+    if (oldest && (!report.oldestRecordingNs || *oldest < *report.oldestRecordingNs))
+        report.oldestRecordingNs = *oldest;
 }

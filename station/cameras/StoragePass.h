@@ -53,8 +53,10 @@ public:
                                 const FileSysUtil::SpaceThresholds &thresholds);
 
 private:
-    void report(Result &result, const CameraFolder &camera,
-                const FileSysUtil::DriveSpace &drive) const;
+    // The drive's entry in the result, its free space brought up to date.
+    DriveReport &reportOf(Result &result, const FileSysUtil::DriveSpace &drive) const;
+    static void deleteOldest(Result &result, const CameraFolder &camera);
+    static void noteOldest(DriveReport &report, const CameraFolder &camera);
 
     std::vector<CameraFolder> m_cameras;
     FileSysUtil::SpaceThresholds m_thresholds;

@@ -210,16 +210,26 @@ RecordingIndex::oldest(Recordings &index, const std::string &path,
     return best;
 }
 
+RecordingIndex::Recordings *RecordingIndex::refreshedIndex(const std::string &path,
+                                                           const RecordingOwner &owner)
+{
+    const std::string key = keyOf(owner);
+    Recordings &index = m_indexes[key];
+    if (refresh(path, index, owner))
+        return &index;
+    // A folder that cannot be read keeps no stale listing behind.
+    m_indexes.erase(key);
+    return nullptr;
+}
+
 std::optional<int64_t> RecordingIndex::oldestWrittenNs(const RecordingOwner &owner)
 {
     const std::string path = encoded(owner.folder);
-    const std::string key = keyOf(owner);
     const std::lock_guard lock(m_indexMutex);
-    Recordings &index = m_indexes[key];
-    if (!refresh(path, index, owner)) {
-        m_indexes.erase(key);
+    Recordings *const refreshed = refreshedIndex(path, owner);
+    if (refreshed == nullptr)
         return std::nullopt;
-    }
+    Recordings &index = *refreshed;
     const std::optional<Oldest> pick = oldest(index, path, {});
     if (!pick)
         return std::nullopt;
@@ -229,13 +239,11 @@ std::optional<int64_t> RecordingIndex::oldestWrittenNs(const RecordingOwner &own
 std::optional<QString> RecordingIndex::deleteOldest(const RecordingOwner &owner)
 {
     const std::string path = encoded(owner.folder);
-    const std::string key = keyOf(owner);
     const std::lock_guard lock(m_indexMutex);
-    Recordings &index = m_indexes[key];
-    if (!refresh(path, index, owner)) {
-        m_indexes.erase(key);
+    Recordings *const refreshed = refreshedIndex(path, owner);
+    if (refreshed == nullptr)
         return std::nullopt;
-    }
+    Recordings &index = *refreshed;
     std::unordered_set<std::string> skip;
     std::set<std::pair<dev_t, ino_t>> open;
     bool openKnown = false;

@@ -104,6 +104,9 @@ private:
     ~RecordingIndex() = default;
     static std::string keyOf(const RecordingOwner &owner);
     bool refresh(const std::string &path, Recordings &index, const RecordingOwner &owner);
+    // The owner's index brought up to date with its folders, or null (and forgotten) when they
+    // cannot be read. Called with m_indexMutex held.
+    Recordings *refreshedIndex(const std::string &path, const RecordingOwner &owner);
     static Listing refreshFolder(const std::string &path, Folder &index,
                                  const std::string &wildcard, const RecordingOwner &owner,
                                  std::set<std::string> *subFolders);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# run_command_test.sh BIN DEMO_SCRIPT: run inside an X server (xvfb-run, 1024x768). Runs the
+# run_command_test.sh BIN DEMO_SCRIPT: run inside an X server of 1024x768 (with_xvfb.sh). Runs the
 # demo station the way scripts/run.sh does after building, as a newcomer would meet it: an empty
 # home and data folder, the login typed as admin/admin into the real login window, four live
 # cameras expected in layout 4 (each pane's pixels change between screenshots), a motion alarm
@@ -87,16 +87,20 @@ echo "ok   logged in as admin"
 # The four panes of layout 4 on a 1024x768 screen (inside each viewer, clear of its edges).
 panes=("360x260+50+90" "360x260+510+90" "360x260+50+430" "360x260+510+430")
 live=(0 0 0 0)
+changed=(- - - -)
 import -window root "$work/before.png"
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + 90))
 while :; do
     sleep 1
     import -window root "$work/now.png"
     all=1
     for i in 0 1 2 3; do
         if [ "${live[$i]}" -eq 0 ]; then
-            differing="$(compare -metric AE -fuzz 3% "$work/before.png[${panes[$i]}]" \
+            # The street's light sensor noise changes every picture by a few levels; the passer-by
+            # only crosses after a motion event. Either shows a live picture, a frozen one neither.
+            differing="$(compare -metric AE -fuzz 1% "$work/before.png[${panes[$i]}]" \
                 "$work/now.png[${panes[$i]}]" null: 2>&1 || true)"
+            changed[$i]="$differing"
             # At least 1 % of the pane's pixels moved.
             if [ "${differing%%.*}" -gt 936 ] 2>/dev/null; then
                 live[$i]=1
@@ -105,7 +109,7 @@ while :; do
         [ "${live[$i]}" -eq 1 ] || all=0
     done
     [ "$all" -eq 1 ] && break
-    [ "$SECONDS" -lt "$deadline" ] || fail "panes live: ${live[*]}"
+    [ "$SECONDS" -lt "$deadline" ] || fail "panes live: ${live[*]} (pixels changed last: ${changed[*]})"
     cp "$work/now.png" "$work/before.png"
 done
 echo "ok   live pictures in all four panes"

@@ -44,7 +44,7 @@ void StorageManager::pass()
                            contRec && viewer != nullptr && viewer->isRecording(), contRec});
     }
     const StoragePass work(std::move(cameras), FileSysUtil::SpaceThresholds::fromConfig(),
-                           FileSysUtil::spaceQueryInUse());
+                           FileSysUtil::spaceQueryInUse(), m_freeAfterLastPass);
     const PassFacts facts{m_alertCounter == 0, contRec, StationClock::now()};
     const bool started = m_worker.start([this, work, facts]() -> PassWorker::ResultCall {
         StoragePass::Result result = work.run();
@@ -64,6 +64,9 @@ void StorageManager::takeResult(const StoragePass::Result &result, const PassFac
     }
     for (const QString &path : result.deleted)
         qCInfo(lcCameras) << "deleted the oldest recording" << path << "to free space";
+    m_freeAfterLastPass.clear();
+    for (const StoragePass::DriveReport &drive : result.drives)
+        m_freeAfterLastPass[drive.mountPoint] = drive.freeBytes;
     takeForecast(result.drives, facts);
     emit passFinished();
 }

@@ -69,7 +69,8 @@ private:
 
     int m_alertCounter = 0; // 0 to 11; the alarm is raised when it is 0
     DriveForecast m_forecast;
-    std::set<QString> m_forecastWarned; // drives below the alert days since their event
+    StoragePass::FreeByDrive m_freeAfterLastPass; // a drive with less now has fallen behind
+    std::set<QString> m_forecastWarned;           // drives below the alert days since their event
     QStringList m_texts;
     PassWorker m_worker;
 };

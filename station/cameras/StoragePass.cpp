@@ -9,8 +9,9 @@
 #include <algorithm>
 
 StoragePass::StoragePass(std::vector<CameraFolder> cameras, FileSysUtil::SpaceThresholds thresholds,
-                         FileSysUtil::SpaceQuery query)
-    : m_cameras(std::move(cameras)), m_thresholds(thresholds), m_query(std::move(query))
+                         FileSysUtil::SpaceQuery query, FreeByDrive freeAfterLastPass)
+    : m_cameras(std::move(cameras)), m_thresholds(thresholds), m_query(std::move(query)),
+      m_freeAfterLastPass(std::move(freeAfterLastPass))
 {
 }
 
@@ -25,6 +26,7 @@ qint64 StoragePass::requiredBytes(const FileSysUtil::DriveSpace &space,
 StoragePass::Result StoragePass::run() const
 {
     Result result;
+    std::set<QString> behind;
     for (const CameraFolder &camera : m_cameras) {
         if (camera.videoPath.isEmpty() || !m_query)
             continue;
@@ -33,8 +35,14 @@ StoragePass::Result StoragePass::run() const
             continue;
         DriveReport &report = reportOf(result, *drive);
         if (!FileSysUtil::hasFreeSpace(*drive, m_thresholds)) {
-            if (!result.shortDrives.contains(drive->mountPoint))
+            if (!result.shortDrives.contains(drive->mountPoint)) {
                 result.shortDrives << drive->mountPoint;
+                // Judged on the drive's first answer, before this pass deleted anything.
+                const auto last = m_freeAfterLastPass.find(drive->mountPoint);
+                if (last != m_freeAfterLastPass.end() &&
+                    qint64(drive->availableBytes) < last->second)
+                    behind.insert(drive->mountPoint);
+            }
             if (camera.deleteWhenShort)
                 deleteOldest(result, camera);
         }
@@ -42,7 +50,28 @@ StoragePass::Result StoragePass::run() const
         if (camera.askOldest)
             noteOldest(report, camera);
     }
+    if (!behind.empty())
+        catchUp(result, behind);
     return result;
+}
+
+void StoragePass::catchUp(Result &result, const std::set<QString> &behind) const
+{
+    for (int round = 1; round < kMostDeletionsPerCamera; ++round) {
+        bool deletedAny = false;
+        for (const CameraFolder &camera : m_cameras) {
+            if (!camera.deleteWhenShort || camera.videoPath.isEmpty())
+                continue;
+            const std::optional<FileSysUtil::DriveSpace> drive = m_query(camera.videoPath);
+            if (!drive || !behind.count(drive->mountPoint) ||
+                FileSysUtil::hasFreeSpace(*drive, m_thresholds))
+                continue;
+            reportOf(result, *drive);
+            deletedAny = deleteOldest(result, camera) || deletedAny;
+        }
+        if (!deletedAny)
+            return;
+    }
 }
 
 StoragePass::DriveReport &StoragePass::reportOf(Result &result,
@@ -61,11 +90,13 @@ StoragePass::DriveReport &StoragePass::reportOf(Result &result,
     return *found;
 }
 
-void StoragePass::deleteOldest(Result &result, const CameraFolder &camera)
+bool StoragePass::deleteOldest(Result &result, const CameraFolder &camera)
 {
     const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
-    if (const std::optional<QString> deleted = RecordingIndex::instance().deleteOldest(owner))
+    const std::optional<QString> deleted = RecordingIndex::instance().deleteOldest(owner);
+    if (deleted)
         result.deleted << QDir(camera.videoPath).filePath(*deleted);
+    return deleted.has_value();
 }
 
 void StoragePass::noteOldest(DriveReport &report, const CameraFolder &camera)

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The file-system side of one storage-manager pass, done on a worker: for each camera in order,
@@ -15,6 +17,13 @@
 // sub-folders. Each camera's drive is asked afresh, so a deletion that made room for one camera
 // spares the next on that drive. Holds copies only: it touches no camera record and no
 // configuration.
+//
+// A drive that is short and has less free space than the last pass left it falls behind: its
+// cameras write faster than one file each per pass frees (files shorter than the pass
+// interval, a pass delayed by a busy machine). Such a drive goes round its recording cameras
+// again, each losing its next oldest own file, until it has room or each camera has lost
+// kMostDeletionsPerCamera files in this pass; otherwise a disk under continuous recording would
+// fill up, and every recording on it would fail.
 //
 // Each drive asked is also reported with its free space, for the forecast of when it will be
 // full, and with the oldest recording of the cameras that ask for it, for how many days of
@@ -43,8 +52,12 @@ public:
         std::vector<DriveReport> drives; // in camera order, each once
     };
 
+    // Free bytes by mount point, as the last pass's DriveReports left them.
+    using FreeByDrive = std::map<QString, qint64>;
+    static constexpr int kMostDeletionsPerCamera = 8;
+
     StoragePass(std::vector<CameraFolder> cameras, FileSysUtil::SpaceThresholds thresholds,
-                FileSysUtil::SpaceQuery query);
+                FileSysUtil::SpaceQuery query, FreeByDrive freeAfterLastPass = {});
 
     Result run() const;
 
@@ -55,10 +68,13 @@ public:
 private:
     // The drive's entry in the result, its free space brought up to date.
     DriveReport &reportOf(Result &result, const FileSysUtil::DriveSpace &drive) const;
-    static void deleteOldest(Result &result, const CameraFolder &camera);
+    // Further rounds over the cameras of the drives that fell behind.
+    void catchUp(Result &result, const std::set<QString> &behind) const;
+    static bool deleteOldest(Result &result, const CameraFolder &camera);
     static void noteOldest(DriveReport &report, const CameraFolder &camera);
 
     std::vector<CameraFolder> m_cameras;
     FileSysUtil::SpaceThresholds m_thresholds;
     FileSysUtil::SpaceQuery m_query;
+    FreeByDrive m_freeAfterLastPass;
 };

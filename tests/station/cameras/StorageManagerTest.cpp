@@ -176,6 +176,35 @@ TEST_F(StorageManagerTest, short_drive_loses_each_recording_cameras_oldest_own_f
     EXPECT_EQ(m_alarms.size(), 2);
 }
 
+// Camera 1 writes files faster than one a pass frees: its drive has less room at every pass.
+TEST_F(StorageManagerTest, a_drive_that_falls_behind_catches_up_within_one_pass)
+{
+    const auto name = [](int camera, int n) { // two-digit hours: names sort as times do
+        return QStringLiteral("r-%1_!0__2026_1_1_%2_0_0_0.avi").arg(camera).arg(10 + n);
+    };
+    for (int n = 0; n < 12; ++n)
+        makeFile(0, name(1, n), 300 - 10 * n);
+    for (int n = 0; n < 3; ++n)
+        makeFile(1, name(2, n), 300 - 10 * n);
+    startRecording();
+
+    StorageManager manager;
+    runPass(manager); // nothing to compare with yet: one file each
+    EXPECT_EQ(remaining(0).size(), 11);
+    EXPECT_EQ(remaining(1).size(), 2);
+
+    m_freeBytes = kShort - (10ULL << 20);
+    runPass(manager); // oldest first, at most kMostDeletionsPerCamera each
+    QStringList newest;
+    for (int n = 1 + StoragePass::kMostDeletionsPerCamera; n < 12; ++n)
+        newest << name(1, n);
+    EXPECT_EQ(remaining(0), newest);
+    EXPECT_TRUE(remaining(1).isEmpty());
+
+    runPass(manager); // no less room than the last pass left: one file again
+    EXPECT_EQ(remaining(0).size(), newest.size() - 1);
+}
+
 TEST_F(StorageManagerTest, file_held_open_is_never_deleted)
 {
     makeFile(0, "r-1_!0__2026_1_1_1_0_0_0.avi", 300);

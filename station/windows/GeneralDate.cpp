@@ -19,4 +19,9 @@ QString toText(const QDateTime &value)
            locale.toString(value.time(), timeFormat);
 }
 
+QString dateText(const QDate &value)
+{
+    return QLocale::system().toString(value, QLocale::ShortFormat);
+}
+
 } // namespace GeneralDate

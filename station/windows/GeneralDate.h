@@ -10,5 +10,7 @@ namespace GeneralDate
 {
 
 QString toText(const QDateTime &value);
+// The date alone, as the general date format writes it.
+QString dateText(const QDate &value);
 
 } // namespace GeneralDate

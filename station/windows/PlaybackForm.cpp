@@ -20,6 +20,7 @@
 #include "SearchResultModel.h"
 #include "StationDialogs.h"
 #include "TextFit.h"
+#include "TimelinePage.h"
 #include "TwipRect.h"
 #include "ViewerAreaPlacement.h"
 
@@ -68,6 +69,7 @@ constexpr int kGridColumnTwips[] = {900, 0, 2400, 2400}; // column 1 takes the r
 // Short texts and messages.
 constexpr qint16 kCameraText = 1;
 constexpr qint16 kAllCamerasText = 45;
+constexpr qint16 kTimelineText = 120;
 constexpr qint16 kSelectItemMessage = 8;
 constexpr qint16 kDeleteQuestion = 21;
 constexpr qint16 kVideoFolderMissing = 30;
@@ -146,6 +148,9 @@ PlaybackForm::PlaybackForm(QWidget *parent, EventHandler onEvent)
     buildVideoTab(videoTab);
     buildSnapshotTab(snapshotTab);
     buildSearchTab(searchTab);
+    // Beside the design's three tabs; its page lays itself out.
+    m_timeline = new TimelinePage;
+    m_tabs->addTab(m_timeline, QStringLiteral("Timeline"));
 
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("Combo1"));
@@ -308,6 +313,9 @@ void PlaybackForm::applyCaptions()
     }
     m_combo->setCurrentIndex(keep >= 0 && keep < m_combo->count() ? keep : 0);
     m_model->showFieldTitle();
+    // A language file older than the timeline has no text for it.
+    const QString timeline = LangStrNS::getString(kTimelineText);
+    m_tabs->setTabText(TimelineTab, timeline.isEmpty() ? QStringLiteral("Timeline") : timeline);
 }
 
 QLabel *PlaybackForm::videoLabel(int index) const
@@ -408,6 +416,9 @@ bool PlaybackForm::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate) {
         m_videoList->refresh();
         m_snapshotList->refresh();
+        if (m_tabs->currentIndex() == TimelineTab) {
+            m_timeline->reload();
+        }
     }
     return QWidget::event(event);
 }
@@ -466,6 +477,9 @@ void PlaybackForm::onCameraChosen(int index)
 
 void PlaybackForm::onTabChanged(int index)
 {
+    if (index == TimelineTab) {
+        m_timeline->reload();
+    }
     if (index == VideoSearchTab) {
         if (m_combo->count() <= CameraNS::count()) {
             m_combo->addItem(LangStrNS::getString(kAllCamerasText));

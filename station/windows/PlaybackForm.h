@@ -18,6 +18,7 @@ class QTabWidget;
 class QTableView;
 class RecordingFileList;
 class SearchResultModel;
+class TimelinePage;
 
 // The window in which the operator finds and opens what the station has recorded: the AVI
 // recordings and the JPEG snapshots of one camera, and a search of the recordings of one or all
@@ -27,7 +28,7 @@ class PlaybackForm : public QWidget
 {
     Q_OBJECT
 public:
-    enum Tab { VideoListTab = 0, SnapshotListTab = 1, VideoSearchTab = 2 };
+    enum Tab { VideoListTab = 0, SnapshotListTab = 1, VideoSearchTab = 2, TimelineTab = 3 };
     // Told of every event the window adds to the station's event list (a camera folder
     // replaced by its default), from the first camera the window shows on.
     using EventHandler = std::function<void(const std::shared_ptr<AppEvent> &event)>;
@@ -56,6 +57,8 @@ public:
     RecordingFileList *videoList() const { return m_videoList; }
     RecordingFileList *snapshotList() const { return m_snapshotList; }
     QTableView *searchGrid() const { return m_grid; }
+    // The timeline of every camera's recordings, with the player below it.
+    TimelinePage *timeline() const { return m_timeline; }
     SearchResultModel *searchResult() const { return m_model; }
     QLabel *videoLabel(int index) const;
     QLabel *snapshotLabel(int index) const;
@@ -114,6 +117,7 @@ private:
     QPushButton *m_searchDelBtn = nullptr;
     QTableView *m_grid = nullptr;
     SearchResultModel *m_model = nullptr;
+    TimelinePage *m_timeline = nullptr;
     BackgroundJob *m_searchJob = nullptr;
     BackgroundJob *m_sortJob = nullptr;
     int m_sortColumn = -1; // the column of the header last clicked, until its sort is in place

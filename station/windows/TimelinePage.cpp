@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "TimelinePage.h"
+
+#include "BackgroundJob.h"
+#include "Camera.h"
+#include "CameraNS.h"
+#include "LangStrNS.h"
+#include "RecordingSpanReader.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr qint16 kCameraText = 1;
+// The timeline takes this share of the tab's height, the player the rest.
+constexpr int kTimelineStretch = 1;
+constexpr int kPlayerStretch = 1;
+
+struct CameraFolder {
+    int row = 0;
+    int num = 0;
+    QString folder;
+};
+} // namespace
+
+TimelinePage::TimelinePage(QWidget *parent, TimelineView::Clock clock) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("timelinePage"));
+    m_view = new TimelineView(this, std::move(clock));
+    m_playerArea = new QWidget(this);
+    m_playerArea->setObjectName(QStringLiteral("timelinePlayerArea"));
+    m_playerArea->setLayout(new QVBoxLayout);
+    m_playerArea->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_view, kTimelineStretch);
+    layout->addWidget(m_playerArea, kPlayerStretch);
+    m_job = new BackgroundJob(this);
+    connect(m_job, &BackgroundJob::finished, this, &TimelinePage::loaded);
+}
+
+TimelinePage::~TimelinePage()
+{
+    m_job->cancel();
+}
+
+bool TimelinePage::isLoading() const
+{
+    return m_job->isRunning();
+}
+
+void TimelinePage::reload()
+{
+    QStringList names;
+    std::vector<CameraFolder> cameras;
+    for (int i = 0; i < CameraNS::count(); ++i) {
+        const Camera *camera = CameraNS::getCamera(i);
+        if (camera == nullptr)
+            continue;
+        names << LangStrNS::getString(kCameraText) + QLatin1Char(' ') +
+                     QString::number(camera->Num());
+        cameras.push_back({int(cameras.size()), camera->Num(), camera->VideoPath()});
+    }
+    if (names.size() != m_view->rowCount())
+        m_view->setRows(names);
+    QPointer<TimelineView> view = m_view;
+    m_job->start([cameras, view](BackgroundJob::Context &context) {
+        // Two threads take the cameras in turn: most of the time goes to the kernel's directory
+        // and file calls, which the second core does as well.
+        std::atomic<std::size_t> next{0};
+        const auto cancelled = [&context] { return context.cancelled(); };
+        const auto readCameras = [&] {
+            for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
+                RecordingSpans spans =
+                    RecordingSpanReader::spansOf(cameras[i].num, cameras[i].folder, cancelled);
+                if (cancelled())
+                    return;
+                context.post([view, row = cameras[i].row, spans = std::move(spans)]() mutable {
+                    if (view)
+                        view->setSpans(row, std::move(spans));
+                });
+            }
+        };
+        std::thread helper;
+        try {
+            helper = std::thread(readCameras);
+        } catch (const std::system_error &) {
+            // No second thread to be had: this one reads every camera.
+        }
+        readCameras();
+        if (helper.joinable())
+            helper.join();
+    });
+}

@@ -3,6 +3,7 @@
 
 #include "AviHeaderReader.h"
 #include "CameraFO.h"
+#include "RecordingLengthCache.h"
 #include "RecordingOwner.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,9 +97,18 @@ QDateTime instant(qint64 msSinceEpoch)
     return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC);
 }
 
+// The length the header of the named file gives; -1 when it gives none. Opened without
+// blocking: a pipe given a recording's name must not hold the reader.
+qint64 readLength(int dirFd, const char *name, const RecordingKind &kind)
+{
+    const FdCloser file{::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    return file.fd < 0 ? -1 : kind.lengthMs(file.fd);
+}
+
 // One folder's recordings of the owner, appended to spans; false once cancelled.
 bool readFolder(const QString &folder, const QString &cameraNum,
-                const std::function<bool()> &cancelled, RecordingSpans &spans)
+                const std::function<bool()> &cancelled, RecordingLengthCache *lengths,
+                RecordingSpans &spans)
 {
     std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
     if (!dir)
@@ -118,19 +129,25 @@ bool readFolder(const QString &folder, const QString &cameraNum,
         const auto parsed = CameraFO::parseVideoFileName(name);
         if (!parsed || parsed->cameraNum != cameraNum)
             continue;
-        // Non-blocking: a pipe given a recording's name must not hold the reader.
-        const FdCloser file{::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
         struct stat status {
         };
-        if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        if (::fstatat(dirFd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
             continue;
-        const qint64 endMs =
-            qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
-        const qint64 lengthMs = kind->lengthMs(file.fd);
+        const RecordingLengthCache::File file{qint64(status.st_mtim.tv_sec) * 1000000000 +
+                                                  qint64(status.st_mtim.tv_nsec),
+                                              qint64(status.st_size)};
+        const qint64 endMs = file.writtenNs / 1000000;
+        QString path = prefix + name;
+        std::optional<qint64> lengthMs = lengths ? lengths->find(path, file) : std::nullopt;
+        if (!lengthMs) {
+            lengthMs = readLength(dirFd, entry->d_name, *kind);
+            if (lengths)
+                lengths->store(path, file, *lengthMs);
+        }
         RecordingSpan span;
-        span.path = prefix + name;
+        span.path = std::move(path);
         span.end = instant(endMs);
-        span.start = lengthMs > 0 ? instant(endMs - lengthMs) : span.end;
+        span.start = *lengthMs > 0 ? instant(endMs - *lengthMs) : span.end;
         span.motion = (parsed->flags & kMotionFlag) != 0;
         spans.push_back(std::move(span));
     }
@@ -142,15 +159,20 @@ bool readFolder(const QString &folder, const QString &cameraNum,
 namespace RecordingSpanReader
 {
 
-RecordingSpans spansOf(int cameraNum, const QString &folder, const std::function<bool()> &cancelled)
+RecordingSpans spansOf(int cameraNum, const QString &folder, const std::function<bool()> &cancelled,
+                       RecordingLengthCache *lengths)
 {
     const RecordingOwner owner = RecordingOwner::videosOf(cameraNum, folder);
     RecordingSpans spans;
     const QString num = QString::number(cameraNum);
+    if (lengths)
+        lengths->beginPass();
     for (const QString &searched : owner.folders()) {
-        if (!readFolder(searched, num, cancelled, spans))
+        if (!readFolder(searched, num, cancelled, lengths, spans))
             return {};
     }
+    if (lengths)
+        lengths->finishPass();
     std::sort(spans.begin(), spans.end(), [](const RecordingSpan &a, const RecordingSpan &b) {
         return a.start != b.start ? a.start < b.start : a.end < b.end;
     });

@@ -5,6 +5,7 @@
 #include "Camera.h"
 #include "CameraNS.h"
 #include "LangStrNS.h"
+#include "RecordingLengthCache.h"
 #include "RecordingSpanReader.h"
 
 #include <QPointer>
@@ -26,6 +27,7 @@ struct CameraFolder {
     int row = 0;
     int num = 0;
     QString folder;
+    std::shared_ptr<RecordingLengthCache> lengths;
 };
 } // namespace
 
@@ -65,7 +67,10 @@ void TimelinePage::reload()
             continue;
         names << LangStrNS::getString(kCameraText) + QLatin1Char(' ') +
                      QString::number(camera->Num());
-        cameras.push_back({int(cameras.size()), camera->Num(), camera->VideoPath()});
+        const std::size_t row = cameras.size();
+        if (m_lengths.size() <= row)
+            m_lengths.push_back(std::make_shared<RecordingLengthCache>());
+        cameras.push_back({int(row), camera->Num(), camera->VideoPath(), m_lengths[row]});
     }
     if (names.size() != m_view->rowCount())
         m_view->setRows(names);
@@ -77,8 +82,8 @@ void TimelinePage::reload()
         const auto cancelled = [&context] { return context.cancelled(); };
         const auto readCameras = [&] {
             for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
-                RecordingSpans spans =
-                    RecordingSpanReader::spansOf(cameras[i].num, cameras[i].folder, cancelled);
+                RecordingSpans spans = RecordingSpanReader::spansOf(
+                    cameras[i].num, cameras[i].folder, cancelled, cameras[i].lengths.get());
                 if (cancelled())
                     return;
                 context.post([view, row = cameras[i].row, spans = std::move(spans)]() mutable {

@@ -6,7 +6,11 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class BackgroundJob;
+class RecordingLengthCache;
 
 // The playback window's timeline tab: every camera's recordings over time, and below them the
 // area the built-in player takes. The recordings are read off the window thread, two cameras at
@@ -34,4 +38,6 @@ private:
     TimelineView *m_view = nullptr;
     QWidget *m_playerArea = nullptr;
     BackgroundJob *m_job = nullptr;
+    // Per row: the lengths read at the last reload, so the next one opens only new files.
+    std::vector<std::shared_ptr<RecordingLengthCache>> m_lengths;
 };

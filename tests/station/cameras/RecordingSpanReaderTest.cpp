@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingSpanReader.h"
 
+#include "RecordingLengthCache.h"
+
 #include "../windows/RecordingFixtures.h"
 
 #include <QTemporaryDir>
@@ -72,6 +74,32 @@ TEST_F(RecordingSpanReaderTest, places_the_cameras_own_recordings_in_time_order)
     EXPECT_EQ(spans[2].path, path(QStringLiteral("r-1_!0_1/") + recordingName(1, 0, at(11, 0))));
     EXPECT_EQ(spans[2].start, at(10, 59, 50));
     EXPECT_EQ(spans[2].end, at(11, 0));
+}
+
+// A second pass takes the lengths it read before, but only from files that did not change:
+// a recording written again under its name is read again.
+TEST_F(RecordingSpanReaderTest, a_second_pass_reads_again_only_what_changed)
+{
+    const QString kept = recordingName(1, 0, at(10, 0));
+    const QString rewritten = recordingName(1, 0, at(11, 0));
+    const QString resized = recordingName(1, 0, at(12, 0));
+    record(kept, 30, at(10, 0));
+    record(rewritten, 30, at(11, 0));
+    record(resized, 30, at(12, 0));
+    RecordingLengthCache lengths;
+    ASSERT_EQ(RecordingSpanReader::spansOf(1, m_dir.path(), {}, &lengths).size(), 3);
+
+    record(rewritten, 20, at(11, 0).addSecs(5));
+    // Same last-write time, another length and size.
+    ASSERT_TRUE(RecordingFixtures::writeFile(
+        path(resized), RecordingFixtures::aviHeader(100, 10) + QByteArray(16, '\0'), at(12, 0)));
+    const RecordingSpans spans = RecordingSpanReader::spansOf(1, m_dir.path(), {}, &lengths);
+
+    ASSERT_EQ(spans.size(), 3);
+    EXPECT_EQ(spans[0].start, at(9, 59, 30));
+    EXPECT_EQ(spans[1].start, at(10, 59, 45));
+    EXPECT_EQ(spans[1].end, at(11, 0, 5));
+    EXPECT_EQ(spans[2].start, at(11, 59, 50));
 }
 
 TEST_F(RecordingSpanReaderTest, a_missing_or_empty_folder_has_no_recordings)

@@ -16,12 +16,24 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr qint16 kCameraText = 1;
 // The timeline takes this share of the tab's height, the player the rest.
 constexpr int kTimelineStretch = 1;
 constexpr int kPlayerStretch = 1;
+
+// Reading the folders keeps both cores busy for a while; the window thread must still answer
+// at once. A reading thread gives way to the rest of the process (its nice value is its own).
+constexpr int kReaderNiceness = 10;
+
+void yieldToWindowThread()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kReaderNiceness);
+}
 
 struct CameraFolder {
     int row = 0;
@@ -81,6 +93,7 @@ void TimelinePage::reload()
         std::atomic<std::size_t> next{0};
         const auto cancelled = [&context] { return context.cancelled(); };
         const auto readCameras = [&] {
+            yieldToWindowThread();
             for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
                 RecordingSpans spans = RecordingSpanReader::spansOf(
                     cameras[i].num, cameras[i].folder, cancelled, cameras[i].lengths.get());

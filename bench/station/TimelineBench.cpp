@@ -281,6 +281,7 @@ void windowThreadPiece(benchmark::State &state)
         return;
     }
     auto page = shownPage();
+    reloadAndWait(*page);
     page->view()->setRange(
         TimelineRange(QDateTime::currentMSecsSinceEpoch(), TimelineRange::kLongestMs));
     const Camera *camera = CameraNS::getCamera(0);

@@ -15,7 +15,8 @@
 
 namespace
 {
-constexpr int kLabelWidthPx = 72;
+constexpr int kMinLabelWidthPx = 40;
+constexpr int kLabelMarginPx = 4;
 constexpr int kAxisHeightPx = 18;
 constexpr int kLabelGapPx = 90; // at least this far between two axis labels
 constexpr int kNowRefreshMs = 30 * 1000;
@@ -81,6 +82,7 @@ void TimelineView::setRows(const QStringList &names)
     m_rows.resize(std::size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i)
         m_rows[std::size_t(i)].name = names[i];
+    measureLabels();
     update();
 }
 
@@ -126,9 +128,25 @@ void TimelineView::setRangeAndNotify(const TimelineRange &range)
     emit rangeChanged();
 }
 
+void TimelineView::measureLabels()
+{
+    const QFontMetrics metrics(font());
+    m_labelWidthPx = kMinLabelWidthPx;
+    for (const Row &row : m_rows)
+        m_labelWidthPx =
+            std::max(m_labelWidthPx, metrics.horizontalAdvance(row.name) + 3 * kLabelMarginPx);
+}
+
+void TimelineView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        measureLabels();
+    QWidget::changeEvent(event);
+}
+
 QRect TimelineView::plotRect() const
 {
-    return QRect(kLabelWidthPx, kAxisHeightPx, std::max(1, width() - kLabelWidthPx - 1),
+    return QRect(m_labelWidthPx, kAxisHeightPx, std::max(1, width() - m_labelWidthPx - 1),
                  std::max(1, height() - kAxisHeightPx - 1));
 }
 
@@ -216,7 +234,7 @@ void TimelineView::paintRow(QPainter &painter, const QRect &plot, int row) const
         painter.drawLine(0, top, plot.right(), top);
     }
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QRect(4, top, kLabelWidthPx - 8, bottom - top),
+    painter.drawText(QRect(kLabelMarginPx, top, m_labelWidthPx - 2 * kLabelMarginPx, bottom - top),
                      Qt::AlignVCenter | Qt::AlignLeft, shown.name);
 
     // Recordings are found from the first that may reach into the range; neighbours that fall

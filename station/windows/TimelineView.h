@@ -53,6 +53,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -72,6 +73,8 @@ private:
         qint64 longestMs = 0; // how far before the range a bar may start and still show
     };
 
+    // The label column fits the widest camera name.
+    void measureLabels();
     QRect plotRect() const;
     void paintAxis(QPainter &painter, const QRect &plot) const;
     void paintRow(QPainter &painter, const QRect &plot, int row) const;
@@ -81,6 +84,7 @@ private:
     std::vector<Row> m_rows;
     TimelineRange m_range;
     QTimer *m_nowTimer = nullptr;
+    int m_labelWidthPx = 0;
     QPoint m_pressPos;
     qint64 m_pressStartMs = 0;
     bool m_pressed = false;

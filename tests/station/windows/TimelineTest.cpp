@@ -72,7 +72,10 @@ protected:
 
     static qint64 msPerPixel(TimelineView *view)
     {
-        return view->range().lengthMs() / (view->width() - 80) + 1;
+        const TimelineRange &range = view->range();
+        const int widthPx = view->xOf(QDateTime::fromMSecsSinceEpoch(range.endMs())) -
+                            view->xOf(QDateTime::fromMSecsSinceEpoch(range.startMs()));
+        return range.lengthMs() / std::max(1, widthPx) + 1;
     }
 
     static void wheel(TimelineView *view, int x, int angle)

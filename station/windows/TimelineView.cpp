@@ -18,7 +18,8 @@ namespace
 constexpr int kMinLabelWidthPx = 40;
 constexpr int kLabelMarginPx = 4;
 constexpr int kAxisHeightPx = 18;
-constexpr int kLabelGapPx = 90; // at least this far between two axis labels
+constexpr int kMinHeightPx = kAxisHeightPx + 16 * 8; // sixteen cameras' rows stay readable
+constexpr int kLabelGapPx = 90;                      // at least this far between two axis labels
 constexpr int kNowRefreshMs = 30 * 1000;
 constexpr qint64 kRecentMs = 24LL * 3600 * 1000;
 // The current time stands a little inside the right edge of the recent day.
@@ -68,8 +69,7 @@ TimelineView::TimelineView(QWidget *parent, Clock clock)
       m_range(0, kRecentMs)
 {
     setObjectName(QStringLiteral("timelineView"));
-    setMouseTracking(false);
-    setMinimumHeight(kAxisHeightPx + 16 * 8);
+    setMinimumHeight(kMinHeightPx);
     m_nowTimer = new QTimer(this);
     connect(m_nowTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_nowTimer->start(kNowRefreshMs);

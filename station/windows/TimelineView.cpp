@@ -19,7 +19,8 @@ constexpr int kMinLabelWidthPx = 40;
 constexpr int kLabelMarginPx = 4;
 constexpr int kAxisHeightPx = 18;
 constexpr int kMinHeightPx = kAxisHeightPx + 16 * 8; // sixteen cameras' rows stay readable
-constexpr int kLabelGapPx = 90;                      // at least this far between two axis labels
+constexpr int kLeastBarWidthPx = 2;
+constexpr int kLabelGapPx = 90; // at least this far between two axis labels
 constexpr int kNowRefreshMs = 30 * 1000;
 constexpr qint64 kRecentMs = 24LL * 3600 * 1000;
 // The current time stands a little inside the right edge of the recent day.
@@ -187,14 +188,14 @@ void TimelineView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().base());
     const QRect plot = plotRect();
     paintAxis(painter, plot);
-    for (int row = 0; row < rowCount(); ++row)
-        paintRow(painter, plot, row);
-    const QDateTime now = m_clock();
-    const int nowX = xOf(now);
+    // The current time lies under the recordings: the one in progress ends there.
+    const int nowX = xOf(m_clock());
     if (nowX >= plot.left() && nowX <= plot.right()) {
         painter.setPen(QPen(kNowColour, 2));
         painter.drawLine(nowX, plot.top() - 4, nowX, plot.bottom());
     }
+    for (int row = 0; row < rowCount(); ++row)
+        paintRow(painter, plot, row);
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(plot);
 }
@@ -261,7 +262,8 @@ void TimelineView::paintRow(QPainter &painter, const QRect &plot, int row) const
             if (bar->endMs < startMs || (motionOnly && !bar->motion))
                 continue;
             const int left = pixel(bar->startMs);
-            const int right = std::max(left, pixel(bar->endMs) - 1);
+            // A recording of a few seconds still shows in a week.
+            const int right = std::max(left + kLeastBarWidthPx - 1, pixel(bar->endMs) - 1);
             if (left <= runRight + 1) {
                 runRight = std::max(runRight, right);
                 continue;

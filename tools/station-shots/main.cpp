@@ -4,9 +4,10 @@
 // cameras on loopback, makes a demo station folder configured for them, starts the station,
 // logs in as admin/admin and keeps screenshots of the login window, the main window in layouts
 // 4 and 16, full screen, the lock, every tab of the configuration window, the playback window
-// with a recording the station made, and the date and time picker. It checks on the screen what
-// a person would see: the highlight frame around the highlighted viewer and live pictures in
-// every camera's pane (its pixels change over time). Exit code 0 when every check passed.
+// with a recording the station made (its lists, search and timeline), and the date and time
+// picker. It checks on the screen what a person would see: the highlight frame around the
+// highlighted viewer and live pictures in every camera's pane (its pixels change over time).
+// Exit code 0 when every check passed.
 
 #include "AppCfgForm.h"
 #include "AuthForm.h"
@@ -20,6 +21,7 @@
 #include "RecordingFileList.h"
 #include "SearchResultModel.h"
 #include "SimServer.h"
+#include "TimelinePage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,6 +216,21 @@ private:
         });
         pause(300);
         save(QStringLiteral("playback-search.png"), grabWindow(playback));
+
+        // The timeline over the last hour, where the recording made above stands.
+        playback->tabs()->setCurrentIndex(PlaybackForm::TimelineTab);
+        TimelinePage *timeline = playback->timeline();
+        step(QStringLiteral("the timeline shows the recording"), [&] {
+            return waitUntil(
+                [&] { return !timeline->isLoading() && !timeline->view()->spans(0).isEmpty(); },
+                20000);
+        });
+        timeline->view()->setRange(
+            TimelineRange(QDateTime::currentDateTime().addSecs(600).toMSecsSinceEpoch(),
+                          TimelineRange::kShortestMs));
+        pause(300);
+        save(QStringLiteral("playback-timeline.png"), grabWindow(playback));
+        playback->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
 
         playback->button(QStringLiteral("vsStartTimeBtn"))->click();
         CalendarForm *calendar = playback->calendarForm();

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace tavlin
 {
@@ -67,6 +68,7 @@ CaptureRecorder::CaptureRecorder(CaptureRecorderHost &host, ClockMs clock, Stamp
     m_avi.limits = {RecordLimits::None, 500, 100 * 1024, 10 * 1000, 1};
     m_avi.folder = QDir::currentPath();
     m_avi.prefix = QStringLiteral("webcam");
+    m_kept.SetLimits(0, kDefaultPreRecordBytes);
 }
 
 CaptureRecorder::~CaptureRecorder()
@@ -313,6 +315,30 @@ PropertyResult CaptureRecorder::SetJpgNumInAvi(int n)
     return PropertyResult::Accepted();
 }
 
+PropertyResult CaptureRecorder::SetPreRecordSeconds(int seconds)
+{
+    const Lock lock(m_mutex);
+    if (seconds < 0 || seconds > kMaxPreRecordSeconds)
+        return PropertyResult::Refused(QStringLiteral("PreRecordSeconds is from 0 to 600"));
+    m_kept.SetLimits(int64_t(seconds) * 1000, m_kept.MaxBytes());
+    return PropertyResult::Accepted();
+}
+
+PropertyResult CaptureRecorder::SetPreRecordBytes(int bytes)
+{
+    const Lock lock(m_mutex);
+    if (bytes < 0)
+        return PropertyResult::Refused(QStringLiteral("PreRecordBytes is not less than 0"));
+    m_kept.SetLimits(m_kept.KeepMs(), size_t(bytes));
+    return PropertyResult::Accepted();
+}
+
+bool CaptureRecorder::WantsSound() const
+{
+    const Lock lock(m_mutex);
+    return m_autoFrame && (m_avi.on || m_kept.KeepMs() > 0);
+}
+
 // ---- starting and stopping --------------------------------------------------------------
 
 QString CaptureRecorder::RecordMenuText() const
@@ -359,6 +385,7 @@ void CaptureRecorder::Start(Kind &kind)
         ResetAviCounters();
         m_aviFileStartMs = m_avi.progress.startMs;
         SetRecording(true);
+        RecordKept();
     }
 }
 
@@ -565,12 +592,20 @@ void CaptureRecorder::RecordPictureLocked(const uint8_t *jpeg, size_t size)
         RecordJpeg(jpeg, size);
     if (m_avi.on)
         RecordAvi(jpeg, size);
+    else if (Keeping())
+        m_kept.AddPicture(jpeg, size, m_clock());
 }
 
 void CaptureRecorder::RecordAudio(const uint8_t *pcm, size_t size)
 {
     const Lock lock(m_mutex);
-    if (!m_autoFrame || !m_avi.on || size == 0)
+    if (!m_autoFrame || size == 0)
+        return;
+    if (Keeping()) {
+        m_kept.AddSound(pcm, size, m_clock());
+        return;
+    }
+    if (!m_avi.on)
         return;
     if (m_background)
         m_background->AddAudio(pcm, size);
@@ -733,6 +768,59 @@ void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
         m_avi.progress.bytes += length;
     m_avi.text = AviText(elapsed);
     ShowTexts();
+}
+
+// ---- pre-record -------------------------------------------------------------------------
+
+void CaptureRecorder::RecordKept()
+{
+    if (m_kept.KeepMs() == 0)
+        return;
+    std::deque<PreRecordBuffer::Entry> kept = m_kept.Take(m_clock());
+    if (kept.empty())
+        return;
+    // The file's rate counts its pictures over the time since it started. A live recording's
+    // first picture comes one interval after its start; the kept ones are placed the same way,
+    // or a short file would claim a rate one picture too high.
+    const int64_t first = kept.front().timeMs;
+    int64_t last = first;
+    int64_t pictures = 0;
+    for (const PreRecordBuffer::Entry &entry : kept) {
+        if (entry.kind == PreRecordBuffer::Entry::Kind::Picture) {
+            last = entry.timeMs;
+            ++pictures;
+        }
+    }
+    const int64_t spacing = pictures > 1 ? (last - first) / (pictures - 1) : 0;
+    m_aviFileStartMs = first - spacing;
+    for (const PreRecordBuffer::Entry &entry : kept) {
+        if (!m_avi.on)
+            return; // it failed on the way
+        if (entry.kind == PreRecordBuffer::Entry::Kind::Picture)
+            RecordKeptPicture(entry);
+        else
+            RecordKeptSound(entry);
+    }
+}
+
+void CaptureRecorder::RecordKeptPicture(const PreRecordBuffer::Entry &picture)
+{
+    // As a live picture, but outside the recording's limits, which count from its start.
+    UpdateMeasuredRate(picture.timeMs, 1);
+    if (!m_avi.limits.Takes(++m_avi.progress.counter))
+        return;
+    if (AddToAvi(picture.bytes.data(), picture.bytes.size(), picture.timeMs) == Taken::Failed)
+        StopAvi();
+}
+
+void CaptureRecorder::RecordKeptSound(const PreRecordBuffer::Entry &sound)
+{
+    if (!m_autoFrame)
+        return;
+    if (m_background)
+        m_background->AddAudio(sound.bytes.data(), sound.bytes.size());
+    else
+        m_writer.AddAudio(sound.bytes.data(), sound.bytes.size());
 }
 
 } // namespace tavlin

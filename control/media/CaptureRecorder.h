@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AviWriter.h"
+#include "PreRecordBuffer.h"
 #include "RecordLimits.h"
 
 #include <QString>
@@ -257,6 +258,43 @@ public:
         return m_avi.prefix;
     }
 
+    // Pre-record. While no AVI recording runs and PreRecordSeconds is above 0, the pictures
+    // that would be recorded (as received, never decoded) and, with AutoFrame, the sound are
+    // kept for that many seconds, at most PreRecordBytes bytes of them, oldest dropped first.
+    // An AVI recording started while PreRecordSeconds is above 0 begins with them, in order,
+    // and the file's rate counts them; its limits (number, size, time) measure the recording
+    // from its start, so the kept pictures come on top. PreRecordSeconds 0 drops what is kept:
+    // a host that wants one recording without them puts 0, starts it, and puts its value
+    // back (nothing is kept while a recording runs). JPEG series never use them: a series
+    // (a snapshot above all) is of the pictures from its start on.
+    static constexpr int kMaxPreRecordSeconds = 600;
+    static constexpr int kDefaultPreRecordBytes = 8 << 20;
+    PropertyResult SetPreRecordSeconds(int seconds);
+    int PreRecordSeconds() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_kept.KeepMs() / 1000);
+    }
+    PropertyResult SetPreRecordBytes(int bytes);
+    int PreRecordBytes() const
+    {
+        const Lock lock(m_mutex);
+        return int(m_kept.MaxBytes());
+    }
+    // What is kept now, in bytes and pictures.
+    size_t PreRecordHeldBytes() const
+    {
+        const Lock lock(m_mutex);
+        return m_kept.Bytes();
+    }
+    size_t PreRecordHeldPictures() const
+    {
+        const Lock lock(m_mutex);
+        return m_kept.Pictures();
+    }
+    // Whether sound blocks are of any use now: an AVI recording or the kept sound takes them.
+    bool WantsSound() const;
+
     // Progress, for the status and for tests.
     int JpegCount() const
     {
@@ -318,6 +356,11 @@ private:
     Taken AddToAvi(const uint8_t *jpeg, size_t size, int64_t now);
     Taken WriteJpeg(const uint8_t *jpeg, size_t size);
     void RecordPictureLocked(const uint8_t *jpeg, size_t size);
+    bool Keeping() const { return !m_avi.on && m_kept.KeepMs() > 0; }
+    // Begins the AVI recording just started with the kept pictures and sound.
+    void RecordKept();
+    void RecordKeptPicture(const PreRecordBuffer::Entry &picture);
+    void RecordKeptSound(const PreRecordBuffer::Entry &sound);
     int AviPicturesInFile() const;
     // Makes or drops the background writer as asked, when no recording runs.
     void ApplyWriteMode();
@@ -366,6 +409,7 @@ private:
     int64_t m_aviFileStartMs = 0;
     int64_t m_aviSinceFileStart = 0;
     float m_measuredRate = 1.0F;
+    PreRecordBuffer m_kept;
 
     bool m_wantBackground = false;
     PostFn m_post;

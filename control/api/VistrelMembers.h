@@ -196,6 +196,19 @@ VISTREL_PROPERTY(FitOverlayText, 86, int32_t, on)
 // or not a pane shows them and wrapping from 2147483647 to 0. A host that compares two readings
 // learns whether pictures still arrive, without an event for every picture.
 VISTREL_METHOD(GetPicturesReceived, 87, (int32_t *count))
+// Pre-record, 0 to 600 seconds. Above 0: while no AVI recording runs, the control keeps the
+// pictures it would record (as received, never decoded; with RecordEveryPicture all of them)
+// and, with AutoFrame, their sound, for that many seconds; an AVI recording started while it
+// is above 0 (Avi put to 1, or the recording dialog) begins with them, in order, and its
+// file's rate counts them. Its limits (AviDownNum, AviTotalSize, AviTotalTime) count from the
+// start, so the kept pictures come on top; JPEG series never use them. Putting 0 drops what is
+// kept: a host that starts one recording without them (an operator's own start) puts 0, puts
+// Avi 1, and puts its value back, since nothing is kept while a recording runs. 0 (default):
+// nothing is kept, and a recording begins with the next picture.
+VISTREL_PROPERTY(PreRecordSeconds, 88, int32_t, seconds)
+// The most that pre-record keeps, in bytes of pictures and sound (0 and above, default 8 MiB,
+// 8388608); beyond it the oldest go first, whatever PreRecordSeconds allows.
+VISTREL_PROPERTY(PreRecordBytes, 89, int32_t, bytes)
 
 // clang-format on
 

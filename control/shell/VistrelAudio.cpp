@@ -45,9 +45,8 @@ bool Vistrel::AudioThreadRunning() const
 void Vistrel::UpdateAudioRecording()
 {
     // The recorder decides again for every block; this only spares the thread's hand-off
-    // while nothing records.
-    const CaptureRecorder &recorder = m_recording->Recorder();
-    m_cameraAudio->SetRecordBlocks(recorder.AutoFrame() && recorder.Avi());
+    // while nothing records or keeps sound for a recording to come.
+    m_cameraAudio->SetRecordBlocks(m_recording->Recorder().WantsSound());
 }
 
 void Vistrel::ShowAudioDeviceFailed()

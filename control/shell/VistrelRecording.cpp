@@ -220,6 +220,21 @@ VISTREL_RECORD_TEXT(DownloadPrefix, SetDownloadPrefix)
 VISTREL_RECORD_TEXT(AviPath, SetAviPath)
 VISTREL_RECORD_TEXT(AviPre, SetAviPre)
 
+VISTREL_RECORD_INT(PreRecordBytes, SetPreRecordBytes)
+
+VResult Vistrel::get_PreRecordSeconds(int32_t *seconds)
+{
+    *seconds = m_recording->Recorder().PreRecordSeconds();
+    return VResult::ok();
+}
+
+VResult Vistrel::put_PreRecordSeconds(int32_t seconds)
+{
+    const VResult result = ToVResult(m_recording->Recorder().SetPreRecordSeconds(seconds));
+    UpdateAudioRecording(); // the kept sound comes from the audio thread
+    return result;
+}
+
 VResult Vistrel::get_Download(int32_t *on)
 {
     // The value as put; 0 once the recording has stopped by itself (a failed write).

@@ -78,6 +78,7 @@ void Camera::setViewer(Viewer *viewer)
     viewer->setSnapshotFilePrefix(CameraFO::snapshotPrefix(*this, m_triggerFlags));
     viewer->setSnapshotNumLimit(1);
     viewer->setMotionDetection(m_motionDetection);
+    viewer->setPreRecordSeconds(m_preRecordSeconds);
 }
 
 bool Camera::load(const QString &fileName)

@@ -47,6 +47,10 @@ public:
     // A motion event starts a recording; true for every camera and never stored.
     bool MotionDetectedRec() const { return m_motionDetectedRec; }
     void setMotionDetectedRec(bool on) { m_motionDetectedRec = on; }
+    // Seconds of pictures a motion or scheduled recording begins with (0 to 30); an
+    // operator's own recording begins when it is started.
+    qint16 PreRecordSeconds() const { return m_preRecordSeconds; }
+    void setPreRecordSeconds(qint16 seconds) { m_preRecordSeconds = seconds; }
     bool isAutoRec() const { return m_autoRec; }
     bool setAutoRec(bool on);
     // Bit 0 set by a motion event; cleared when the recording stops or a snapshot is taken.
@@ -78,7 +82,10 @@ public:
 
     // Recording.
     bool isRecording() const;
+    // Motion and schedules: the recording begins with the kept seconds.
     bool startRec();
+    // The operator's own start: the recording begins now.
+    bool startManualRec();
     bool stopRec();
     bool snapshot();
     bool reactMotionDetected();
@@ -107,6 +114,7 @@ private:
     bool m_motionDetection = true;
     bool m_motionDetectedRec = true;
     bool m_autoRec = false;
+    qint16 m_preRecordSeconds = 0;
     qint32 m_triggerFlags = 0;
     std::shared_ptr<Schedule> m_schedule;
     Viewer *m_viewer = nullptr;

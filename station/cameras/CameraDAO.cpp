@@ -37,6 +37,7 @@ bool load(Camera &camera, const IniFile &document)
     camera.setSnapshotPath(section.SnapshotPath);
     camera.setAutoRec(section.AutoRecording);
     camera.setMotionDetection(section.MotionDetection);
+    camera.setPreRecordSeconds(section.PreRecord);
     camera.setViewer(camera.getViewer());
     return complete;
 }
@@ -60,6 +61,7 @@ void save(const Camera &camera, IniFile &document)
     section.SnapshotPath = camera.SnapshotPath();
     section.AutoRecording = camera.isAutoRec();
     section.MotionDetection = camera.MotionDetection();
+    section.PreRecord = camera.PreRecordSeconds();
     if (const Schedule *schedule = camera.getSchedule())
         section.Schedule = ScheduleDAO::format(*schedule);
     section.write(document, camera.Num());

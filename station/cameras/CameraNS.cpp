@@ -123,7 +123,7 @@ void toggleRec(int viewerIndex)
     if (camera->isRecording())
         camera->stopRec();
     else
-        camera->startRec();
+        camera->startManualRec();
     emit CameraEvents::instance().recordingChanged(viewerIndex);
 }
 

@@ -55,6 +55,15 @@ bool Camera::startRec()
     return true;
 }
 
+bool Camera::startManualRec()
+{
+    if (!isConnected())
+        return false;
+    deleteAncientVideos(1);
+    m_viewer->startRecWithoutPreRecord();
+    return true;
+}
+
 bool Camera::stopRec()
 {
     if (!isConnected())

@@ -273,6 +273,27 @@ void Viewer::startRec()
     write(RealObject(), &IVistrel::put_Avi, 1);
 }
 
+void Viewer::startRecWithoutPreRecord()
+{
+    // The control drops what it keeps at 0 and keeps nothing while it records, so the value
+    // can go back at once.
+    IVistrel *control = RealObject();
+    const qint32 seconds = PreRecordSeconds();
+    write(control, &IVistrel::put_PreRecordSeconds, 0);
+    write(control, &IVistrel::put_Avi, 1);
+    write(control, &IVistrel::put_PreRecordSeconds, seconds);
+}
+
+qint32 Viewer::PreRecordSeconds() const
+{
+    return readInt(RealObject(), &IVistrel::get_PreRecordSeconds);
+}
+
+void Viewer::setPreRecordSeconds(qint32 seconds)
+{
+    write(RealObject(), &IVistrel::put_PreRecordSeconds, seconds);
+}
+
 void Viewer::stopRec()
 {
     write(RealObject(), &IVistrel::put_Avi, 0);

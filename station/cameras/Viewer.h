@@ -73,9 +73,14 @@ public:
     void setVideoNumFrame(qint32 count);
     qint32 VideoFrameRate() const;
     void setVideoFrameRate(qint32 rate);
+    // Starts recording with the seconds the control keeps (motion, schedules).
     void startRec();
+    // Starts recording from now: the kept seconds are left out of this one.
+    void startRecWithoutPreRecord();
     void stopRec();
     bool isRecording() const;
+    qint32 PreRecordSeconds() const;
+    void setPreRecordSeconds(qint32 seconds);
     bool MotionDetection() const;
     void setMotionDetection(bool on);
     bool Audio() const;

@@ -57,6 +57,16 @@ bool CameraSection::read(const IniFile &document, int num, const QString &defaul
     AutoRecording = document.integer(section, QStringLiteral("AUTO_RECORDING"), 0) == 1;
     MotionDetection = document.integer(section, QStringLiteral("MOTION_DETECTION"), 0) == 1;
     Schedule = readText(document, section, "SCHEDULE", QString(), 1024);
+    PreRecord = IP.isEmpty() ? kNewCameraPreRecord : 0;
+    if (!readText(document, section, "PRE_RECORD_SECONDS").isEmpty()) {
+        qint16 seconds = PreRecord;
+        const bool fits =
+            readNumber<qint16>(document, section, "PRE_RECORD_SECONDS", PreRecord, seconds) &&
+            seconds >= 0 && seconds <= kMaxPreRecord;
+        if (fits)
+            PreRecord = seconds;
+        complete &= fits;
+    }
     return complete;
 }
 
@@ -74,6 +84,7 @@ void CameraSection::write(IniFile &document, int num) const
     document.setText(section, QStringLiteral("AUTO_RECORDING"), flag(AutoRecording));
     document.setText(section, QStringLiteral("MOTION_DETECTION"), flag(MotionDetection));
     document.setText(section, QStringLiteral("SCHEDULE"), Schedule);
+    document.setInteger(section, QStringLiteral("PRE_RECORD_SECONDS"), PreRecord);
 }
 
 QString CameraSection::defaultVideoPath(int num)

@@ -20,6 +20,13 @@ struct CameraSection {
     bool AutoRecording = false;
     bool MotionDetection = false;
     QString Schedule; // the schedule list text (ScheduleList)
+    // Seconds of pictures kept before a motion or scheduled recording, 0 to 30. A camera of a
+    // configuration written before the key existed reads 0 (it records as it always did); a
+    // camera not yet set up (no IP) reads kNewCameraPreRecord, so every camera added from now
+    // on starts with it.
+    qint16 PreRecord = 0;
+    static constexpr qint16 kNewCameraPreRecord = 5;
+    static constexpr qint16 kMaxPreRecord = 30;
 
     static QString sectionName(int num);
 

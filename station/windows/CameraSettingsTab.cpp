@@ -2,6 +2,7 @@
 #include "CameraSettingsTab.h"
 
 #include "Camera.h"
+#include "CameraSection.h"
 #include "LangStrNS.h"
 #include "StationDialogs.h"
 #include "TabFieldRows.h"
@@ -28,6 +29,7 @@ constexpr TabFieldRow kFields[] = {
     row("camTxt6", "camLbl6", 10, 1095, 0), row("camTxt4", "camLbl4", 11, 1395, 0),
     row("camTxt3", "camLbl3", 46, 1695, 0), row("camTxt8", "camLbl8", 47, 1995, 2),
     row("camTxt5", "camLbl5", 48, 2295, 5), row("camTxt7", "camLbl7", 59, 2595, 0),
+    row("camTxt9", "camLbl9", 98, 3600, 2),
 };
 constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
 constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
@@ -46,6 +48,8 @@ constexpr qint16 kFolderIsRoot = 20;
 constexpr qint16 kPortRange = 39;
 constexpr qint16 kFrameRateRange = 40;
 constexpr qint16 kFrameCountRange = 41;
+constexpr qint16 kPreRecordTip = 99;
+constexpr qint16 kPreRecordRange = 118;
 
 // A whole number in [low, high]; blanks around it allowed.
 bool numberIn(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -99,6 +103,7 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
     m_frameRate = fields[5];
     m_frameCount = fields[6];
     m_snapshotPath = fields[7];
+    m_preRecord = fields[8];
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -143,6 +148,7 @@ void CameraSettingsTab::applyCaptions()
     m_autoRec->setText(LangStrNS::getString(kAutoRecText));
     m_motion->setText(LangStrNS::getString(kMotionText));
     m_reconnectBtn->setText(LangStrNS::getString(kReconnectText));
+    m_preRecord->setToolTip(LangStrNS::getString(kPreRecordTip));
 }
 
 QLineEdit *CameraSettingsTab::field(const QString &name) const
@@ -162,6 +168,7 @@ void CameraSettingsTab::showCamera(const Camera &camera)
     m_snapshotPath->setText(camera.SnapshotPath());
     m_autoRec->setChecked(camera.isAutoRec());
     m_motion->setChecked(camera.MotionDetection());
+    m_preRecord->setText(QString::number(camera.PreRecordSeconds()));
 }
 
 bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message)
@@ -201,6 +208,12 @@ bool CameraSettingsTab::applyCamera(Camera &camera)
     }
     camera.setVideoNumFrame(static_cast<qint32>(frameCount));
     camera.setSnapshotPath(m_snapshotPath->text());
+
+    qint64 preRecord = 0;
+    if (!numberIn(m_preRecord->text(), 0, CameraSection::kMaxPreRecord, &preRecord)) {
+        return fail(m_preRecord, QString::number(camera.PreRecordSeconds()), kPreRecordRange);
+    }
+    camera.setPreRecordSeconds(static_cast<qint16>(preRecord));
 
     if (m_autoRec->checkState() != Qt::PartiallyChecked) {
         camera.setAutoRec(m_autoRec->isChecked());

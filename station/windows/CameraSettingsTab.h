@@ -50,6 +50,7 @@ private:
     QLineEdit *m_frameRate = nullptr;
     QLineEdit *m_frameCount = nullptr;
     QLineEdit *m_snapshotPath = nullptr;
+    QLineEdit *m_preRecord = nullptr;
     QCheckBox *m_autoRec = nullptr;
     QCheckBox *m_motion = nullptr;
     QPushButton *m_reconnectBtn = nullptr;

@@ -63,6 +63,7 @@ TEST_F(CameraDAOTest, load_reads_the_section_of_the_camera_number)
     EXPECT_FALSE(camera->MotionDetection()); // only 1 means on
     EXPECT_TRUE(camera->MotionDetectedRec());
     EXPECT_EQ(camera->getSchedule()->getItems().size(), 2U);
+    EXPECT_EQ(camera->PreRecordSeconds(), 0); // set up before pre-record: records as it did
 
     // A camera without a section takes the reading defaults.
     Camera *other = CameraDAO::createAndLoad(0, document);
@@ -71,6 +72,7 @@ TEST_F(CameraDAOTest, load_reads_the_section_of_the_camera_number)
     EXPECT_EQ(other->VideoFrameRate(), 30);
     EXPECT_EQ(other->VideoNumFrame(), 500);
     EXPECT_TRUE(other->VideoPath().endsWith(QStringLiteral("/video/cam1")));
+    EXPECT_EQ(other->PreRecordSeconds(), 5); // the camera an operator adds next
 }
 
 TEST_F(CameraDAOTest, setters_keep_folders_and_create_new_ones)

@@ -6,6 +6,8 @@
 #include "LiveStationFixture.h"
 #include "ReconnectTimer.h"
 
+#include "../../control/shell/RecordedAvi.h"
+
 #include <QTcpServer>
 
 namespace
@@ -37,6 +39,16 @@ protected:
             const QStringList files = videos();
             return std::any_of(files.begin(), files.end(),
                                [&](const QString &f) { return f.startsWith(prefix); });
+        });
+    }
+
+    // A stopped recording's last file is named by the control's writer thread a moment later.
+    bool lastVideoClosed()
+    {
+        return pumpUntil([&] {
+            return QDir(m_camera->VideoPath())
+                .entryList({QStringLiteral(".avi-*.part")}, QDir::Files | QDir::Hidden)
+                .isEmpty();
         });
     }
 
@@ -79,12 +91,80 @@ TEST_F(RecordingTest, motion_starts_a_motion_recording_and_stop_resets_the_prefi
     EXPECT_FALSE(m_camera->isRecording());
     EXPECT_EQ(m_camera->getViewer()->VideoFilePrefix(), QStringLiteral("r-5_!0_"));
     EXPECT_EQ(m_camera->getViewer()->SnapshotFilePrefix(), QStringLiteral("s-5_!0_"));
+    ASSERT_TRUE(lastVideoClosed());
     clearVideos();
     ASSERT_TRUE(m_camera->startRec());
     ASSERT_TRUE(videoWithPrefix(QStringLiteral("r-5_!0_")));
     for (const QString &file : videos())
         EXPECT_TRUE(file.startsWith(QStringLiteral("r-5_!0_"))) << file.toStdString();
 }
+
+// Motion and schedules record the seconds before their start; the operator's own start records
+// from the moment the button is pressed.
+struct PreRecordStart {
+    const char *name;
+    bool (*start)(Camera &camera, int index);
+    int secondsBefore;
+};
+
+class PreRecordRecordingTest : public RecordingTest,
+                               public ::testing::WithParamInterface<PreRecordStart>
+{
+protected:
+    // The number the simulated camera gave the newest picture the viewer has.
+    int64_t newestSequence()
+    {
+        const QString saved = path(QStringLiteral("newest.jpg"));
+        if (!m_controls[kIndex]->SaveCurrentJpg(saved).isOk())
+            return -1;
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) ? SequenceOf(file.readAll()) : -1;
+    }
+};
+
+TEST_P(PreRecordRecordingTest, the_file_begins_with_the_seconds_its_start_asks_for)
+{
+    constexpr int kRate = 10; // the simulator's pictures per second
+    m_camera->setPreRecordSeconds(2);
+    m_camera->setVideoNumFrame(500); // one file
+    m_camera->setViewer(m_camera->getViewer());
+    ASSERT_TRUE(m_camera->connect());
+    ASSERT_TRUE(pumpUntil([&] { return m_sim->picturesSent() >= 4 * kRate; }));
+    EXPECT_EQ(m_camera->getViewer()->PreRecordSeconds(), 2);
+
+    const int64_t atStart = newestSequence();
+    ASSERT_GE(atStart, 0);
+    ASSERT_TRUE(GetParam().start(*m_camera, kIndex));
+    ASSERT_TRUE(m_camera->isRecording());
+    const uint64_t sent = m_sim->picturesSent();
+    ASSERT_TRUE(pumpUntil([&] { return m_sim->picturesSent() >= sent + 5; }));
+    ASSERT_TRUE(m_camera->stopRec());
+    ASSERT_TRUE(pumpUntil([&] { return videos().size() == 1; }));
+    // The operator's start leaves the setting as it was for the next motion.
+    EXPECT_EQ(m_camera->getViewer()->PreRecordSeconds(), 2);
+
+    const QList<QByteArray> pictures =
+        AviPictures(m_camera->VideoPath() + QLatin1Char('/') + videos().front());
+    ASSERT_FALSE(pictures.isEmpty());
+    EXPECT_NEAR(double(atStart - SequenceOf(pictures.front())),
+                double(GetParam().secondsBefore * kRate), 2.0);
+}
+
+bool startOnMotion(Camera &camera, int /*index*/)
+{
+    return camera.reactMotionDetected();
+}
+
+bool startByOperator(Camera & /*camera*/, int index)
+{
+    CameraNS::toggleRec(index);
+    return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, PreRecordRecordingTest,
+                         ::testing::Values(PreRecordStart{"motion", startOnMotion, 2},
+                                           PreRecordStart{"operator", startByOperator, 0}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RecordingTest, snapshot_during_a_motion_recording_resets_the_prefix)
 {

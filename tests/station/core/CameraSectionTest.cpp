@@ -125,6 +125,7 @@ TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
     camera.SnapshotPath = QStringLiteral("/rec/s");
     camera.AutoRecording = true;
     camera.Schedule = QStringLiteral("0,8,-1,-1,2,3600");
+    camera.PreRecord = 12;
     IniFile document;
     camera.write(document, 3);
 
@@ -133,14 +134,49 @@ TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
               QByteArray("[Camera3]\nIP=10.0.0.3\nPORT=8080\nLOGIN_ID=root\nPASSWORD=pw\n"
                          "VIDEO_PATH=/rec/v\nVIDEO_FRAME_RATE=0\nVIDEO_NUMBER_OF_FRAME=600\n"
                          "SNAPSHOT_PATH=/rec/s\nAUTO_RECORDING=1\nMOTION_DETECTION=0\n"
-                         "SCHEDULE=0,8,-1,-1,2,3600"));
+                         "SCHEDULE=0,8,-1,-1,2,3600\nPRE_RECORD_SECONDS=12"));
     CameraSection back;
     ASSERT_TRUE(back.read(document, 3, QString(), QString()));
     EXPECT_EQ(back.Port, 8080);
     EXPECT_EQ(back.VideoFrameRate, 0);
     EXPECT_TRUE(back.AutoRecording);
     EXPECT_EQ(back.Schedule, camera.Schedule);
+    EXPECT_EQ(back.PreRecord, 12);
 }
+
+// Pre-record came after the first configurations: an existing camera without the key keeps
+// recording as it did, a camera not yet set up gets the seconds every new camera starts with.
+struct PreRecordCase {
+    const char *name;
+    const char *section;
+    qint16 seconds;
+    bool complete;
+};
+
+class CameraSectionPreRecordTest : public CoreFixture,
+                                   public ::testing::WithParamInterface<PreRecordCase>
+{
+};
+
+TEST_P(CameraSectionPreRecordTest, reads_the_seconds_or_the_default_its_camera_gets)
+{
+    bool ok = false;
+    const CameraSection camera = readCamera(GetParam().section, 7, &ok);
+    EXPECT_EQ(camera.PreRecord, GetParam().seconds);
+    EXPECT_EQ(ok, GetParam().complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreRecord, CameraSectionPreRecordTest,
+    ::testing::Values(
+        PreRecordCase{"existing_camera_without_the_key", "[Camera7]\nIP=10.0.0.7\n", 0, true},
+        PreRecordCase{"camera_not_set_up", "[Camera7]\nPORT=80\n", 5, true},
+        PreRecordCase{"no_section_at_all", "[App]\n", 5, true},
+        PreRecordCase{"stored_value", "[Camera7]\nIP=10.0.0.7\nPRE_RECORD_SECONDS=30\n", 30, true},
+        PreRecordCase{"stored_zero_on_a_new_camera", "[Camera7]\nPRE_RECORD_SECONDS=0\n", 0, true},
+        PreRecordCase{"above_thirty", "[Camera7]\nIP=10.0.0.7\nPRE_RECORD_SECONDS=31\n", 0, false},
+        PreRecordCase{"negative", "[Camera7]\nPRE_RECORD_SECONDS=-1\n", 5, false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CameraSectionTest, long_schedule_value_is_cut_at_1023_characters)
 {

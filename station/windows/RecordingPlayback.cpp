@@ -11,6 +11,8 @@ RecordingPlayback::RecordingPlayback(std::unique_ptr<SoundSink> sound, PlaybackC
     if (!m_openReader)
         m_openReader = &RecordingReader::open;
     m_timer.setSingleShot(true);
+    // At 8x a picture is due every 12 ms: a coarse timer would skip every other one.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RecordingPlayback::advance);
 }
 

@@ -192,6 +192,13 @@ void RecordingPlayer::showState()
     m_exportBtn->setEnabled(loaded && !m_exportJob->isRunning());
 }
 
+void RecordingPlayer::hideEvent(QHideEvent *event)
+{
+    if (m_playback->isPlaying())
+        m_playback->pause();
+    QWidget::hideEvent(event);
+}
+
 void RecordingPlayer::togglePlay()
 {
     if (m_playback->isPlaying())

@@ -64,6 +64,11 @@ signals:
     // An export has ended, written or not.
     void exportFinished(bool written);
 
+protected:
+    // A player that is no longer seen (its window closed, another tab chosen) pauses, so its
+    // sound does not go on behind the operator's back.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void buildControls();
     void showPicture();

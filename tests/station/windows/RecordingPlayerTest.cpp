@@ -80,6 +80,14 @@ TEST_F(RecordingPlayerTest, plays_from_the_time_asked_and_shows_it)
     ASSERT_TRUE(waitUntil([this] { return shown() == 15; }, 5000));
 }
 
+TEST_F(RecordingPlayerTest, pauses_when_it_is_no_longer_seen)
+{
+    m_player->play(m_spans, m_t0);
+    ASSERT_TRUE(m_player->playback()->isPlaying());
+    m_player->hide();
+    EXPECT_FALSE(m_player->playback()->isPlaying());
+}
+
 TEST_F(RecordingPlayerTest, buttons_pause_step_and_change_speed)
 {
     m_player->play(m_spans, m_t0.addMSecs(1900));

@@ -4,6 +4,7 @@
 #include "PlayerRecordings.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -160,3 +161,43 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     20, AviRecordingReader::kDefaultFrameRate}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// Whatever a damaged file holds, reading it stays inside the file and inside memory (this runs
+// under AddressSanitizer in CI): every cut length of the header and the index, and random bytes
+// written over a recording.
+TEST_F(AviRecordingReaderTest, reads_any_damaged_bytes_without_harm)
+{
+    const QString path = recording({.pictures = 8, .frameRate = 10.0F});
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    source.close();
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.avi"));
+    const auto readAll = [&damaged](const QByteArray &bytes) {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const auto reader = AviRecordingReader::open(damaged, nullptr);
+        if (!reader)
+            return;
+        for (int i = 0; i < reader->pictureCount(); ++i)
+            reader->picture(i);
+        reader->sound(0, reader->soundBytes());
+    };
+    for (qsizetype cut = 0; cut < 2100; cut += 7)
+        readAll(whole.left(cut));
+    for (qsizetype cut = whole.size() - 400; cut < whole.size(); cut += 3)
+        readAll(whole.left(cut));
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = whole;
+        for (int i = 0; i < 8; ++i) {
+            // Mostly the headers and the index, where the lengths and offsets are.
+            const qsizetype at = random.bounded(2) == 0 ? random.bounded(400)
+                                                        : whole.size() - 1 - random.bounded(300);
+            bytes[at] = char(random.bounded(256));
+        }
+        readAll(bytes);
+    }
+}

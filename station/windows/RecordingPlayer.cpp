@@ -86,6 +86,10 @@ void RecordingPlayer::buildControls()
     m_speed->setCurrentIndex(kNormalSpeedIndex);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_time = new QLabel(this);
+    // Wide enough for any time from the start, so the controls do not shift as it changes.
+    m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(GeneralDate::toText(
+                                QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)))) +
+                            8);
     m_fromLbl = new QLabel(this);
     m_toLbl = new QLabel(this);
     m_exportFrom = new QDateTimeEdit(this);

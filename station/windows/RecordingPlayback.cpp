@@ -240,8 +240,9 @@ void RecordingPlayback::advance()
     }
     if (shown != position)
         m_clock.setPositionMs(shown); // a gap between recordings skipped
+    // The next recording's sound follows what is queued of this one's end: nothing to drop.
     if (m_spanIndex != spanBefore)
-        stopSound();
+        m_soundUntilMs = -1;
     feedSound();
     scheduleTick();
 }

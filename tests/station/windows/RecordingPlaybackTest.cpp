@@ -220,9 +220,13 @@ TEST_F(RecordingPlaybackTest, queues_the_recorded_sound_ahead_at_normal_speed_on
     EXPECT_EQ(m_sound.all, before);
     EXPECT_TRUE(m_sound.queued.isEmpty());
 
-    // Into the next recording: its own sound from its start.
+    // Into the next recording: the end of this one's sound is still heard, then the next
+    // one's from its start.
     m_playback->setSpeed(1.0);
+    EXPECT_EQ(rampStart(m_sound.queued), 1900 * kSoundRate / 1000);
     elapse(300);
     EXPECT_EQ(m_playback->spanIndex(), 1);
-    EXPECT_EQ(rampStart(m_sound.queued), 0);
+    const qsizetype tail = 100 * kSoundRate / 1000 * 2;
+    EXPECT_EQ(m_sound.queued.left(tail), rampSound(15200, tail / 2));
+    EXPECT_EQ(rampStart(m_sound.queued.mid(tail)), 0);
 }

@@ -13,11 +13,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace
@@ -234,11 +234,13 @@ void RecordingPlayer::startExport()
         return;
     }
     const RecordingSpans spans = m_playback->spans();
-    const QString proposed =
-        QFileInfo(spans.front().path)
-            .dir()
-            .filePath(QStringLiteral("export_%1.avi")
-                          .arg(from.toString(QStringLiteral("yyyyMMddHHmmss"))));
+    // Not beside the recordings: the storage manager frees space there, and the file lists
+    // would show the export as one of the camera's recordings.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(
+        QStringLiteral("export_%1.avi").arg(from.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     const QString path =
         dialogs.saveFileName(this, proposed, caption(kAviFilterText, "AVI files (*.avi)"));
     if (path.isEmpty())

@@ -6,6 +6,7 @@
 #include "CameraNS.h"
 #include "LangStrNS.h"
 #include "RecordingLengthCache.h"
+#include "RecordingPlayer.h"
 #include "RecordingSpanReader.h"
 
 #include <QPointer>
@@ -51,12 +52,29 @@ TimelinePage::TimelinePage(QWidget *parent, TimelineView::Clock clock) : QWidget
     m_playerArea->setObjectName(QStringLiteral("timelinePlayerArea"));
     m_playerArea->setLayout(new QVBoxLayout);
     m_playerArea->layout()->setContentsMargins(0, 0, 0, 0);
+    // A click on a camera's row plays that camera's recordings from the moment clicked.
+    connect(m_view, &TimelineView::playRequested, this,
+            [this](int, const RecordingSpans &cameraSpans, const QDateTime &at) {
+                playerForPlaying()->play(cameraSpans, at);
+            });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_view, kTimelineStretch);
     layout->addWidget(m_playerArea, kPlayerStretch);
     m_job = new BackgroundJob(this);
     connect(m_job, &BackgroundJob::finished, this, &TimelinePage::loaded);
+}
+
+RecordingPlayer *TimelinePage::playerForPlaying()
+{
+    // Made at the first click: until then the area stays empty, and a window whose timeline
+    // tab is never used never lays out a player or opens a sound output.
+    if (m_player == nullptr) {
+        m_player = new RecordingPlayer(m_playerArea);
+        m_playerArea->layout()->addWidget(m_player);
+        m_player->show(); // the page is already shown: a widget added now is not, by itself
+    }
+    return m_player;
 }
 
 TimelinePage::~TimelinePage()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class BackgroundJob;
+class RecordingPlayer;
 class RecordingLengthCache;
 
 // The playback window's timeline tab: every camera's recordings over time, and below them the
@@ -29,14 +30,19 @@ public:
     TimelineView *view() const { return m_view; }
     // The area below the timeline that holds the player.
     QWidget *playerArea() const { return m_playerArea; }
+    // The player in that area, which a click on a camera's row starts; null before the first.
+    RecordingPlayer *player() const { return m_player; }
 
 signals:
     // Every camera's recordings have arrived.
     void loaded();
 
 private:
+    RecordingPlayer *playerForPlaying();
+
     TimelineView *m_view = nullptr;
     QWidget *m_playerArea = nullptr;
+    RecordingPlayer *m_player = nullptr;
     BackgroundJob *m_job = nullptr;
     // Per row: the lengths read at the last reload, so the next one opens only new files.
     std::vector<std::shared_ptr<RecordingLengthCache>> m_lengths;

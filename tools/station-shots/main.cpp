@@ -4,8 +4,8 @@
 // cameras on loopback, makes a demo station folder configured for them, starts the station,
 // logs in as admin/admin and keeps screenshots of the login window, the main window in layouts
 // 4 and 16, full screen, the lock, every tab of the configuration window, the playback window
-// with a recording the station made (its lists, search and timeline), and the date and time
-// picker. It checks on the screen what a person would see: the highlight frame around the
+// with a recording the station made (its lists, search, timeline and player), and the date and
+// time picker. It checks on the screen what a person would see: the highlight frame around the
 // highlighted viewer and live pictures in every camera's pane (its pixels change over time).
 // Exit code 0 when every check passed.
 
@@ -19,16 +19,19 @@
 #include "PictureButton.h"
 #include "PlaybackForm.h"
 #include "RecordingFileList.h"
+#include "RecordingPlayback.h"
+#include "RecordingPlayer.h"
 #include "SearchResultModel.h"
 #include "SimServer.h"
 #include "TimelinePage.h"
+#include "TimelineView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -230,6 +233,34 @@ private:
                           TimelineRange::kShortestMs));
         pause(300);
         save(QStringLiteral("playback-timeline.png"), grabWindow(playback));
+
+        // A click in the middle of the recording plays it in the player below the timeline.
+        TimelineView *view = timeline->view();
+        if (!view->spans(0).isEmpty()) {
+            const RecordingSpan &span = view->spans(0).front();
+            const QPoint at(view->xOf(span.start.addMSecs(span.start.msecsTo(span.end) / 2)),
+                            view->rowCenterY(0));
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &click);
+            }
+        }
+        step(QStringLiteral("the player shows the recording"), [&] {
+            return waitUntil(
+                [&] {
+                    return timeline->player() != nullptr &&
+                           !timeline->player()->playback()->picture().isNull();
+                },
+                5000);
+        });
+        if (timeline->player() != nullptr) {
+            pause(1000);
+            timeline->player()->playback()->pause();
+            pause(300);
+            save(QStringLiteral("playback-player.png"), grabWindow(playback));
+        }
         playback->tabs()->setCurrentIndex(PlaybackForm::VideoSearchTab);
 
         playback->button(QStringLiteral("vsStartTimeBtn"))->click();

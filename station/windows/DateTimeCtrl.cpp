@@ -159,6 +159,10 @@ void DateTimeCtrl::setDateValue(const QDateTime &value)
     }
     m_value = value;
     showDate();
+    // The hour and minute fields and bars show the new value too: left at the old time, they
+    // would show one time and hand back another, and a bar already at an hour the operator
+    // picks would not move, so the pick would be lost.
+    showTime();
 }
 
 void DateTimeCtrl::setLangStrFile(const QString &path)

@@ -54,6 +54,8 @@ TEST(DateTimeCtrl, sliders_update_the_time_fields_but_not_the_whole_value_text)
     DateTimeCtrl ctrl;
     ctrl.setDateValue(at(2026, 3, 1, 10, 20, 30));
     const QString spec = ctrl.specDate()->text();
+    EXPECT_EQ(ctrl.hourField()->text(), "10"); // not the hour the control was made in
+    EXPECT_EQ(ctrl.hourBar()->value(), 10);
 
     ctrl.hourBar()->setValue(7);
     ctrl.minuteBar()->setValue(45);

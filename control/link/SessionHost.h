@@ -96,6 +96,23 @@ public:
                                         const DisplayTarget &target) = 0;
 };
 
+// Watches a stream's pictures for movement on the stream worker, for a camera that does not
+// report motion itself (SoftwareMotion). Made by the host's factory on the worker that uses
+// it, used and destroyed there only.
+class MotionWatcher
+{
+public:
+    MotionWatcher() = default;
+    MotionWatcher(const MotionWatcher &) = delete;
+    MotionWatcher &operator=(const MotionWatcher &) = delete;
+    virtual ~MotionWatcher() = default;
+
+    // Looks at a valid frame that arrived at `nowMs` (monotonic milliseconds), with the
+    // sensitivity 1..100. True when it begins a movement: report motion once. Cheap for the
+    // frames it does not compare; bounded in time and memory like the display's decode.
+    virtual bool Watch(const std::vector<uint8_t> &jpeg, int32_t sensitivity, int64_t nowMs) = 0;
+};
+
 // Counters that go with a shown frame.
 struct FrameStats {
     // Frames shown since the last URL change, not counting this one.

@@ -209,6 +209,13 @@ VISTREL_PROPERTY(PreRecordSeconds, 88, int32_t, seconds)
 // The most that pre-record keeps, in bytes of pictures and sound (0 and above, default 8 MiB,
 // 8388608); beyond it the oldest go first, whatever PreRecordSeconds allows.
 VISTREL_PROPERTY(PreRecordBytes, 89, int32_t, bytes)
+// For cameras that do not report motion: 1..100 (sensitivity, 100 the most sensitive) makes
+// the control watch the camera's pictures itself, also while no pane shows them, and fire
+// MotionDetect once at the start of each movement it sees (after two changed comparisons, at
+// most ten a second; a movement ends after 2 s without change), as for the camera's own motion
+// reports, which still arrive as before. Light noise and light that changes over the whole
+// picture are not movement. 0 (default): the camera's reports only. Other values: S_FALSE.
+VISTREL_PROPERTY(SoftwareMotion, 91, int32_t, sensitivity)
 
 // clang-format on
 

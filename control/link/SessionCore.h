@@ -101,6 +101,11 @@ struct SessionCore {
     std::function<std::unique_ptr<WorkerDecoder>()> makeWorkerDecoder;
     std::atomic<uint64_t> framesDecodedOnWorker{0};
 
+    // SoftwareMotion: 0 off, 1..100 the sensitivity of the worker's own motion detection.
+    std::atomic<int32_t> softwareMotion{0};
+    // Makes the worker's motion watcher; set before the first worker starts, then only read.
+    std::function<std::unique_ptr<MotionWatcher>()> makeMotionWatcher;
+
     // Frames that pacing does not show go to the host's recording too (RecordEveryPicture).
     std::atomic<int32_t> recordEveryPicture{0};
     // Unshown frames posted for recording and not yet handled by the window thread: a window

@@ -232,6 +232,21 @@ void StreamSession::SetWorkerDecoderFactory(std::function<std::unique_ptr<Worker
     m_core->makeWorkerDecoder = std::move(make);
 }
 
+void StreamSession::SetMotionWatcherFactory(std::function<std::unique_ptr<MotionWatcher>()> make)
+{
+    m_core->makeMotionWatcher = std::move(make);
+}
+
+void StreamSession::SetSoftwareMotion(int32_t sensitivity)
+{
+    m_core->softwareMotion.store(sensitivity);
+}
+
+int32_t StreamSession::SoftwareMotion() const
+{
+    return m_core->softwareMotion.load();
+}
+
 void StreamSession::SetDisplayTarget(const DisplayTarget &target)
 {
     m_core->displayTarget.store(target.Packed());

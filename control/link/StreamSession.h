@@ -58,6 +58,12 @@ public:
     // worker. Set before the first URL; it must touch nothing of the host (a worker may be
     // abandoned and outlive it).
     void SetWorkerDecoderFactory(std::function<std::unique_ptr<WorkerDecoder>()> make);
+    // Call before the first URL put, like the decoder factory.
+    void SetMotionWatcherFactory(std::function<std::unique_ptr<MotionWatcher>()> make);
+    // 0: no motion detection of the control's own; 1..100: its sensitivity. Takes effect at
+    // the next picture.
+    void SetSoftwareMotion(int32_t sensitivity);
+    int32_t SoftwareMotion() const;
     // What the worker decodes the next shown frame for; the default decodes nothing. The host
     // publishes a new target whenever the pane that shows the next frame changes, hides or
     // resizes. A frame decoded for a target the host has since replaced arrives all the same

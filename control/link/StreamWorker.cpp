@@ -202,6 +202,7 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
             // again, no retry counted.
             m_core->userLevel.store(0);
             m_run->SetStream(nullptr);
+            m_motionWatcher.reset();
             if (!m_streamDeliveredPicture)
                 PauseBeforeReconnect();
             return Step::Top;
@@ -286,6 +287,9 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
     }
     m_streamDeliveredPicture = true;
     m_lastPictureMs = TickMs();
+    // Before pacing, which may hold the frame back or leave it out: motion is watched in
+    // every picture, also while no pane shows it.
+    WatchForMotion(frame);
     // At most one valid frame per kHandOffPauseMs reaches the window thread. The pause
     // follows a hand-over, so a picture that arrives on its own is never held back; only one
     // that comes within the pause waits for its end.
@@ -339,6 +343,23 @@ void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
         }
         m_rateWindowStartMs = nowMs;
     }
+}
+
+void StreamWorker::WatchForMotion(const SharedFrame &frame)
+{
+    const int32_t sensitivity = m_core->softwareMotion.load();
+    if (sensitivity <= 0 || !m_core->makeMotionWatcher) {
+        m_motionWatcher.reset();
+        return;
+    }
+    if (!m_motionWatcher)
+        m_motionWatcher = m_core->makeMotionWatcher();
+    if (!m_motionWatcher || !m_motionWatcher->Watch(*frame, sensitivity, TickMs()))
+        return;
+    // The same report a camera's motion counter gives, so the control and its host cannot
+    // tell the two apart.
+    const StatusReport report{StatusReport::Kind::Motion, 0, 0};
+    m_core->PostGui(m_run, [report](StreamSession &gui) { gui.OnStatusReport(report); });
 }
 
 WorkerDecodedFrame StreamWorker::DecodeForDisplay(const SharedFrame &frame)

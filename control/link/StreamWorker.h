@@ -46,6 +46,9 @@ private:
     // A frame that pacing does not show, to the host's recording (RecordEveryPicture): posted,
     // never waited for.
     void RecordUnshown(const SharedFrame &frame);
+    // SoftwareMotion: a movement the watcher sees in a valid frame is reported as the
+    // camera's own motion report is.
+    void WatchForMotion(const SharedFrame &frame);
     // The frame decoded for the window thread's published target, when it asks for that.
     WorkerDecodedFrame DecodeForDisplay(const SharedFrame &frame);
 
@@ -61,6 +64,9 @@ private:
     bool m_streamDeliveredPicture = false;
     int64_t m_lastPictureMs = 0; // the current stream's last valid picture, or its start
     std::unique_ptr<WorkerDecoder> m_decoder; // made at the first frame it decodes
+    // Made at the first frame it watches; dropped when SoftwareMotion is off or the stream
+    // breaks, so it never compares a camera's pictures with those from before a break.
+    std::unique_ptr<MotionWatcher> m_motionWatcher;
     // Alive while the last decoded frame sent waits in the mailbox: a window thread that is
     // slower than its send limit gets the next frames undecoded rather than a growing queue
     // of decoded ones.

@@ -12,6 +12,7 @@
 #include "VistrelRecording.h"
 #include "VistrelStatusBar.h"
 #include "VistrelUi.h"
+#include "JpegMotionWatcher.h"
 #include "WorkerJpegDecoder.h"
 
 #include <QPainter>
@@ -47,6 +48,7 @@ Vistrel::Vistrel(QWidget *parent)
     m_session = std::make_unique<StreamSession>(*this);
     // Touches nothing of the control: an abandoned worker may still decode after it is gone.
     m_session->SetWorkerDecoderFactory([] { return std::make_unique<WorkerJpegDecoder>(); });
+    m_session->SetMotionWatcherFactory([] { return std::make_unique<JpegMotionWatcher>(); });
     m_recording->SetMailbox(m_session->Mailbox());
     connect(m_recording.get(), &VistrelRecording::ReportedFromWorker, this,
             [this] { UpdateAudioRecording(); });

@@ -4,6 +4,7 @@
 // VistrelCommands.cpp, the audio and recording ones in VistrelAudio.cpp and VistrelRecording.cpp.
 #include "Vistrel.h"
 
+#include "MotionDetector.h"
 #include "PicturePane.h"
 #include "VistrelRecording.h"
 #include "VistrelUi.h"
@@ -193,6 +194,16 @@ VResult Vistrel::put_FitOverlayText(int32_t on)
     m_fitOverlayText = on == 1;
     for (PicturePane *p : m_grid.Panes())
         p->SetFitText(m_fitOverlayText);
+    return VResult::ok();
+}
+
+VISTREL_GET(SoftwareMotion, m_session->SoftwareMotion())
+
+VResult Vistrel::put_SoftwareMotion(int32_t sensitivity)
+{
+    if (sensitivity < 0 || sensitivity > MotionDetector::kMaxSensitivity)
+        return VResult::sFalse();
+    m_session->SetSoftwareMotion(sensitivity);
     return VResult::ok();
 }
 

@@ -79,6 +79,7 @@ void Camera::setViewer(Viewer *viewer)
     viewer->setSnapshotNumLimit(1);
     viewer->setMotionDetection(m_motionDetection);
     viewer->setPreRecordSeconds(m_preRecordSeconds);
+    viewer->setSoftwareMotion(m_softwareMotion);
 }
 
 bool Camera::load(const QString &fileName)

@@ -44,6 +44,10 @@ public:
     void setVideoNumFrame(qint32 count) { m_videoNumFrame = count; }
     bool MotionDetection() const { return m_motionDetection; }
     void setMotionDetection(bool on) { m_motionDetection = on; }
+    // The viewer looks for motion in the pictures itself: 0 off, 1..100 its sensitivity. For
+    // cameras that do not report motion; their events take the camera's own road.
+    qint32 SoftwareMotion() const { return m_softwareMotion; }
+    void setSoftwareMotion(qint32 sensitivity) { m_softwareMotion = sensitivity; }
     // A motion event starts a recording; true for every camera and never stored.
     bool MotionDetectedRec() const { return m_motionDetectedRec; }
     void setMotionDetectedRec(bool on) { m_motionDetectedRec = on; }
@@ -112,6 +116,7 @@ private:
     qint16 m_videoFrameRate = 0;
     qint32 m_videoNumFrame = 600;
     bool m_motionDetection = true;
+    qint32 m_softwareMotion = 0;
     bool m_motionDetectedRec = true;
     bool m_autoRec = false;
     qint16 m_preRecordSeconds = 0;

@@ -38,6 +38,7 @@ bool load(Camera &camera, const IniFile &document)
     camera.setAutoRec(section.AutoRecording);
     camera.setMotionDetection(section.MotionDetection);
     camera.setPreRecordSeconds(section.PreRecord);
+    camera.setSoftwareMotion(section.SoftwareMotion);
     camera.setViewer(camera.getViewer());
     return complete;
 }
@@ -62,6 +63,7 @@ void save(const Camera &camera, IniFile &document)
     section.AutoRecording = camera.isAutoRec();
     section.MotionDetection = camera.MotionDetection();
     section.PreRecord = camera.PreRecordSeconds();
+    section.SoftwareMotion = camera.SoftwareMotion();
     if (const Schedule *schedule = camera.getSchedule())
         section.Schedule = ScheduleDAO::format(*schedule);
     section.write(document, camera.Num());

@@ -314,6 +314,16 @@ void Viewer::setMotionDetection(bool on)
     write(RealObject(), &IVistrel::put_MotionDetect, on ? 1 : 0);
 }
 
+qint32 Viewer::SoftwareMotion() const
+{
+    return readInt(RealObject(), &IVistrel::get_SoftwareMotion);
+}
+
+void Viewer::setSoftwareMotion(qint32 sensitivity)
+{
+    write(RealObject(), &IVistrel::put_SoftwareMotion, sensitivity);
+}
+
 bool Viewer::Audio() const
 {
     return readInt(RealObject(), &IVistrel::get_Audio) != 0;

@@ -83,6 +83,9 @@ public:
     void setPreRecordSeconds(qint32 seconds);
     bool MotionDetection() const;
     void setMotionDetection(bool on);
+    // The control's SoftwareMotion: 0 off, 1..100.
+    qint32 SoftwareMotion() const;
+    void setSoftwareMotion(qint32 sensitivity);
     bool Audio() const;
     void setAudio(bool on);
     // A viewer shown alone (the one-viewer layout, in the window or full screen) shows every

@@ -67,6 +67,12 @@ bool CameraSection::read(const IniFile &document, int num, const QString &defaul
             PreRecord = seconds;
         complete &= fits;
     }
+    qint32 softwareMotion = 0;
+    const bool motionRead =
+        readNumber<qint32>(document, section, "SOFTWARE_MOTION", 0, softwareMotion) &&
+        softwareMotion >= 0 && softwareMotion <= kMostSoftwareMotion;
+    SoftwareMotion = motionRead ? softwareMotion : 0;
+    complete &= motionRead;
     return complete;
 }
 
@@ -85,6 +91,7 @@ void CameraSection::write(IniFile &document, int num) const
     document.setText(section, QStringLiteral("MOTION_DETECTION"), flag(MotionDetection));
     document.setText(section, QStringLiteral("SCHEDULE"), Schedule);
     document.setInteger(section, QStringLiteral("PRE_RECORD_SECONDS"), PreRecord);
+    document.setInteger(section, QStringLiteral("SOFTWARE_MOTION"), SoftwareMotion);
 }
 
 QString CameraSection::defaultVideoPath(int num)

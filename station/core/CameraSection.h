@@ -9,6 +9,8 @@ class IniFile;
 // stored: keys, their written order and their reading defaults. The camera records read and
 // write through this, so the file layout lives in one place.
 struct CameraSection {
+    static constexpr qint32 kMostSoftwareMotion = 100;
+
     QString IP;
     qint32 Port = 80;
     QString LoginID;
@@ -27,6 +29,9 @@ struct CameraSection {
     qint16 PreRecord = 0;
     static constexpr qint16 kNewCameraPreRecord = 5;
     static constexpr qint16 kMaxPreRecord = 30;
+    // The viewer's own motion detection in the pictures: 0 off, 1..100 its sensitivity. A file
+    // without the key (one written before it existed) reads 0, as the station was then.
+    qint32 SoftwareMotion = 0;
 
     static QString sectionName(int num);
 

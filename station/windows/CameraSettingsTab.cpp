@@ -29,7 +29,7 @@ constexpr TabFieldRow kFields[] = {
     row("camTxt6", "camLbl6", 10, 1095, 0), row("camTxt4", "camLbl4", 11, 1395, 0),
     row("camTxt3", "camLbl3", 46, 1695, 0), row("camTxt8", "camLbl8", 47, 1995, 2),
     row("camTxt5", "camLbl5", 48, 2295, 5), row("camTxt7", "camLbl7", 59, 2595, 0),
-    row("camTxt9", "camLbl9", 98, 3600, 2),
+    row("camTxt9", "camLbl9", 98, 3600, 2), row("camTxt10", "camLbl10", 115, 3900, 3),
 };
 constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
 constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
@@ -50,6 +50,9 @@ constexpr qint16 kFrameRateRange = 40;
 constexpr qint16 kFrameCountRange = 41;
 constexpr qint16 kPreRecordTip = 99;
 constexpr qint16 kPreRecordRange = 118;
+constexpr qint16 kSoftwareMotionTip = 116;
+constexpr qint16 kSoftwareMotionRange = 124;
+constexpr qint64 kMostSoftwareMotion = 100;
 
 // A whole number in [low, high]; blanks around it allowed.
 bool numberIn(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -104,6 +107,7 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
     m_frameCount = fields[6];
     m_snapshotPath = fields[7];
     m_preRecord = fields[8];
+    m_softwareMotion = fields[9];
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -149,6 +153,7 @@ void CameraSettingsTab::applyCaptions()
     m_motion->setText(LangStrNS::getString(kMotionText));
     m_reconnectBtn->setText(LangStrNS::getString(kReconnectText));
     m_preRecord->setToolTip(LangStrNS::getString(kPreRecordTip));
+    m_softwareMotion->setToolTip(LangStrNS::getString(kSoftwareMotionTip));
 }
 
 QLineEdit *CameraSettingsTab::field(const QString &name) const
@@ -169,6 +174,7 @@ void CameraSettingsTab::showCamera(const Camera &camera)
     m_autoRec->setChecked(camera.isAutoRec());
     m_motion->setChecked(camera.MotionDetection());
     m_preRecord->setText(QString::number(camera.PreRecordSeconds()));
+    m_softwareMotion->setText(QString::number(camera.SoftwareMotion()));
 }
 
 bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message)
@@ -221,6 +227,12 @@ bool CameraSettingsTab::applyCamera(Camera &camera)
     if (m_motion->checkState() != Qt::PartiallyChecked) {
         camera.setMotionDetection(m_motion->isChecked());
     }
+    qint64 softwareMotion = 0;
+    if (!numberIn(m_softwareMotion->text(), 0, kMostSoftwareMotion, &softwareMotion)) {
+        return fail(m_softwareMotion, QString::number(camera.SoftwareMotion()),
+                    kSoftwareMotionRange);
+    }
+    camera.setSoftwareMotion(static_cast<qint32>(softwareMotion));
     // Handing the camera its own viewer again pushes the new settings into the control.
     camera.setViewer(camera.getViewer());
     return true;

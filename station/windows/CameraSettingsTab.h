@@ -53,6 +53,7 @@ private:
     QLineEdit *m_preRecord = nullptr;
     QCheckBox *m_autoRec = nullptr;
     QCheckBox *m_motion = nullptr;
+    QLineEdit *m_softwareMotion = nullptr; // 0 off, 1..100 sensitivity
     QPushButton *m_reconnectBtn = nullptr;
     QPushButton *m_restoreBtn = nullptr;
     QPushButton *m_saveBtn = nullptr;

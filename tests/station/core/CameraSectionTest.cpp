@@ -38,6 +38,7 @@ TEST_F(CameraSectionTest, missing_section_reads_the_file_defaults)
     EXPECT_FALSE(camera.AutoRecording);
     EXPECT_FALSE(camera.MotionDetection);
     EXPECT_EQ(camera.Schedule, QString());
+    EXPECT_EQ(camera.SoftwareMotion, 0);
 }
 
 TEST_F(CameraSectionTest, switches_are_on_only_for_one)
@@ -81,7 +82,7 @@ TEST_P(CameraSectionBadKeyTest, keeps_only_that_key_at_its_default)
     QByteArray text = "[Camera5]\nIP=10.0.0.5\nPORT=8081\nLOGIN_ID=root\nPASSWORD=secret\n"
                       "VIDEO_PATH=/rec/v5\nVIDEO_FRAME_RATE=12\nVIDEO_NUMBER_OF_FRAME=700\n"
                       "SNAPSHOT_PATH=/rec/s5\nAUTO_RECORDING=1\nMOTION_DETECTION=1\n"
-                      "SCHEDULE=0,8,-1,-1,2,3600\n";
+                      "SCHEDULE=0,8,-1,-1,2,3600\nSOFTWARE_MOTION=35\n";
     const QByteArray line = QByteArray(bad.key) + '=';
     const qsizetype at = text.indexOf("\n" + line) + 1;
     text.replace(at, text.indexOf('\n', at) - at, line + bad.value);
@@ -102,6 +103,7 @@ TEST_P(CameraSectionBadKeyTest, keeps_only_that_key_at_its_default)
     EXPECT_TRUE(camera.AutoRecording);
     EXPECT_TRUE(camera.MotionDetection);
     EXPECT_EQ(camera.Schedule, QStringLiteral("0,8,-1,-1,2,3600"));
+    EXPECT_EQ(camera.SoftwareMotion, key == "SOFTWARE_MOTION" ? 0 : 35);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadKeyCase{"first_number", "PORT", "99999999999"},
                       BadKeyCase{"middle_number", "VIDEO_FRAME_RATE", "70000"},
                       BadKeyCase{"negative_middle_number", "VIDEO_FRAME_RATE", "-40000"},
-                      BadKeyCase{"last_number", "VIDEO_NUMBER_OF_FRAME", "3000000000"}),
+                      BadKeyCase{"last_number", "VIDEO_NUMBER_OF_FRAME", "3000000000"},
+                      BadKeyCase{"software_motion_above_100", "SOFTWARE_MOTION", "101"},
+                      BadKeyCase{"negative_software_motion", "SOFTWARE_MOTION", "-1"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
@@ -126,6 +130,7 @@ TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
     camera.AutoRecording = true;
     camera.Schedule = QStringLiteral("0,8,-1,-1,2,3600");
     camera.PreRecord = 12;
+    camera.SoftwareMotion = 100;
     IniFile document;
     camera.write(document, 3);
 
@@ -134,7 +139,7 @@ TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
               QByteArray("[Camera3]\nIP=10.0.0.3\nPORT=8080\nLOGIN_ID=root\nPASSWORD=pw\n"
                          "VIDEO_PATH=/rec/v\nVIDEO_FRAME_RATE=0\nVIDEO_NUMBER_OF_FRAME=600\n"
                          "SNAPSHOT_PATH=/rec/s\nAUTO_RECORDING=1\nMOTION_DETECTION=0\n"
-                         "SCHEDULE=0,8,-1,-1,2,3600\nPRE_RECORD_SECONDS=12"));
+                         "SCHEDULE=0,8,-1,-1,2,3600\nPRE_RECORD_SECONDS=12\nSOFTWARE_MOTION=100"));
     CameraSection back;
     ASSERT_TRUE(back.read(document, 3, QString(), QString()));
     EXPECT_EQ(back.Port, 8080);
@@ -142,6 +147,7 @@ TEST_F(CameraSectionTest, writes_keys_in_stored_order_and_reads_them_back)
     EXPECT_TRUE(back.AutoRecording);
     EXPECT_EQ(back.Schedule, camera.Schedule);
     EXPECT_EQ(back.PreRecord, 12);
+    EXPECT_EQ(back.SoftwareMotion, 100);
 }
 
 // Pre-record came after the first configurations: an existing camera without the key keeps

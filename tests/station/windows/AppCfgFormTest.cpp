@@ -252,10 +252,11 @@ TEST_F(AppCfgFormTest, camera_fields_are_checked_in_order)
         qint16 message; // 0: accepted
     };
     const Case cases[] = {
-        {"camTxt2", "65535", 0}, {"camTxt2", "65536", 39}, {"camTxt8", "30", 0},
-        {"camTxt8", "31", 40},   {"camTxt5", "99999", 0},  {"camTxt5", "-1", 41},
-        {"camTxt7", "", 7},      {"camTxt9", "31", 118},   {"camTxt9", "-1", 118},
-        {"camTxt9", "0", 0},     {"camTxt9", "30", 0},
+        {"camTxt2", "65535", 0},  {"camTxt2", "65536", 39}, {"camTxt8", "30", 0},
+        {"camTxt8", "31", 40},    {"camTxt5", "99999", 0},  {"camTxt5", "-1", 41},
+        {"camTxt7", "", 7},       {"camTxt9", "31", 118},   {"camTxt9", "-1", 118},
+        {"camTxt9", "0", 0},      {"camTxt9", "30", 0},     {"camTxt10", "100", 0},
+        {"camTxt10", "101", 124}, {"camTxt10", "-1", 124},  {"camTxt10", "", 124},
     };
     for (const Case &c : cases) {
         m_asked = {};
@@ -273,6 +274,7 @@ TEST_F(AppCfgFormTest, camera_fields_are_checked_in_order)
     EXPECT_EQ(CameraNS::getCamera(0)->VideoNumFrame(), 99999);
     EXPECT_EQ(CameraNS::getCamera(0)->VideoFrameRate(), 30);
     EXPECT_EQ(CameraNS::getCamera(0)->PreRecordSeconds(), 30);
+    EXPECT_EQ(CameraNS::getCamera(0)->SoftwareMotion(), 100);
 }
 
 TEST_F(AppCfgFormTest, folder_choosers_fill_the_fields)

@@ -127,6 +127,53 @@ TEST_F(WindowsLiveTest, reconnect_starts_the_chosen_camera_afresh_and_leaves_the
     EXPECT_TRUE(CameraNS::getCamera(1)->isConnected());
 }
 
+TEST_F(WindowsLiveTest, software_motion_from_the_camera_tab_records_a_camera_without_reports)
+{
+    // The simulator's street with its car every four seconds, but without status blocks: the
+    // camera itself never reports the motion.
+    vxsim::CameraConfig config = simConfig();
+    config.frameRate = 15;
+    config.scene = true;
+    config.state.motionDetection = true;
+    config.motionPeriodMs = 4000;
+    config.faults.statusEvery = 0;
+    makeControls({0});
+    vxsim::SimCamera &sim = startSim(0, config);
+    // The station would switch the simulator's motion detection, and with it the car, off.
+    CameraNS::getCamera(0)->setMotionDetection(true);
+    Camera *camera = configureCamera(0, sim.port());
+    ASSERT_TRUE(camera->connect());
+    ASSERT_TRUE(pumpUntil([&] { return sim.picturesSent() >= 2; }));
+    ASSERT_FALSE(camera->isRecording());
+
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::CameraTab);
+    form.cameraList()->setCurrentRow(0);
+    EXPECT_EQ(form.cameraTab()->field("camTxt10")->text(), "0");
+    form.cameraTab()->field("camTxt10")->setText("50");
+    form.button("fBtn1")->click(); // OK: applied and saved
+    EXPECT_TRUE(m_asked.infos.empty());
+    EXPECT_EQ(camera->SoftwareMotion(), 50);
+    EXPECT_EQ(camera->getViewer()->SoftwareMotion(), 50);
+
+    // The station's motion recording, as for a camera that reports motion itself.
+    ASSERT_TRUE(pumpUntil([&] { return camera->isRecording(); }, 20000));
+    EXPECT_EQ(camera->triggerFlags(), 1);
+    ASSERT_TRUE(camera->stopRec());
+
+    // Kept with the camera's settings: saved and read back (a plain file begins with its App
+    // section).
+    QFile plain(path("export.ini"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("[App]\r\n");
+    plain.close();
+    ASSERT_TRUE(camera->save(path("export.ini")));
+    camera->setSoftwareMotion(0);
+    ASSERT_TRUE(camera->load(path("export.ini")));
+    EXPECT_EQ(camera->SoftwareMotion(), 50);
+    EXPECT_EQ(camera->getViewer()->SoftwareMotion(), 50);
+}
+
 TEST_F(WindowsLiveTest, a_recording_made_through_the_station_is_listed_with_its_length_and_plays)
 {
     makeControls({0});

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Camera pictures are outside input: the decoder must fail cleanly (no exit, no overrun, no
-// leak) on anything, and keep the last good picture when it fails.
+// leak) on anything, and keep the last good picture when it fails. The same holds for the grey
+// 1/8 decode that motion detection compares.
 #include "AviWriter.h"
+#include "GreyThumbnailDecoder.h"
 #include "JpegDecoder.h"
+#include "MotionDetector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (picture.pixels.size() != size_t(picture.bytesPerLine) * size_t(picture.height) ||
             (picture.picked && (picture.width != paneWidth || picture.height != paneHeight)))
             std::abort();
+    }
+    // Motion detection's 1/8 grey decode of the same bytes, compared as the stream worker
+    // compares it (each input a tenth of a second after the last).
+    static GreyThumbnailDecoder thumbnails;
+    static GreyThumbnail thumbnail;
+    static MotionDetector detector(100);
+    static int64_t nowMs = 0;
+    nowMs += MotionDetector::kCompareEveryMs;
+    if (thumbnails.Decode(data, size, thumbnail)) {
+        if (thumbnail.pixels.size() != size_t(thumbnail.width) * size_t(thumbnail.height))
+            std::abort();
+        detector.Compare(thumbnail.pixels.data(), thumbnail.width, thumbnail.height,
+                         thumbnail.width, nowMs);
     }
     int width = 0;
     int height = 0;

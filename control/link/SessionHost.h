@@ -244,10 +244,11 @@ public:
 
     // With RecordEveryPicture: record a valid frame on this thread, when the host can do that
     // without its window thread (and without waiting for a disk). False: the host cannot, and
-    // the frame reaches it through ShowFrame or RecordFrame as usual.
-    virtual bool WorkerRecordFrame(const std::vector<uint8_t> &jpeg)
+    // the frame reaches it through ShowFrame or RecordFrame as usual. The frame is shared, so
+    // that a host writing it later keeps it without a copy.
+    virtual bool WorkerRecordFrame(const SharedFrame &frame)
     {
-        (void)jpeg;
+        (void)frame;
         return false;
     }
 };

@@ -327,7 +327,7 @@ void StreamWorker::Pace(int64_t nowMs, const SharedFrame &frame)
     if (m_core->recordEveryPicture.load() != 0) {
         // Recorded here when the host can, so a shown frame and the unshown ones keep their
         // order without the window thread.
-        m_core->WithHost([&](SessionHost &host) { recorded = host.WorkerRecordFrame(*frame); });
+        m_core->WithHost([&](SessionHost &host) { recorded = host.WorkerRecordFrame(frame); });
         if (!show && !recorded)
             RecordUnshown(frame);
     }

@@ -62,10 +62,18 @@ bool BackgroundRecordWriter::AddAviFrame(const uint8_t *jpeg, size_t size, const
                                          const QString &prefix, float frameRate,
                                          uint32_t generation)
 {
-    auto picture = std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size);
+    return AddAviFrame(std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size), folder,
+                       prefix, frameRate, generation);
+}
+
+bool BackgroundRecordWriter::AddAviFrame(SharedBytes picture, const QString &folder,
+                                         const QString &prefix, float frameRate,
+                                         uint32_t generation)
+{
+    const size_t size = picture ? picture->size() : 0;
     const bool queued = m_thread->TryPost(
-        [files = m_files, picture, folder, prefix, frameRate, generation] {
-            if (files->failedAvi == generation)
+        [files = m_files, picture = std::move(picture), folder, prefix, frameRate, generation] {
+            if (files->failedAvi == generation || !picture)
                 return;
             files->avi.AddFrame(picture->data(), picture->size(), folder, prefix, frameRate);
             if (const int error = files->avi.PendingError(); error != 0)
@@ -109,10 +117,19 @@ bool BackgroundRecordWriter::WriteJpeg(const uint8_t *jpeg, size_t size, const Q
                                        const QString &prefix, int filesDone, const QString &stamp,
                                        uint32_t generation)
 {
-    auto picture = std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size);
+    return WriteJpeg(std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size), folder,
+                     prefix, filesDone, stamp, generation);
+}
+
+bool BackgroundRecordWriter::WriteJpeg(SharedBytes picture, const QString &folder,
+                                       const QString &prefix, int filesDone, const QString &stamp,
+                                       uint32_t generation)
+{
+    const size_t size = picture ? picture->size() : 0;
     const bool queued = m_thread->TryPost(
-        [files = m_files, picture, folder, prefix, filesDone, stamp, generation] {
-            if (files->failedJpeg == generation)
+        [files = m_files, picture = std::move(picture), folder, prefix, filesDone, stamp,
+         generation] {
+            if (files->failedJpeg == generation || !picture)
                 return;
             bool folderFailed = false;
             const int error = WriteRecordedJpeg(picture->data(), picture->size(), folder, prefix,

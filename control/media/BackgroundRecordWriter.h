@@ -56,8 +56,11 @@ public:
     BackgroundRecordWriter(const BackgroundRecordWriter &) = delete;
     BackgroundRecordWriter &operator=(const BackgroundRecordWriter &) = delete;
 
-    // False when the picture was dropped.
+    // False when the picture was dropped. The shared forms keep the picture as it is handed
+    // in until it is written; the others copy it.
     bool AddAviFrame(const uint8_t *jpeg, size_t size, const QString &folder, const QString &prefix,
+                     float frameRate, uint32_t generation);
+    bool AddAviFrame(SharedBytes picture, const QString &folder, const QString &prefix,
                      float frameRate, uint32_t generation);
     void AddAudio(const uint8_t *pcm, size_t size);
     void CloseAvi(AviCloseRequest close, uint32_t generation);
@@ -65,6 +68,8 @@ public:
     // False when the picture was dropped.
     bool WriteJpeg(const uint8_t *jpeg, size_t size, const QString &folder, const QString &prefix,
                    int filesDone, const QString &stamp, uint32_t generation);
+    bool WriteJpeg(SharedBytes picture, const QString &folder, const QString &prefix, int filesDone,
+                   const QString &stamp, uint32_t generation);
 
     // True once the work handed in so far is done, and the finished files copied to their
     // folders on other file systems.

@@ -143,12 +143,13 @@ void CaptureRecorder::ApplyWriteMode()
     m_aviQueuedInFile = 0;
 }
 
-bool CaptureRecorder::RecordPictureInBackground(const uint8_t *jpeg, size_t size)
+bool CaptureRecorder::RecordPictureInBackground(const SharedPicture &picture)
 {
     const Lock lock(m_mutex);
     if (!m_background)
         return false;
-    RecordPictureLocked(jpeg, size);
+    if (picture)
+        RecordPictureLocked(picture->data(), picture->size(), picture);
     return true;
 }
 
@@ -511,15 +512,18 @@ void CaptureRecorder::ReportMoveFailures()
 
 // ---- files ------------------------------------------------------------------------------
 
-CaptureRecorder::Taken CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size)
+CaptureRecorder::Taken CaptureRecorder::WriteJpeg(const uint8_t *jpeg, size_t size,
+                                                  const SharedPicture &shared)
 {
     if (!IsValidPrefix(m_jpeg.prefix)) {
         Failed(m_jpeg, EINVAL, false);
         return Taken::Failed;
     }
     if (m_background) {
-        return m_background->WriteJpeg(jpeg, size, m_jpeg.folder, m_jpeg.prefix,
-                                       m_jpeg.progress.count, m_stamp(), m_jpeg.generation)
+        const SharedPicture picture =
+            shared ? shared : std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size);
+        return m_background->WriteJpeg(picture, m_jpeg.folder, m_jpeg.prefix, m_jpeg.progress.count,
+                                       m_stamp(), m_jpeg.generation)
                    ? Taken::Yes
                    : Taken::Dropped;
     }
@@ -580,18 +584,19 @@ int CaptureRecorder::SaveCurrentJpg(const QString &fileName, const uint8_t *jpeg
 void CaptureRecorder::RecordPicture(const uint8_t *jpeg, size_t size)
 {
     const Lock lock(m_mutex);
-    RecordPictureLocked(jpeg, size);
+    RecordPictureLocked(jpeg, size, nullptr);
 }
 
-void CaptureRecorder::RecordPictureLocked(const uint8_t *jpeg, size_t size)
+void CaptureRecorder::RecordPictureLocked(const uint8_t *jpeg, size_t size,
+                                          const SharedPicture &shared)
 {
     if (jpeg == nullptr || size == 0)
         return;
     ReportMoveFailures();
     if (m_jpeg.on)
-        RecordJpeg(jpeg, size);
+        RecordJpeg(jpeg, size, shared);
     if (m_avi.on)
-        RecordAvi(jpeg, size);
+        RecordAvi(jpeg, size, shared);
     else if (Keeping())
         m_kept.AddPicture(jpeg, size, m_clock());
 }
@@ -661,7 +666,7 @@ QString CaptureRecorder::AviText(int64_t elapsedMs) const
     }
 }
 
-void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size)
+void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size, const SharedPicture &shared)
 {
     if (!RecordLimits::IsType(m_jpeg.limits.type)) {
         StopJpeg();
@@ -672,7 +677,7 @@ void CaptureRecorder::RecordJpeg(const uint8_t *jpeg, size_t size)
     bool allowed = false;
     if (!Admit(m_jpeg, length, elapsed, allowed))
         return;
-    const Taken taken = allowed ? WriteJpeg(jpeg, size) : Taken::Failed;
+    const Taken taken = allowed ? WriteJpeg(jpeg, size, shared) : Taken::Failed;
     if (taken == Taken::Failed) {
         StopJpeg();
         return;
@@ -698,7 +703,8 @@ void CaptureRecorder::UpdateMeasuredRate(int64_t now, int64_t pictures)
 
 // Adds the picture to the file in progress and closes the file once it holds JpgNumInAvi
 // pictures. Failed when the recording had to stop.
-CaptureRecorder::Taken CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t size, int64_t now)
+CaptureRecorder::Taken CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t size, int64_t now,
+                                                 const SharedPicture &shared)
 {
     // A prefix that cannot name a file, or a write that failed already, stops the recording
     // now rather than after the file's last picture.
@@ -711,7 +717,9 @@ CaptureRecorder::Taken CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t siz
     }
     const float frameRate = m_autoFrame ? m_measuredRate : float(m_aviFrame);
     if (m_background) {
-        if (!m_background->AddAviFrame(jpeg, size, m_avi.folder, m_avi.prefix, frameRate,
+        const SharedPicture picture =
+            shared ? shared : std::make_shared<const std::vector<uint8_t>>(jpeg, jpeg + size);
+        if (!m_background->AddAviFrame(picture, m_avi.folder, m_avi.prefix, frameRate,
                                        m_avi.generation)) {
             // Not in the file: the file's rate counts only the pictures it holds.
             UpdateMeasuredRate(now, -1);
@@ -736,7 +744,7 @@ CaptureRecorder::Taken CaptureRecorder::AddToAvi(const uint8_t *jpeg, size_t siz
     return Taken::Yes;
 }
 
-void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
+void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size, const SharedPicture &shared)
 {
     if (!RecordLimits::IsType(m_avi.limits.type)) {
         StopAvi();
@@ -755,7 +763,7 @@ void CaptureRecorder::RecordAvi(const uint8_t *jpeg, size_t size)
         return;
     }
     m_host.ShowIndicator(1, kIconAvi);
-    const Taken taken = AddToAvi(jpeg, size, now);
+    const Taken taken = AddToAvi(jpeg, size, now, shared);
     if (taken == Taken::Failed) {
         StopAvi();
         return;
@@ -809,7 +817,8 @@ void CaptureRecorder::RecordKeptPicture(const PreRecordBuffer::Entry &picture)
     UpdateMeasuredRate(picture.timeMs, 1);
     if (!m_avi.limits.Takes(++m_avi.progress.counter))
         return;
-    if (AddToAvi(picture.bytes.data(), picture.bytes.size(), picture.timeMs) == Taken::Failed)
+    if (AddToAvi(picture.bytes.data(), picture.bytes.size(), picture.timeMs, nullptr) ==
+        Taken::Failed)
         StopAvi();
 }
 

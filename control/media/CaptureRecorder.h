@@ -93,9 +93,12 @@ public:
     // Off by default; a change while a recording runs takes effect once none runs.
     void SetWriteInBackground(bool on, PostFn post);
     bool WriteInBackground() const;
+    // A received picture, shared rather than copied: it is never changed once received.
+    using SharedPicture = std::shared_ptr<const std::vector<uint8_t>>;
     // Any thread: records the picture as RecordPicture does when background writing is in
-    // force, and returns true; false (nothing done) otherwise.
-    bool RecordPictureInBackground(const uint8_t *jpeg, size_t size);
+    // force, and returns true; false (nothing done) otherwise. The writer thread keeps the
+    // picture itself until it is on disk, without a copy.
+    bool RecordPictureInBackground(const SharedPicture &picture);
     uint64_t PicturesDropped() const;
     // The control is about to go: the wait for the writer thread at destruction ends at most
     // WriterThread::kCloseWait from now, however many controls wait one after the other.
@@ -346,16 +349,17 @@ private:
     enum class Taken { Yes, Dropped, Failed };
     using Lock = std::lock_guard<std::recursive_mutex>;
 
-    void RecordJpeg(const uint8_t *jpeg, size_t size);
-    void RecordAvi(const uint8_t *jpeg, size_t size);
+    // `shared`, when set, holds the picture's bytes and goes to the writer thread as it is.
+    void RecordJpeg(const uint8_t *jpeg, size_t size, const SharedPicture &shared);
+    void RecordAvi(const uint8_t *jpeg, size_t size, const SharedPicture &shared);
     // Counts the picture against the kind's interval and limit: false when it is not to be
     // taken; `allowed` false when the limit is reached.
     static bool Admit(Kind &kind, int64_t length, int64_t elapsedMs, bool &allowed);
     // Counts `pictures` more (or fewer) since the file started, and the rate they make.
     void UpdateMeasuredRate(int64_t now, int64_t pictures);
-    Taken AddToAvi(const uint8_t *jpeg, size_t size, int64_t now);
-    Taken WriteJpeg(const uint8_t *jpeg, size_t size);
-    void RecordPictureLocked(const uint8_t *jpeg, size_t size);
+    Taken AddToAvi(const uint8_t *jpeg, size_t size, int64_t now, const SharedPicture &shared);
+    Taken WriteJpeg(const uint8_t *jpeg, size_t size, const SharedPicture &shared);
+    void RecordPictureLocked(const uint8_t *jpeg, size_t size, const SharedPicture &shared);
     bool Keeping() const { return !m_avi.on && m_kept.KeepMs() > 0; }
     // Begins the AVI recording just started with the kept pictures and sound.
     void RecordKept();

@@ -120,7 +120,7 @@ public:
     void WorkerPutShowText(int32_t value) override;
     void WorkerStartGetTime() override;
     void WorkerStartCameraNameQuery() override;
-    bool WorkerRecordFrame(const std::vector<uint8_t> &jpeg) override;
+    bool WorkerRecordFrame(const SharedFrame &frame) override;
     void StopAudio() override;
     void StartAudio() override;
 

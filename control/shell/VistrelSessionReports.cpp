@@ -52,13 +52,13 @@ void Vistrel::RecordFrame(const std::vector<uint8_t> &jpeg)
     UpdateAudioRecording(); // the recorder may have stopped by itself
 }
 
-bool Vistrel::WorkerRecordFrame(const std::vector<uint8_t> &jpeg)
+bool Vistrel::WorkerRecordFrame(const SharedFrame &frame)
 {
     // Stream worker thread: only the recorder, under its own lock, and only while its files are
     // written in the background (the window thread is not needed for any of it).
     if (!m_writeInBackground.load() || m_windowAbsent.load())
         return false;
-    return m_recording->Recorder().RecordPictureInBackground(jpeg.data(), jpeg.size());
+    return m_recording->Recorder().RecordPictureInBackground(frame);
 }
 
 void Vistrel::UserLevelReported(int32_t level, const std::string &loginAnswer)

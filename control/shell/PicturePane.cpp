@@ -200,7 +200,12 @@ void PicturePane::SetIndicator(int slot, const QImage &icon16, bool shown)
 {
     if (slot < 0 || slot > 1)
         return;
-    m_indicators.at(static_cast<size_t>(slot)) = Indicator{icon16, shown};
+    Indicator &indicator = m_indicators.at(static_cast<size_t>(slot));
+    // A recording sets its indicator with every picture; repainting the pane for that would
+    // paint it again between the pictures it shows.
+    if (indicator.shown == shown && indicator.icon == icon16)
+        return;
+    indicator = Indicator{icon16, shown};
     update();
 }
 

@@ -46,6 +46,9 @@ VistrelRecording::VistrelRecording(Vistrel &control)
     m_recorder.SetDownloadPath(QDir::currentPath());
     m_recorder.SetAviPath(QDir::currentPath());
     m_menuText = m_recorder.RecordMenuText();
+    m_reportGap.setSingleShot(true);
+    m_reportGap.setInterval(kWorkerReportGapMs);
+    connect(&m_reportGap, &QTimer::timeout, this, &VistrelRecording::OnReportGapEnded);
 }
 
 QImage VistrelRecording::IndicatorIcon(int icon)
@@ -104,10 +107,11 @@ void VistrelRecording::ShowFromWorker()
 {
     FromWorker shown;
     {
+        // m_showPosted stays set: reports that come during the gap are kept for its end.
         std::lock_guard lock(m_fromWorkerMutex);
         shown = std::exchange(m_fromWorker, {});
-        m_showPosted = false;
     }
+    m_reportGap.start();
     if (shown.status)
         ShowRecordStatus(*shown.status);
     for (int slot = 0; slot < 2; ++slot) {
@@ -119,6 +123,26 @@ void VistrelRecording::ShowFromWorker()
     for (const auto &[caption, text] : shown.warnings)
         PostWarning(caption, text);
     emit ReportedFromWorker();
+}
+
+void VistrelRecording::OnReportGapEnded()
+{
+    {
+        std::lock_guard lock(m_fromWorkerMutex);
+        if (m_fromWorker.IsEmpty()) {
+            m_showPosted = false;
+            return;
+        }
+    }
+    ShowFromWorker();
+}
+
+const QImage &VistrelRecording::CachedIcon(int icon)
+{
+    auto found = m_icons.find(icon);
+    if (found == m_icons.end())
+        found = m_icons.emplace(icon, IndicatorIcon(icon)).first;
+    return found->second;
 }
 
 void VistrelRecording::ShowRecordStatus(const QString &text)
@@ -138,7 +162,7 @@ void VistrelRecording::ShowIndicator(int slot, int icon)
         return;
     }
     if (PicturePane *pane = m_control.Pane(m_control.CurrentPane()))
-        pane->SetIndicator(slot, IndicatorIcon(icon), true);
+        pane->SetIndicator(slot, CachedIcon(icon), true);
 }
 
 void VistrelRecording::SetRecordMenuText(const QString &text)

@@ -3,11 +3,14 @@
 
 #include "CaptureRecorder.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,7 +29,9 @@ class Vistrel;
 // control (status pane "Misc", indicator icons of the newest pane, the menu text) and its
 // warnings as message boxes once the picture that caused them has been handled. What the
 // recorder reports from the stream worker (background writing) is kept and shown by one queued
-// call on the window thread, however many pictures it covers.
+// call on the window thread, however many pictures it covers; a report that follows within
+// kWorkerReportGapMs of the last one shown waits for the end of that gap, so a recording worker
+// that reports every picture wakes the window thread a few times a second, not thirty.
 class VistrelRecording : public QObject, public CaptureRecorderHost
 {
     Q_OBJECT
@@ -36,6 +41,8 @@ public:
     // text is still open on `owner`: a full disk fails every new start the same way.
     using WarningDisplay =
         std::function<void(QWidget *owner, const QString &caption, const QString &text)>;
+
+    static constexpr int kWorkerReportGapMs = 200;
 
     explicit VistrelRecording(Vistrel &control);
 
@@ -74,6 +81,11 @@ private:
         std::optional<int> indicators[2];
         std::optional<QString> menuText;
         std::vector<std::pair<QString, QString>> warnings;
+
+        bool IsEmpty() const
+        {
+            return !status && !indicators[0] && !indicators[1] && !menuText && warnings.empty();
+        }
     };
 
     void ShowPendingWarnings();
@@ -81,6 +93,9 @@ private:
     // Keeps a report for the window thread, and asks it once to show what it has.
     template <typename F> void Defer(F &&keep);
     void ShowFromWorker();
+    // The gap after a shown report has ended: shows what came meanwhile, if anything.
+    void OnReportGapEnded();
+    const QImage &CachedIcon(int icon);
 
     Vistrel &m_control;
     CaptureRecorder m_recorder;
@@ -96,8 +111,11 @@ private:
     const std::thread::id m_windowThread = std::this_thread::get_id();
     std::shared_ptr<GuiMailbox> m_mailbox;
     std::mutex m_fromWorkerMutex;
-    FromWorker m_fromWorker;   // guarded by m_fromWorkerMutex
+    FromWorker m_fromWorker; // guarded by m_fromWorkerMutex
+    // A show is queued, or the gap after the last one has not ended yet.
     bool m_showPosted = false; // guarded by m_fromWorkerMutex
+    QTimer m_reportGap;
+    std::map<int, QImage> m_icons;
 };
 
 } // namespace tavlin

@@ -4,6 +4,8 @@
 #include "TestPhoto.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -162,3 +164,60 @@ TEST(PicturePaneOverlay, a_text_that_fits_is_painted_as_it_is)
 {
     EXPECT_EQ(paintedOverlay(600, true), paintedOverlay(600, false));
 }
+
+namespace
+{
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QImage dot(QColor colour)
+{
+    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(colour);
+    return icon;
+}
+
+TEST(PicturePaneIndicator, repaints_only_when_the_indicator_changes)
+{
+    PicturePane pane(0, nullptr);
+    pane.resize(160, 120);
+    pane.show();
+    PaintCounter counter;
+    pane.installEventFilter(&counter);
+    const auto painted = [&] {
+        counter.paints = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    painted();
+
+    pane.SetIndicator(1, dot(Qt::red), true);
+    EXPECT_GE(painted(), 1);
+    // A recording sets the same indicator with every picture: an image with the same pixels.
+    for (int i = 0; i < 30; ++i)
+        pane.SetIndicator(1, dot(Qt::red), true);
+    EXPECT_EQ(painted(), 0);
+    EXPECT_TRUE(pane.IndicatorShown(1));
+
+    pane.SetIndicator(1, dot(Qt::gray), true);
+    EXPECT_GE(painted(), 1);
+    pane.SetIndicator(1, dot(Qt::gray), false);
+    EXPECT_GE(painted(), 1);
+    EXPECT_FALSE(pane.IndicatorShown(1));
+}
+
+} // namespace

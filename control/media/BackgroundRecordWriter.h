@@ -32,7 +32,10 @@ struct RecordFailure {
 
 // Capture recording's file work on a writer thread of its own: the JPEG files and the AVI file
 // in progress (its own AviWriter), in the order it is handed in. Every call returns at once;
-// pictures are dropped and counted while the queue is full (the disk does not keep up).
+// pictures are dropped and counted while the queue is full (the disk does not keep up). A
+// steady stream of pictures is written in gathers (WriterThread::kGatherWait), so a file in
+// progress trails its camera by that much at most; a close or WaitIdle writes what is queued
+// at once.
 //
 // Each piece of work carries the generation of the recording it belongs to (a kind's count of
 // starts). Once a piece fails, `onFailure` is called on the writer thread and the later

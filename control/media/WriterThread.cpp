@@ -25,36 +25,63 @@ struct WriterThread::Shared {
     std::deque<Item> queue;
     size_t queuedBytes = 0;
     size_t queueBytes = 0;
+    std::chrono::milliseconds gatherWait{0};
     bool running = false; // a job is running
     bool leaving = false; // no more work comes: end once the queue is empty
     bool threadless = false;
+    bool parked = false; // waiting for work with no gather under way
+    bool hurry = false;  // the gather under way ends now
     uint64_t dropped = 0;
+
+    // Called with the lock held, after work was queued.
+    void Wake(bool urgent)
+    {
+        if (urgent || queuedBytes >= kHurryBytes || gatherWait.count() <= 0)
+            hurry = true;
+        if (parked || hurry)
+            wake.notify_one();
+    }
 
     void Run()
     {
         std::unique_lock lock(mutex);
+        bool gathering = false;
         for (;;) {
-            wake.wait(lock, [this] { return !queue.empty() || leaving; });
-            if (queue.empty())
+            if (gathering) {
+                // Work comes steadily: what comes within the gather is run in one go.
+                wake.wait_for(lock, gatherWait, [this] { return hurry || leaving; });
+                gathering = !queue.empty();
+            } else {
+                parked = true;
+                wake.wait(lock, [this] { return !queue.empty() || leaving; });
+                parked = false;
+                gathering = gatherWait.count() > 0;
+            }
+            hurry = false;
+            while (!queue.empty()) {
+                Item item = std::move(queue.front());
+                queue.pop_front();
+                running = true;
+                lock.unlock();
+                item.job();
+                item.job = nullptr; // what it held goes here, not under the lock
+                lock.lock();
+                running = false;
+                queuedBytes -= item.bytes;
+                idle.notify_all();
+            }
+            if (leaving)
                 return;
-            Item item = std::move(queue.front());
-            queue.pop_front();
-            running = true;
-            lock.unlock();
-            item.job();
-            item.job = nullptr; // what it held goes here, not under the lock
-            lock.lock();
-            running = false;
-            queuedBytes -= item.bytes;
-            idle.notify_all();
         }
     }
 };
 
-WriterThread::WriterThread(size_t queueBytes, std::chrono::milliseconds closeWait)
+WriterThread::WriterThread(size_t queueBytes, std::chrono::milliseconds closeWait,
+                           std::chrono::milliseconds gatherWait)
     : m_shared(std::make_shared<Shared>()), m_closeWait(closeWait)
 {
     m_shared->queueBytes = queueBytes;
+    m_shared->gatherWait = gatherWait;
     try {
         // The thread co-owns the queue: it may outlive this object.
         std::thread([shared = m_shared] { shared->Run(); }).detach();
@@ -97,7 +124,7 @@ bool WriterThread::TryPost(Job job, size_t bytes)
             }
             m_shared->queue.push_back({std::move(job), bytes});
             m_shared->queuedBytes += bytes;
-            m_shared->wake.notify_one();
+            m_shared->Wake(false);
             return true;
         }
     }
@@ -111,7 +138,7 @@ void WriterThread::Post(Job job)
         std::lock_guard lock(m_shared->mutex);
         if (!m_shared->threadless) {
             m_shared->queue.push_back({std::move(job), 0});
-            m_shared->wake.notify_one();
+            m_shared->Wake(true);
             return;
         }
     }
@@ -121,6 +148,10 @@ void WriterThread::Post(Job job)
 bool WriterThread::WaitIdle(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_shared->mutex);
+    if (!m_shared->queue.empty()) {
+        m_shared->hurry = true; // no gather holds up whoever waits
+        m_shared->wake.notify_one();
+    }
     return m_shared->idle.wait_for(
         lock, wait, [this] { return m_shared->queue.empty() && !m_shared->running; });
 }

@@ -18,6 +18,12 @@ namespace tavlin
 // Jobs must own what they touch: when the owner goes while the disk still hangs, the thread is
 // left to finish the queued work by itself and then ends, touching nothing of the owner.
 //
+// Work that comes steadily (a camera's pictures) is gathered: once the thread has run some, it
+// sleeps out `gatherWait` and then runs all that came meanwhile, rather than waking for each
+// piece. A thread that finds nothing at the end of a gather waits for the next piece and runs
+// it at once. Work that must run, a queue holding `kHurryBytes`, WaitIdle and the owner's
+// leaving cut a gather short.
+//
 // When the system cannot start a thread, the work runs on the calling thread, as it would
 // without this class.
 class WriterThread
@@ -27,9 +33,12 @@ public:
 
     static constexpr size_t kQueueBytes = size_t{48} << 20;
     static constexpr std::chrono::milliseconds kCloseWait{3000};
+    static constexpr std::chrono::milliseconds kGatherWait{100};
+    static constexpr size_t kHurryBytes = size_t{1} << 20;
 
     explicit WriterThread(size_t queueBytes = kQueueBytes,
-                          std::chrono::milliseconds closeWait = kCloseWait);
+                          std::chrono::milliseconds closeWait = kCloseWait,
+                          std::chrono::milliseconds gatherWait = kGatherWait);
     // Waits up to the close wait for the queued work; work still queued then is finished by
     // the thread on its own.
     ~WriterThread();

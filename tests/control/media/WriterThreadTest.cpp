@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavlin;
@@ -71,5 +73,57 @@ TEST(WriterThread, its_owner_goes_after_a_bounded_wait_and_the_work_finishes_lat
     held->release.set_value();
     EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
+
+// Long enough that a test never sees a gather end by itself.
+constexpr std::chrono::seconds kLongGather{60};
+
+TEST(WriterThread, steady_work_waits_for_the_gather_unless_someone_waits_for_it)
+{
+    WriterThread writer(WriterThread::kQueueBytes, WriterThread::kCloseWait, kLongGather);
+    std::promise<void> first;
+    // A writer with nothing to do runs the next piece at once.
+    EXPECT_TRUE(writer.TryPost([&] { first.set_value(); }, 10));
+    ASSERT_EQ(first.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(writer.WaitIdle(std::chrono::seconds(10)));
+
+    // One that has just run something gathers what comes next.
+    std::atomic<bool> second{false};
+    EXPECT_TRUE(writer.TryPost([&] { second.store(true); }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(second.load());
+    EXPECT_TRUE(writer.WaitIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(second.load());
+}
+
+struct GatherCutShort {
+    const char *name;
+    bool mustRun;
+    size_t bytes;
+};
+
+class WriterThreadGather : public testing::TestWithParam<GatherCutShort>
+{
+};
+
+TEST_P(WriterThreadGather, cuts_the_gather_short)
+{
+    WriterThread writer(WriterThread::kQueueBytes, WriterThread::kCloseWait, kLongGather);
+    writer.Post([] {});
+    ASSERT_TRUE(writer.WaitIdle(std::chrono::seconds(10)));
+
+    std::promise<void> ran;
+    auto job = [&] { ran.set_value(); };
+    if (GetParam().mustRun)
+        writer.Post(job);
+    else
+        EXPECT_TRUE(writer.TryPost(job, GetParam().bytes));
+    EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Work, WriterThreadGather,
+    testing::Values(GatherCutShort{"work_that_must_run", true, 0},
+                    GatherCutShort{"a_queue_of_the_hurry_size", false, WriterThread::kHurryBytes}),
+    [](const testing::TestParamInfo<GatherCutShort> &row) { return row.param.name; });
 
 } // namespace

@@ -11,6 +11,9 @@ packages=(
     libsimpleini-dev libsodium-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     ffmpeg xvfb xauth fonts-dejavu-core xdotool imagemagick procps
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-tools gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )
 
 missing=()

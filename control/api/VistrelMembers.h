@@ -209,6 +209,10 @@ VISTREL_PROPERTY(PreRecordSeconds, 88, int32_t, seconds)
 // The most that pre-record keeps, in bytes of pictures and sound (0 and above, default 8 MiB,
 // 8388608); beyond it the oldest go first, whatever PreRecordSeconds allows.
 VISTREL_PROPERTY(PreRecordBytes, 89, int32_t, bytes)
+// The kind of camera `URL` names, read when URL is put: 0 (default) the camera family this
+// control was made for; 1 an MJPEG-over-HTTP camera; 2 an RTSP camera. For 1 and 2, URL is the
+// camera's full stream address with its path.
+VISTREL_PROPERTY(CameraKind, 90, int32_t, kind)
 // For cameras that do not report motion: 1..100 (sensitivity, 100 the most sensitive) makes
 // the control watch the camera's pictures itself, also while no pane shows them, and fire
 // MotionDetect once at the start of each movement it sees (after two changed comparisons, at
@@ -216,6 +220,10 @@ VISTREL_PROPERTY(PreRecordBytes, 89, int32_t, bytes)
 // reports, which still arrive as before. Light noise and light that changes over the whole
 // picture are not movement. 0 (default): the camera's reports only. Other values: S_FALSE.
 VISTREL_PROPERTY(SoftwareMotion, 91, int32_t, sensitivity)
+// How an RTSP camera (CameraKind 2) sends its packets, read when URL is put: 0 (default)
+// interleaved in the RTSP connection (TCP), which passes firewalls and loses nothing; 1 over
+// UDP, which some older cameras need.
+VISTREL_PROPERTY(RtspTransport, 92, int32_t, transport)
 
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include "DateTimeText.h"
 #include "OleColor.h"
 #include "PicturePane.h"
+#include "RtspCamera.h"
 #include "SavePictureDialog.h"
 #include "SizingBorder.h"
 #include "VistrelRecording.h"
@@ -68,6 +69,7 @@ Vistrel::~Vistrel()
     // Release order: stop flags and aborted requests, each thread waited for at most 3000 ms
     // (then abandoned; it owns what it touches), the audio settings stored, then the rest.
     m_cameraAudio->RequestStop();
+    StopRtsp();
     m_session->Shutdown();
     StopAudioThread(ThreadList::kWait);
     m_commands.reset();
@@ -312,8 +314,31 @@ void Vistrel::OnStatusBarFocusLost()
 void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t shownFrames,
                           const WorkerDecodedFrame *decoded, bool recorded)
 {
-    if (m_windowAbsent.load() || m_grid.empty())
+    PicturePane *current = PaneForNextPicture();
+    if (current == nullptr)
         return;
+    ++m_picturesReceived;
+    if (ShowOnPane(*current, jpeg, decoded)) {
+        m_newestPicture = jpeg;
+        // A hidden pane keeps the picture for its next show instead of decoding it.
+        if (!current->HasPendingPicture())
+            ++m_picturesDisplayed;
+    }
+    ++m_pictureCounter;
+    PublishDisplayTarget();
+    if (!recorded) {
+        m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
+                                              static_cast<size_t>(jpeg.size()));
+        UpdateAudioRecording(); // the recorder may have stopped by itself
+    }
+    if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
+        m_statusBar->SetPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
+}
+
+PicturePane *Vistrel::PaneForNextPicture()
+{
+    if (m_windowAbsent.load() || m_grid.empty())
+        return nullptr;
     const int count = PaneCount();
     m_currentPane = static_cast<int>(m_pictureCounter % static_cast<uint32_t>(count));
     PicturePane *current = m_grid.Pane(m_currentPane);
@@ -353,22 +378,7 @@ void Vistrel::ShowPicture(const QByteArray &jpeg, int frameRateX100, uint32_t sh
         current->SetOverlayText(m_camName + QLatin1String("  ") + when());
         break;
     }
-    ++m_picturesReceived;
-    if (ShowOnPane(*current, jpeg, decoded)) {
-        m_newestPicture = jpeg;
-        // A hidden pane keeps the picture for its next show instead of decoding it.
-        if (!current->HasPendingPicture())
-            ++m_picturesDisplayed;
-    }
-    ++m_pictureCounter;
-    PublishDisplayTarget();
-    if (!recorded) {
-        m_recording->Recorder().RecordPicture(reinterpret_cast<const uint8_t *>(jpeg.constData()),
-                                              static_cast<size_t>(jpeg.size()));
-        UpdateAudioRecording(); // the recorder may have stopped by itself
-    }
-    if (shownFrames % 10 == 3 && frameRateX100 != 0 && m_statusBar != nullptr)
-        m_statusBar->SetPaneText(VistrelStatusBar::Index, FormatFrameRate(frameRateX100));
+    return current;
 }
 
 bool Vistrel::ShowOnPane(PicturePane &pane, const QByteArray &jpeg,
@@ -397,6 +407,7 @@ void Vistrel::PublishDisplayTarget()
         target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
     }
     m_session->SetDisplayTarget(target);
+    PublishRtspTarget();
 }
 
 // ---- events and persistence -----------------------------------------------------------

@@ -26,6 +26,7 @@ namespace tavlin
 
 class CaptureRecorder;
 class PicturePane;
+class RtspCamera;
 class SizingBorder;
 class VistrelRecording;
 class VistrelUi;
@@ -148,6 +149,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The RTSP camera's side (VistrelRtsp.cpp); null until a URL of CameraKind 2 is put.
+    RtspCamera *Rtsp() const
+    {
+        return m_rtsp.get();
+    }
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -185,6 +192,18 @@ private:
     void UpdateAudioRecording();
     void ShowAudioDeviceFailed();
     void TakeAudioCookies();
+
+    // CameraKind 2 (VistrelRtsp.cpp).
+    void EnsureRtsp();
+    VResult PutRtspUrl(const QString &url);
+    void StopRtsp();
+    void ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture);
+    bool PutRtspAvi(bool on);
+    void PublishRtspTarget();
+
+    // The pane the next picture goes to, with its orientation and overlay text set; null
+    // while the control has no window or no panes.
+    PicturePane *PaneForNextPicture();
 
     void OnWindowCreated();
     void OnWindowDestroyed();
@@ -274,6 +293,8 @@ private:
     // WriteInBackground; the stream worker reads it.
     std::atomic<bool> m_writeInBackground{false};
     QString m_exStatusText;
+    int32_t m_cameraKind = 0;
+    int32_t m_rtspTransport = 0;
 
     // Session state reported to the window thread.
     QString m_cameraVersion;
@@ -287,7 +308,8 @@ private:
     std::unique_ptr<CameraCommands> m_commands;
     std::unique_ptr<CameraAudio> m_cameraAudio; // hands its blocks to m_recording
 
-    // Last: the session reports to this control until its destructor has run.
+    // Last: the sessions report to this control until its destructor has run.
+    std::unique_ptr<RtspCamera> m_rtsp;
     std::unique_ptr<StreamSession> m_session;
 };
 

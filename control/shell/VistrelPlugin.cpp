@@ -2,6 +2,7 @@
 #include "VistrelPlugin.h"
 
 #include "AviRecovery.h"
+#include "MatroskaRecovery.h"
 #include "ShellLog.h"
 #include "Vistrel.h"
 
@@ -19,7 +20,11 @@ IVistrel *VistrelPlugin::CreateInstance(const QUuid &classId, QWidget *parent)
 
 int VistrelPlugin::recoverFolder(const QString &folder, QString *error)
 {
-    return AviRecovery::RecoverFolder(folder, error);
+    const int avi = AviRecovery::RecoverFolder(folder, error);
+    if (avi < 0)
+        return avi;
+    const int mkv = MatroskaRecovery::RecoverFolder(folder, error);
+    return mkv < 0 ? mkv : avi + mkv;
 }
 
 } // namespace tavlin

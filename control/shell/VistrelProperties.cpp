@@ -6,6 +6,7 @@
 
 #include "MotionDetector.h"
 #include "PicturePane.h"
+#include "RtspCamera.h"
 #include "VistrelRecording.h"
 #include "VistrelUi.h"
 
@@ -61,6 +62,10 @@ VResult Vistrel::put_URL(const QString &url)
 {
     m_ui->Menu().RemoveCapability(); // the camera reports its own again on connecting
     m_url = url;
+    if (m_cameraKind == 2)
+        return PutRtspUrl(url);
+    if (m_rtsp)
+        m_rtsp->Session().SetUrl({});
     return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
 }
 
@@ -228,6 +233,8 @@ VResult Vistrel::put_ReconnectTryNum(int32_t count)
     if (count < 0)
         return VResult::error(QStringLiteral("ReconnectTryNum is no less than 0"));
     m_session->SetReconnectTryNum(count);
+    if (m_rtsp)
+        m_rtsp->Session().SetReconnectTryNum(count);
     m_cameraAudio->SetReconnectTryNum(count);
     return VResult::ok();
 }
@@ -237,6 +244,8 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
     if (seconds < 0)
         return VResult::error(QStringLiteral("ReconnectTryTime is no less than 0"));
     m_session->SetReconnectTryTime(seconds);
+    if (m_rtsp)
+        m_rtsp->Session().SetReconnectTryTime(seconds);
     m_cameraAudio->SetReconnectTryTime(seconds);
     return VResult::ok();
 }
@@ -244,6 +253,8 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
 VResult Vistrel::put_Avi(int32_t on)
 {
     m_avi = on;
+    if (m_cameraKind == 2 && m_rtsp)
+        return PutRtspAvi(on != 0) ? VResult::ok() : VResult::sFalse();
     const bool accepted = m_recording->Recorder().SetAvi(on != 0).ok;
     UpdateAudioRecording();
     return accepted ? VResult::ok() : VResult::sFalse();

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "JpegDecoder.h"
+#include "KeyFrameBacklog.h"
+#include "RtspPacketSink.h"
+#include "RtspVideoDecoder.h"
+#include "SessionHost.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tavlin
+{
+
+class GuiMailbox;
+class RtspRecorder;
+
+// An RTSP camera's packets on their way to the pane and to the recording, on the RTSP worker.
+// While the pane that shows them is on screen each video packet is decoded and the picture,
+// scaled to the pane, is posted to the window thread. While it is hidden nothing is decoded:
+// the packets since the last key frame are kept (up to kBacklogBytes), and the first packet
+// after the pane is shown again is decoded together with them, so the pane shows the current
+// picture at once. Every packet goes to the recorder too.
+class RtspPipeline : public RtspPacketSink
+{
+public:
+    static constexpr size_t kBacklogBytes = 8 * 1024 * 1024;
+
+    using ShowPicture = std::function<void(std::shared_ptr<const DecodedPicture>)>;
+
+    // `show` runs on the window thread from `mailbox`; `recorder` may be null.
+    RtspPipeline(std::shared_ptr<GuiMailbox> mailbox, ShowPicture show,
+                 std::shared_ptr<RtspRecorder> recorder);
+
+    // Window thread: what the next picture is decoded for (DisplayTarget::decode false: none).
+    void SetDisplayTarget(const DisplayTarget &target) { m_target.store(target.Packed()); }
+    // Pictures decoded so far, and packets received.
+    uint64_t PicturesDecoded() const { return m_decoded.load(); }
+    uint64_t VideoPackets() const { return m_videoPackets.load(); }
+
+    // RtspPacketSink (worker thread)
+    void Opened(const AVFormatContext &input, int videoStream, int audioStream) override;
+    void Packet(const AVPacket &packet) override;
+    void Closed() override;
+
+private:
+    void Show(const DisplayTarget &target);
+
+    std::shared_ptr<GuiMailbox> m_mailbox;
+    ShowPicture m_show;
+    std::shared_ptr<RtspRecorder> m_recorder;
+    // The newest picture not yet taken by the window thread: a window thread that falls behind
+    // gets the newest picture, never a queue of old ones.
+    struct Newest {
+        std::mutex mutex;
+        std::shared_ptr<const DecodedPicture> picture;
+        bool posted = false;
+    };
+    std::shared_ptr<Newest> m_newest = std::make_shared<Newest>();
+    std::atomic<uint64_t> m_target{0};
+    std::atomic<uint64_t> m_decoded{0};
+    std::atomic<uint64_t> m_videoPackets{0};
+
+    // Worker thread only.
+    RtspVideoDecoder m_decoder;
+    KeyFrameBacklog m_backlog{kBacklogBytes};
+    int m_videoStream = -1;
+    int m_audioStream = -1;
+    bool m_decoderCurrent = false; // it has seen every packet since the backlog's key frame
+};
+
+} // namespace tavlin

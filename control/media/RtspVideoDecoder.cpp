@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "RtspVideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tavlin
+{
+namespace
+{
+
+// The decoders give full-range pictures in the "J" formats, which the scaler takes as their
+// plain twins plus a range flag.
+AVPixelFormat PlainFormat(int format, bool &fullRange)
+{
+    fullRange = true;
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    default:
+        fullRange = false;
+        return static_cast<AVPixelFormat>(format);
+    }
+}
+
+} // namespace
+
+void RtspVideoDecoder::CodecCloser::operator()(AVCodecContext *codec) const
+{
+    avcodec_free_context(&codec);
+}
+
+void RtspVideoDecoder::FrameFreer::operator()(AVFrame *frame) const
+{
+    av_frame_free(&frame);
+}
+
+void RtspVideoDecoder::ScalerFreer::operator()(SwsContext *scaler) const
+{
+    sws_freeContext(scaler);
+}
+
+RtspVideoDecoder::RtspVideoDecoder() : m_frame(av_frame_alloc()), m_received(av_frame_alloc()) {}
+
+RtspVideoDecoder::~RtspVideoDecoder() = default;
+
+bool RtspVideoDecoder::Open(const AVCodecParameters &parameters)
+{
+    m_codec.reset();
+    m_hasPicture = false;
+    const AVCodec *codec = avcodec_find_decoder(parameters.codec_id);
+    if (codec == nullptr || !m_frame || !m_received)
+        return false;
+    std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0)
+        return false;
+    // Low delay: a picture leaves the decoder with its own packet. One thread per camera: a
+    // station shows many cameras at once, and frame threads would each hold a picture back.
+    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    context->flags2 |= AV_CODEC_FLAG2_FAST;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return false;
+    m_codec = std::move(context);
+    return true;
+}
+
+void RtspVideoDecoder::Reset()
+{
+    if (m_codec)
+        avcodec_flush_buffers(m_codec.get());
+}
+
+bool RtspVideoDecoder::Decode(const AVPacket &packet)
+{
+    if (!m_codec)
+        return false;
+    if (avcodec_send_packet(m_codec.get(), &packet) < 0)
+        return false;
+    bool got = false;
+    // Drain: with low delay there is at most one picture, but a decoder may still hand two.
+    // Each receive clears the frame it is given first, so the newest is kept aside.
+    while (avcodec_receive_frame(m_codec.get(), m_received.get()) == 0) {
+        av_frame_unref(m_frame.get());
+        av_frame_move_ref(m_frame.get(), m_received.get());
+        got = true;
+        m_hasPicture = true;
+    }
+    return got;
+}
+
+int RtspVideoDecoder::Width() const
+{
+    return m_hasPicture ? m_frame->width : 0;
+}
+
+int RtspVideoDecoder::Height() const
+{
+    return m_hasPicture ? m_frame->height : 0;
+}
+
+bool RtspVideoDecoder::Picture(int width, int height, DecodedPicture &out)
+{
+    if (!m_hasPicture || m_frame->width <= 0 || m_frame->height <= 0)
+        return false;
+    if (width <= 0 || height <= 0) {
+        width = m_frame->width;
+        height = m_frame->height;
+    }
+    // A pane larger than the picture is stretched by the painter; scaling up here would only
+    // cost more.
+    width = std::min(width, m_frame->width);
+    height = std::min(height, m_frame->height);
+    bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
+    bool jFormat = false;
+    const AVPixelFormat format = PlainFormat(m_frame->format, jFormat);
+    fullRange = fullRange || jFormat;
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), m_frame->width, m_frame->height, format,
+                                        width, height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
+                                        nullptr, nullptr));
+    if (!m_scaler)
+        return false;
+    const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(m_scaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
+    out.width = width;
+    out.height = height;
+    out.bytesPerLine = width * 4;
+    out.grey = false;
+    out.scaleDenom = 1;
+    out.picked = false;
+    out.pixels.resize(static_cast<size_t>(out.bytesPerLine) * static_cast<size_t>(height));
+    uint8_t *planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {out.bytesPerLine, 0, 0, 0};
+    return sws_scale(m_scaler.get(), m_frame->data, m_frame->linesize, 0, m_frame->height, planes,
+                     strides) == height;
+}
+
+} // namespace tavlin

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// CameraKind 2: the control's RTSP camera. Its pictures come decoded from the RTSP worker and
+// take the panes' usual display path; its recording is Matroska files beside the AVI files.
+#include "Vistrel.h"
+
+#include "PicturePane.h"
+#include "RtspCamera.h"
+#include "VistrelRecording.h"
+
+#include <cstring>
+
+namespace tavlin
+{
+
+VResult Vistrel::get_CameraKind(int32_t *kind)
+{
+    *kind = m_cameraKind;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_CameraKind(int32_t kind)
+{
+    if (kind < 0 || kind > 2)
+        return VResult::sFalse();
+    m_cameraKind = kind;
+    if (kind == 2)
+        EnsureRtsp();
+    return VResult::ok();
+}
+
+VResult Vistrel::get_RtspTransport(int32_t *transport)
+{
+    *transport = m_rtspTransport;
+    return VResult::ok();
+}
+
+VResult Vistrel::put_RtspTransport(int32_t transport)
+{
+    if (transport != 0 && transport != 1)
+        return VResult::sFalse();
+    m_rtspTransport = transport;
+    return VResult::ok();
+}
+
+void Vistrel::EnsureRtsp()
+{
+    if (!m_rtsp) {
+        m_rtsp = std::make_unique<RtspCamera>(
+            *this,
+            [this](std::shared_ptr<const DecodedPicture> picture) {
+                ShowRtspPicture(std::move(picture));
+            },
+            [this](int error) {
+                PostRecordWarning(QStringLiteral("Record"),
+                                  QStringLiteral("Recording stopped: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+            });
+        PublishRtspTarget();
+    }
+}
+
+VResult Vistrel::PutRtspUrl(const QString &url)
+{
+    // The other kind's connection ends first.
+    if (!m_session->Url().empty())
+        m_session->SetUrl({});
+    EnsureRtsp();
+    RtspSession &session = m_rtsp->Session();
+    session.SetUdp(m_rtspTransport == 1);
+    session.SetReconnectTryNum(m_session->ReconnectTryNum());
+    session.SetReconnectTryTime(m_session->ReconnectTryTime());
+    if (url.isEmpty() || !url.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
+        session.SetUrl({});
+        return VResult::sFalse();
+    }
+    return session.SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
+}
+
+void Vistrel::StopRtsp()
+{
+    if (m_rtsp)
+        m_rtsp->Shutdown();
+}
+
+void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture)
+{
+    PicturePane *pane = PaneForNextPicture();
+    if (pane == nullptr)
+        return;
+    ++m_picturesReceived;
+    pane->ShowDecoded(QByteArray(), std::move(picture), m_decoder);
+    ++m_picturesDisplayed;
+    ++m_pictureCounter;
+    PublishRtspTarget();
+}
+
+void Vistrel::PublishRtspTarget()
+{
+    if (!m_rtsp)
+        return;
+    DisplayTarget target;
+    if (!m_windowAbsent.load() && !m_grid.empty()) {
+        const auto count = static_cast<uint32_t>(PaneCount());
+        target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
+    }
+    m_rtsp->Pipeline().SetDisplayTarget(target);
+}
+
+bool Vistrel::PutRtspAvi(bool on)
+{
+    if (!m_rtsp)
+        return false;
+    RtspRecorder &recorder = m_rtsp->Recorder();
+    if (!on) {
+        recorder.Stop();
+        return true;
+    }
+    const CaptureRecorder &settings = m_recording->Recorder();
+    if (!CaptureRecorder::IsValidPrefix(settings.AviPre()))
+        return false;
+    recorder.Start({settings.AviPath(), settings.AviPre(), settings.JpgNumInAvi()});
+    return true;
+}
+
+} // namespace tavlin

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The control with an RTSP camera (CameraKind 2) against the test RTSP server on loopback:
+// live pictures, reconnection after the camera goes, stalls and comes back, Matroska
+// recordings, the hidden viewer, and bounded teardown.
+#include "../RtspTestServer.h"
+#include "CameraFixture.h"
+#include "SilentListener.h"
+
+#include "RtspCamera.h"
+#include "ThreadList.h"
+#include "VistrelStatusBar.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <set>
+
+#include <signal.h>
+
+using tavlin::VResult;
+
+namespace
+{
+
+constexpr char kUserPart[] = "viewer:s3cret-pw";
+
+class VistrelRtsp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = RtspTestServer::Missing(); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(server.start());
+        makeControl();
+    }
+    void makeControl()
+    {
+        control = std::make_unique<tavlin::Vistrel>();
+        uint32_t cookie = 0;
+        ASSERT_TRUE(control->Advise(&sink, &cookie).isOk());
+        control->resize(320, 240);
+        control->put_StatusBarCtrl(1);
+        control->show();
+        ASSERT_EQ(control->put_CameraKind(2), VResult::ok());
+    }
+    void connect(const std::string &path)
+    {
+        ASSERT_EQ(control->put_URL(QString::fromStdString(server.url(path, kUserPart))),
+                  VResult::ok());
+    }
+    tavlin::RtspSession &session() { return control->Rtsp()->Session(); }
+    tavlin::RtspPipeline &pipeline() { return control->Rtsp()->Pipeline(); }
+    // Waits for `more` pictures beyond those shown so far.
+    bool morePictures(uint64_t more = 3, int timeoutMs = 20000)
+    {
+        const uint64_t from = control->PicturesDisplayed();
+        return pumpUntil([&] { return control->PicturesDisplayed() >= from + more; }, timeoutMs);
+    }
+    QString statusText(int pane)
+    {
+        return control->StatusBar() ? control->StatusBar()->PaneText(pane) : QString();
+    }
+
+    RtspTestServer server;
+    EventRecorder sink;
+    std::unique_ptr<tavlin::Vistrel> control;
+};
+
+// A camera picture has many colours; a pane that painted nothing or a broken conversion does
+// not.
+int distinctColours(const QImage &image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+struct StreamCase {
+    const char *name;
+    const char *path;
+    int transport;
+};
+
+class VistrelRtspStreams : public VistrelRtsp, public ::testing::WithParamInterface<StreamCase>
+{
+};
+
+TEST_P(VistrelRtspStreams, live_pictures_arrive_and_paint)
+{
+    ASSERT_EQ(control->put_RtspTransport(GetParam().transport), VResult::ok());
+    connect(GetParam().path);
+    ASSERT_TRUE(morePictures(5));
+    const QImage &shown = control->Pane(0)->Image();
+    EXPECT_GT(distinctColours(shown), 50);
+    EXPECT_LE(shown.width(), 320); // decoded for the pane, not at the camera's size
+    EXPECT_EQ(sink.named("Status"), QStringList{"Status 1"});
+    EXPECT_EQ(statusText(tavlin::VistrelStatusBar::Status), "Open");
+    const QString shownUrl = statusText(tavlin::VistrelStatusBar::Misc);
+    EXPECT_TRUE(shownUrl.startsWith("rtsp://viewer:****@127.0.0.1:")) << shownUrl.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, VistrelRtspStreams,
+                         ::testing::Values(StreamCase{"h264_with_sound_over_tcp", "/stream1", 0},
+                                           StreamCase{"h265_over_tcp", "/stream2", 0},
+                                           StreamCase{"h264_over_udp", "/video", 1}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(VistrelRtsp, camera_gone_and_back_is_reported_lost_and_recovers)
+{
+    control->put_ReconnectTryTime(1);
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+    const int port = server.port();
+
+    server.stop();
+    ASSERT_TRUE(pumpUntil([&] { return session().Losses() == 1; }));
+    EXPECT_FALSE(session().Connected());
+    EXPECT_TRUE(statusText(tavlin::VistrelStatusBar::Misc).startsWith("Lost rtsp://viewer:****@"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return statusText(tavlin::VistrelStatusBar::Index) == "Retry 1"; }));
+
+    ASSERT_TRUE(server.start(port));
+    ASSERT_TRUE(pumpUntil([&] { return session().Connections() == 2; }, 30000));
+    EXPECT_TRUE(morePictures());
+    // As with the control's own cameras, a lost connection fires no event and the open state
+    // holds across it.
+    EXPECT_EQ(sink.named("Status"), QStringList{"Status 1"});
+}
+
+TEST_F(VistrelRtsp, stalled_stream_is_reconnected)
+{
+    session().SetNoPictureLimit(std::chrono::milliseconds(1500));
+    session().SetOpenDeadline(std::chrono::milliseconds(1500));
+    control->put_ReconnectTryTime(0);
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+
+    // The camera keeps its connection but sends nothing.
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(pumpUntil([&] { return session().Losses() == 1; }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGCONT), 0);
+    ASSERT_TRUE(pumpUntil([&] { return session().Connections() == 2; }, 30000));
+    EXPECT_TRUE(morePictures());
+}
+
+TEST_F(VistrelRtsp, retries_end_after_reconnect_try_num)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    session().SetOpenDeadline(std::chrono::milliseconds(300));
+    control->put_ReconnectTryNum(1);
+    control->put_ReconnectTryTime(0);
+    const std::string url = "rtsp://" + std::string(kUserPart) +
+                            "@127.0.0.1:" + silent.url().substr(silent.url().rfind(':') + 1) +
+                            "/video";
+    ASSERT_EQ(control->put_URL(QString::fromStdString(url)), VResult::ok());
+    ASSERT_TRUE(pumpUntil([&] { return session().LastWorkerResult() == 2; }));
+    EXPECT_EQ(statusText(tavlin::VistrelStatusBar::Index), "Disconnect");
+    EXPECT_EQ(session().Connections(), 0u);
+    EXPECT_TRUE(sink.named("Status").isEmpty());
+}
+
+TEST_F(VistrelRtsp, teardown_while_connecting_does_not_wait_for_the_camera)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    const std::string port = silent.url().substr(silent.url().rfind(':') + 1);
+    ASSERT_EQ(control->put_URL(QString::fromStdString("rtsp://127.0.0.1:" + port + "/video")),
+              VResult::ok());
+    pumpUntil([] { return false; }, 200); // the worker is inside the RTSP handshake
+
+    QElapsedTimer clock;
+    clock.start();
+    control.reset();
+    // The interrupt callback ends the handshake: the worker is joined, not abandoned after the
+    // thread list's limit.
+    EXPECT_LT(clock.elapsed(), tavlin::ThreadList::kWait.count() - 500);
+}
+
+TEST_F(VistrelRtsp, hidden_viewer_decodes_nothing_and_shows_the_current_picture_when_shown)
+{
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+
+    control->hide();
+    pumpUntil([] { return false; }, 100); // a picture already on its way is let through
+    const uint64_t decodedWhileHidden = pipeline().PicturesDecoded();
+    const uint64_t packetsAtHide = pipeline().VideoPackets();
+    ASSERT_TRUE(pumpUntil([&] { return pipeline().VideoPackets() >= packetsAtHide + 30; }));
+    EXPECT_EQ(pipeline().PicturesDecoded(), decodedWhileHidden);
+
+    // Shown again mid-way between key frames: the kept packets give the current picture with
+    // the next packet, not at the next key frame.
+    const uint64_t packetsAtShow = pipeline().VideoPackets();
+    control->show();
+    ASSERT_TRUE(pumpUntil([&] { return pipeline().PicturesDecoded() > decodedWhileHidden; }));
+    EXPECT_LE(pipeline().VideoPackets(), packetsAtShow + 3);
+}
+
+class VistrelRtspRecording : public VistrelRtsp
+{
+protected:
+    QTemporaryDir folder;
+};
+
+// ffprobe's view of a file: "codec packets" per stream, "" when it cannot read it.
+QString probeStreams(const QString &file)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                            "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().replace(',', ' ');
+}
+
+TEST_F(VistrelRtspRecording, records_h264_and_sound_into_mkv_files_split_at_key_frames)
+{
+    control->put_AviPath(folder.path());
+    control->put_AviPre("cam3_man");
+    // The test camera sends a key frame every 50 pictures.
+    control->put_JpgNumInAvi(50);
+    connect("/stream1");
+    ASSERT_TRUE(morePictures());
+    ASSERT_EQ(control->put_Avi(1), VResult::ok());
+    ASSERT_TRUE(
+        pumpUntil([&] { return control->Rtsp()->Recorder().FilesCompleted() >= 2; }, 30000));
+    ASSERT_EQ(control->put_Avi(0), VResult::ok());
+
+    QStringList files = QDir(folder.path()).entryList({"*.mkv"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 2);
+    for (const QString &name : files)
+        EXPECT_TRUE(
+            QRegularExpression("^cam3_man_\\d{4}(_\\d{1,3}){6}\\.mkv$").match(name).hasMatch())
+            << name.toStdString();
+    // Every file but the one the stop ended holds one key-frame interval: 50 pictures (the
+    // test camera sends an interval's first picture in two packets now and then).
+    QStringList full;
+    for (const QString &name : files) {
+        const QString streams = probeStreams(folder.filePath(name));
+        ASSERT_TRUE(streams.startsWith("h264 ")) << streams.toStdString();
+        EXPECT_TRUE(streams.contains("\naac ")) << streams.toStdString();
+        if (QRegularExpression("^h264 5[0-2]\n").match(streams).hasMatch())
+            full << name;
+    }
+    EXPECT_GE(full.size(), 2);
+    EXPECT_TRUE(QDir(folder.path()).entryList({".mkv-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(VistrelRtspRecording, recording_stopped_by_teardown_leaves_a_complete_file)
+{
+    control->put_AviPath(folder.path());
+    control->put_AviPre("cam1_man");
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+    ASSERT_EQ(control->put_Avi(1), VResult::ok());
+    ASSERT_TRUE(morePictures(60, 30000));
+    control.reset();
+
+    const QStringList files = QDir(folder.path()).entryList({"cam1_man_*.mkv"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(probeStreams(folder.filePath(files[0])).startsWith("h264 "));
+}
+
+} // namespace

@@ -118,6 +118,12 @@ std::optional<ParsedName> parseSnapshotFileName(const QString &fileName)
     return parseFileName(fileName, QStringLiteral("s-"));
 }
 
+bool isVideoRecordingName(const QString &fileName)
+{
+    return !fileName.startsWith(QLatin1Char('.')) &&
+           (fileName.endsWith(QLatin1String(".avi")) || fileName.endsWith(QLatin1String(".mkv")));
+}
+
 bool isVideoSubFolder(const QString &name, int cameraNum)
 {
     return isSubFolderOf(name, QLatin1String("r-"), cameraNum);

@@ -42,6 +42,13 @@ std::optional<ParsedName> parseFileName(const QString &fileName, const QString &
 std::optional<ParsedName> parseVideoFileName(const QString &fileName);
 std::optional<ParsedName> parseSnapshotFileName(const QString &fileName);
 
+// What a camera's video recordings are named like, as a wildcard that fnmatch and QDir both
+// read: the control's AVI files and the Matroska files of its RTSP cameras. It matches a few
+// other endings as well; isVideoRecordingName is exact.
+inline constexpr char kVideoWildcard[] = "*.[am][kv][iv]";
+// A name ending in ".avi" or ".mkv" that does not start with a dot (a partial file).
+bool isVideoRecordingName(const QString &fileName);
+
 // The sub-folders the control records into once one recording has written 5000 files: the
 // recording's prefix followed by 1, 2, ... ("r-3_!0_1", "r-3_!1_2" for camera 3's videos).
 // True only for the given camera's own prefixes.

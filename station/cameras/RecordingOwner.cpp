@@ -9,8 +9,10 @@ RecordingOwner RecordingOwner::videosOf(int cameraNum, const QString &folder)
 {
     const QString num = QString::number(cameraNum);
     return {
-        folder, QStringLiteral("*.avi"), QStringLiteral("r-") + num,
+        folder, QString::fromLatin1(CameraFO::kVideoWildcard), QStringLiteral("r-") + num,
         [num](const QString &name) {
+            if (!CameraFO::isVideoRecordingName(name))
+                return false;
             const auto parsed = CameraFO::parseVideoFileName(name);
             return parsed && parsed->cameraNum == num;
         },

@@ -15,7 +15,7 @@ struct RecordingOwner {
     using NameFilter = std::function<bool(const QString &name)>;
 
     QString folder;
-    QString wildcard;         // "*.avi", "*.jpg"
+    QString wildcard;         // CameraFO::kVideoWildcard, "*.jpg"
     QString key;              // names the two filters: owners with one key have the same ones
     NameFilter ownsFile;      // a bare file name of this camera's kind and number
     NameFilter ownsSubFolder; // a sub-folder name made for one of this camera's prefixes

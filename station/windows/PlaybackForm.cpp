@@ -188,7 +188,7 @@ void PlaybackForm::buildVideoTab(QWidget *tab)
     m_vLbl[1]->setText(QStringLiteral("Alerts"));
     m_vLbl[2]->setText(QStringLiteral("Start Time"));
     m_vLbl[3]->setText(QStringLiteral("Length"));
-    m_videoList = new RecordingFileList(QStringLiteral("*.avi"), tab);
+    m_videoList = new RecordingFileList(QString::fromLatin1(CameraFO::kVideoWildcard), tab);
     m_videoList->setObjectName(QStringLiteral("vFile1"));
     place(m_videoList, kVideoList);
     m_vPlayBtn = ::button(tab, "vBtn1", QStringLiteral("Play"), kVideoPlayBtn);

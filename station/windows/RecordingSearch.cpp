@@ -24,10 +24,12 @@ struct DirCloser {
     void operator()(DIR *dir) const { closedir(dir); }
 };
 
-// What "*.avi" matches: a name ending in ".avi" that does not start with a dot.
-bool isAviName(const char *name, std::size_t length)
+// A video recording's name: ending in ".avi" or ".mkv" (RTSP cameras), not starting with a dot.
+bool isVideoName(const char *name, std::size_t length)
 {
-    return length >= 4 && name[0] != '.' && std::memcmp(name + length - 4, ".avi", 4) == 0;
+    return length >= 4 && name[0] != '.' &&
+           (std::memcmp(name + length - 4, ".avi", 4) == 0 ||
+            std::memcmp(name + length - 4, ".mkv", 4) == 0);
 }
 } // namespace
 
@@ -44,7 +46,7 @@ qint64 RecordingRow::startFileTime() const
 namespace
 {
 
-// The "*.avi" files of one folder within the bounds, appended to rows; false once cancelled.
+// The video recordings of one folder within the bounds, appended to rows; false once cancelled.
 bool searchFolder(const QString &folder, qint16 cameraNum, FileSysUtil::FileTime from,
                   FileSysUtil::FileTime until, const std::function<bool()> &cancelled,
                   std::size_t &seen, std::vector<RecordingRow> &rows)
@@ -60,7 +62,7 @@ bool searchFolder(const QString &folder, qint16 cameraNum, FileSysUtil::FileTime
             return false;
         }
         const std::size_t length = std::strlen(entry->d_name);
-        if (!isAviName(entry->d_name, length)) {
+        if (!isVideoName(entry->d_name, length)) {
             continue;
         }
         struct stat status {

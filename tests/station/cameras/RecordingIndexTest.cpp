@@ -124,6 +124,23 @@ TEST_F(RecordingIndexTest, cameras_sharing_a_folder_each_delete_only_their_own_o
               (QStringList{"r-12_!0__2026_1_1_4_0_0_0.avi", "r-1_!0__2026_1_1_5_0_0_0.avi"}));
 }
 
+// RTSP cameras record Matroska files under the same names; their partial files and names that
+// only look alike stay.
+TEST_F(RecordingIndexTest, a_cameras_mkv_recordings_are_its_own_beside_its_avi_files)
+{
+    writeFile("r-1_!0__2026_1_1_0_0_0_0.avi", 90);
+    writeFile("r-1_!0__2026_1_1_1_0_0_0.mkv", 80);
+    writeFile("r-1_!0__2026_1_1_2_0_0_0.mvi", 95); // neither kind of recording
+    writeFile("r-2_!0__2026_1_1_3_0_0_0.mkv", 99); // another camera's
+    writeFile(".mkv-AbC123.part", 99);             // a recording in progress
+    const RecordingOwner one = RecordingOwner::videosOf(1, path("rec"));
+
+    EXPECT_EQ(deleteAll(one),
+              (QStringList{"r-1_!0__2026_1_1_0_0_0_0.avi", "r-1_!0__2026_1_1_1_0_0_0.mkv"}));
+    EXPECT_EQ(remaining(), (QStringList{".mkv-AbC123.part", "r-1_!0__2026_1_1_2_0_0_0.mvi",
+                                        "r-2_!0__2026_1_1_3_0_0_0.mkv"}));
+}
+
 // After 5000 files of one recording the control goes on in "<prefix>1", "<prefix>2", ...
 TEST_F(RecordingIndexTest, oldest_is_taken_across_the_folder_and_the_cameras_own_sub_folders)
 {

@@ -35,6 +35,10 @@ protected:
         ASSERT_TRUE(writeRecording(file("r-1_!0__2026_03_01_10_00_00_000.avi"), 5, at(10, 0)));
         ASSERT_TRUE(writeRecording(file("r-1_!1__2026_03_01_10_30_00_000.avi"), 60, at(10, 30)));
         ASSERT_TRUE(writeRecording(file("r-1_!0__2026_03_01_11_00_00_000.avi"), 5, at(11, 0)));
+        // An RTSP camera's recording is a Matroska file; its partial file is not a recording.
+        ASSERT_TRUE(RecordingFixtures::writeFile(file("r-1_!0__2026_03_01_10_45_00_000.mkv"), "mkv",
+                                                 at(10, 45)));
+        ASSERT_TRUE(RecordingFixtures::writeFile(file(".mkv-Xy12Ab.part"), "mkv", at(10, 50)));
         // Only AVI files are recordings.
         ASSERT_TRUE(RecordingFixtures::writeFile(file("s-1_!0__2026_03_01_10_10_00_000.jpg"),
                                                  "jpeg", at(10, 10)));
@@ -57,12 +61,14 @@ TEST_F(RecordingSearchTest, start_is_inclusive_and_end_exclusive)
         {"bounds on recordings",
          at(10, 0),
          at(11, 0),
-         {"r-1_!1__2026_03_01_10_30_00_000.avi", "r-1_!0__2026_03_01_10_00_00_000.avi"}},
+         {"r-1_!0__2026_03_01_10_45_00_000.mkv", "r-1_!1__2026_03_01_10_30_00_000.avi",
+          "r-1_!0__2026_03_01_10_00_00_000.avi"}},
         {"all, newest first",
          at(9, 0),
          at(12, 0),
-         {"r-1_!0__2026_03_01_11_00_00_000.avi", "r-1_!1__2026_03_01_10_30_00_000.avi",
-          "r-1_!0__2026_03_01_10_00_00_000.avi", "r-1_!0__2026_03_01_09_59_59_000.avi"}},
+         {"r-1_!0__2026_03_01_11_00_00_000.avi", "r-1_!0__2026_03_01_10_45_00_000.mkv",
+          "r-1_!1__2026_03_01_10_30_00_000.avi", "r-1_!0__2026_03_01_10_00_00_000.avi",
+          "r-1_!0__2026_03_01_09_59_59_000.avi"}},
         {"start equals end", at(10, 0), at(10, 0), {}},
         {"start after end", at(12, 0), at(9, 0), {}},
         {"milliseconds of the bounds are dropped",

@@ -199,6 +199,7 @@ private:
     void StopRtsp();
     void ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture);
     bool PutRtspAvi(bool on);
+    VResult SaveRtspJpg(const QString &fileName);
     void PublishRtspTarget();
 
     // The pane the next picture goes to, with its orientation and overlay text set; null

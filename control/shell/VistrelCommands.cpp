@@ -39,6 +39,10 @@ void Vistrel::CreateCommands()
 
 VResult Vistrel::AdminOrError() const
 {
+    // The camera commands speak this control's own camera family's protocol, which an RTSP
+    // camera does not.
+    if (m_cameraKind == 2)
+        return VResult::error(QStringLiteral("An RTSP camera does not take this command"));
     return IsAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
 }
 

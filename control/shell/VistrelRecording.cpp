@@ -282,6 +282,8 @@ VResult Vistrel::SaveCurrentJpg(const QString &fileName)
 {
     if (fileName.isEmpty())
         return VResult::sFalse();
+    if (m_cameraKind == 2)
+        return SaveRtspJpg(fileName);
     const int failed = CaptureRecorder::SaveCurrentJpg(
         fileName, reinterpret_cast<const uint8_t *>(m_newestPicture.constData()),
         static_cast<size_t>(m_newestPicture.size()));

@@ -3,6 +3,7 @@
 // take the panes' usual display path; its recording is Matroska files beside the AVI files.
 #include "Vistrel.h"
 
+#include "JpegEncoder.h"
 #include "PicturePane.h"
 #include "RtspCamera.h"
 #include "VistrelRecording.h"
@@ -104,6 +105,22 @@ void Vistrel::PublishRtspTarget()
         target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
     }
     m_rtsp->Pipeline().SetDisplayTarget(target);
+}
+
+VResult Vistrel::SaveRtspJpg(const QString &fileName)
+{
+    // The newest picture as the pane shows it: decoded for the pane, encoded only when asked.
+    const PicturePane *pane = m_grid.empty() ? nullptr : m_grid.Pane(m_currentPane);
+    if (pane == nullptr || !pane->HasPicture())
+        return VResult::sFalse();
+    const QImage &image = pane->Image();
+    const std::vector<uint8_t> jpeg = JpegEncoder::EncodeBgrx(
+        image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
+    if (jpeg.empty())
+        return VResult::sFalse();
+    return CaptureRecorder::SaveCurrentJpg(fileName, jpeg.data(), jpeg.size()) == 0
+               ? VResult::ok()
+               : VResult::sFalse();
 }
 
 bool Vistrel::PutRtspAvi(bool on)

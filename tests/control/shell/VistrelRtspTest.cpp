@@ -203,6 +203,31 @@ TEST_F(VistrelRtsp, hidden_viewer_decodes_nothing_and_shows_the_current_picture_
     EXPECT_LE(pipeline().VideoPackets(), packetsAtShow + 3);
 }
 
+TEST_F(VistrelRtsp, save_current_jpg_writes_the_picture_shown)
+{
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+    QTemporaryDir folder;
+    const QString file = folder.filePath("now.jpg");
+    ASSERT_EQ(control->SaveCurrentJpg(file), VResult::ok());
+    QImage saved(file, "JPEG");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), control->Pane(0)->Image().size());
+    EXPECT_GT(distinctColours(saved), 50);
+}
+
+TEST_F(VistrelRtsp, camera_commands_are_refused_with_the_reason)
+{
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+    const VResult brightness = control->put_Brightness(100);
+    const VResult open = control->put_Open(0);
+    for (const VResult &result : {brightness, open}) {
+        EXPECT_FALSE(result.isOk());
+        EXPECT_EQ(result.description(), "An RTSP camera does not take this command");
+    }
+}
+
 class VistrelRtspRecording : public VistrelRtsp
 {
 protected:

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SpawnedProcess.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,10 @@ public:
     static std::string Missing()
     {
         static const std::string why = [] {
-            QProcess probe;
-            probe.start(kPython, {"-c", "import gi; gi.require_version('GstRtspServer', '1.0'); "
-                                        "from gi.repository import GstRtspServer"});
-            if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+            SpawnedProcess probe;
+            if (!probe.start(kPython, {"-c", "import gi; gi.require_version('GstRtspServer', "
+                                             "'1.0'); from gi.repository import GstRtspServer"}) ||
+                !probe.finish(20000) || !probe.exitedWith(0))
                 return std::string("GStreamer's RTSP server for python3 is not installed "
                                    "(scripts/setup.sh installs it)");
             return std::string();
@@ -43,27 +44,17 @@ public:
         if (const QString pictures = picturesFolder(); !pictures.isEmpty())
             args << "--pictures" << pictures;
         args << extra;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(kPython, args);
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.start(kPython, args))
             return false;
-        QByteArray out;
-        while (!out.contains('\n') && m_process.waitForReadyRead(20000))
-            out += m_process.readAllStandardOutput();
-        if (!out.startsWith("READY "))
+        const std::string ready = m_process.line(20000);
+        if (ready.rfind("READY ", 0) != 0)
             return false;
-        m_port = out.mid(6).trimmed().toInt();
+        m_port = std::stoi(ready.substr(6));
         return m_port > 0;
     }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    void stop() { m_process.kill(); }
     int port() const { return m_port; }
-    qint64 pid() const { return m_process.processId(); }
+    pid_t pid() const { return m_process.pid(); }
     std::string url(const std::string &path, const std::string &userPart = {}) const
     {
         return "rtsp://" + (userPart.empty() ? std::string() : userPart + "@") +
@@ -84,6 +75,6 @@ private:
         return {};
     }
 
-    QProcess m_process;
+    SpawnedProcess m_process;
     int m_port = 0;
 };

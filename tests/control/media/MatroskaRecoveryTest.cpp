@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,12 +24,10 @@ namespace
 
 QString probe(const QString &file)
 {
-    QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
-                              "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file});
-    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().replace(',', ' ');
+    return runForOutput("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                                    "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file})
+        .trimmed()
+        .replace(',', ' ');
 }
 
 QStringList hidden(const QString &folder)
@@ -44,12 +41,12 @@ protected:
     // Runs the child that records `pictures` pictures and is killed; the partial file it left.
     QString killedRecording(const std::string &url, const QString &prefix, int pictures)
     {
-        QProcess child;
-        child.start(MKV_CRASH_CHILD, {QString::fromStdString(url), folder.path(), prefix,
-                                      QString::number(pictures)});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().data();
-        return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        SpawnedProcess child;
+        EXPECT_TRUE(child.start(MKV_CRASH_CHILD, {QString::fromStdString(url), folder.path(),
+                                                  prefix, QString::number(pictures)}));
+        EXPECT_TRUE(child.finish(60000));
+        EXPECT_TRUE(child.killedBySignal());
+        return QString::fromStdString(child.output()).trimmed();
     }
 
     QTemporaryDir folder;

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -142,9 +141,9 @@ TEST_F(VistrelRtsp, stalled_stream_is_reconnected)
     ASSERT_TRUE(morePictures());
 
     // The camera keeps its connection but sends nothing.
-    ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGSTOP), 0);
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
     ASSERT_TRUE(pumpUntil([&] { return session().Losses() == 1; }));
-    ASSERT_EQ(::kill(static_cast<pid_t>(server.pid()), SIGCONT), 0);
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     ASSERT_TRUE(pumpUntil([&] { return session().Connections() == 2; }, 30000));
     EXPECT_TRUE(morePictures());
 }
@@ -160,8 +159,11 @@ TEST_F(VistrelRtsp, retries_end_after_reconnect_try_num)
                             "@127.0.0.1:" + silent.url().substr(silent.url().rfind(':') + 1) +
                             "/video";
     ASSERT_EQ(control->put_URL(QString::fromStdString(url)), VResult::ok());
-    ASSERT_TRUE(pumpUntil([&] { return session().LastWorkerResult() == 2; }));
-    EXPECT_EQ(statusText(tavlin::VistrelStatusBar::Index), "Disconnect");
+    // The worker's end and its last status text arrive apart.
+    ASSERT_TRUE(pumpUntil([&] {
+        return session().LastWorkerResult() == 2 &&
+               statusText(tavlin::VistrelStatusBar::Index) == "Disconnect";
+    }));
     EXPECT_EQ(session().Connections(), 0u);
     EXPECT_TRUE(sink.named("Status").isEmpty());
 }
@@ -237,12 +239,10 @@ protected:
 // ffprobe's view of a file: "codec packets" per stream, "" when it cannot read it.
 QString probeStreams(const QString &file)
 {
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
-                            "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().replace(',', ' ');
+    return runForOutput("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                                    "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file})
+        .trimmed()
+        .replace(',', ' ');
 }
 
 TEST_F(VistrelRtspRecording, records_h264_and_sound_into_mkv_files_split_at_key_frames)

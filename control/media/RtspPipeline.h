@@ -7,6 +7,7 @@
 #include "RtspVideoDecoder.h"
 #include "SessionHost.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     // Pictures decoded so far, and packets received.
     uint64_t PicturesDecoded() const { return m_decoded.load(); }
     uint64_t VideoPackets() const { return m_videoPackets.load(); }
+    // Window thread: how long after its last packet arrived a picture reached the pane, in
+    // milliseconds, that `fraction` of the pictures shown so far stayed within (-1: none yet).
+    int DisplayDelayMs(double fraction) const;
 
     // RtspPacketSink (worker thread)
     void Opened(const AVFormatContext &input, int videoStream, int audioStream) override;
@@ -48,7 +52,7 @@ public:
     void Closed() override;
 
 private:
-    void Show(const DisplayTarget &target);
+    void Show(const DisplayTarget &target, int64_t arrivedNs);
 
     std::shared_ptr<GuiMailbox> m_mailbox;
     ShowPicture m_show;
@@ -58,7 +62,11 @@ private:
     struct Newest {
         std::mutex mutex;
         std::shared_ptr<const DecodedPicture> picture;
+        int64_t arrivedNs = 0;
         bool posted = false;
+        // Window thread only: pictures shown by delay in whole milliseconds (the last slot
+        // takes every longer one).
+        std::array<uint64_t, 1001> delayMs{};
     };
     std::shared_ptr<Newest> m_newest = std::make_shared<Newest>();
     std::atomic<uint64_t> m_target{0};

@@ -3,6 +3,7 @@
 
 #include "AviHeaderReader.h"
 #include "CameraFO.h"
+#include "MatroskaHeaderReader.h"
 #include "RecordingLengthCache.h"
 #include "RecordingOwner.h"
 
@@ -73,13 +74,21 @@ qint64 aviLengthMs(int fd)
     return ms >= 0 && ms <= kLongestPlausibleMs ? qint64(std::llround(ms)) : -1;
 }
 
+// An RTSP camera's Matroska file: its Info, with the Duration, follows the header and the seek
+// head at the start of the file.
+qint64 mkvLengthMs(int fd)
+{
+    const std::optional<double> ms = MatroskaHeaderReader::lengthMs(readHead(fd, kSmallReadBytes));
+    return ms && *ms <= kLongestPlausibleMs ? qint64(std::llround(*ms)) : -1;
+}
+
 // The kinds of recording the timeline places, by extension: a new kind (the Matroska files of
 // stream cameras) is one more row.
 struct RecordingKind {
     const char *extension;
     qint64 (*lengthMs)(int fd);
 };
-constexpr RecordingKind kKinds[] = {{".avi", aviLengthMs}};
+constexpr RecordingKind kKinds[] = {{".avi", aviLengthMs}, {".mkv", mkvLengthMs}};
 
 const RecordingKind *kindOf(const char *name, std::size_t length)
 {

@@ -529,6 +529,8 @@ VResult Vistrel::RequestStop()
 {
     m_cameraAudio->RequestStop();
     m_session->RequestStop();
+    if (m_rtsp)
+        m_rtsp->Session().RequestStop();
     m_recording->Recorder().BeginClose();
     return VResult::ok();
 }

@@ -199,6 +199,7 @@ private:
     void StopRtsp();
     void ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture);
     bool PutRtspAvi(bool on);
+    bool RtspRecording() const;
     VResult SaveRtspJpg(const QString &fileName);
     void PublishRtspTarget();
 

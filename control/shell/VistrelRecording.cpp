@@ -274,7 +274,7 @@ VResult Vistrel::put_Download(int32_t on)
 
 VResult Vistrel::get_Avi(int32_t *on)
 {
-    *on = m_recording->Recorder().Avi() ? 1 : 0;
+    *on = (m_cameraKind == 2 && m_rtsp ? RtspRecording() : m_recording->Recorder().Avi()) ? 1 : 0;
     return VResult::ok();
 }
 

@@ -123,6 +123,11 @@ VResult Vistrel::SaveRtspJpg(const QString &fileName)
                : VResult::sFalse();
 }
 
+bool Vistrel::RtspRecording() const
+{
+    return m_rtsp && m_rtsp->Recorder().Recording();
+}
+
 bool Vistrel::PutRtspAvi(bool on)
 {
     if (!m_rtsp)

@@ -168,6 +168,14 @@ TEST_F(VistrelRtsp, retries_end_after_reconnect_try_num)
     EXPECT_TRUE(sink.named("Status").isEmpty());
 }
 
+TEST_F(VistrelRtsp, request_stop_ends_the_connection_without_waiting)
+{
+    connect("/video");
+    ASSERT_TRUE(morePictures());
+    ASSERT_EQ(control->RequestStop(), VResult::ok());
+    ASSERT_TRUE(pumpUntil([&] { return session().LastWorkerResult() == 0; }));
+}
+
 TEST_F(VistrelRtsp, teardown_while_connecting_does_not_wait_for_the_camera)
 {
     SilentListener silent;

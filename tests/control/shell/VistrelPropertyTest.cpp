@@ -248,8 +248,10 @@ TEST(VistrelDispatch, lists_every_member_once_in_dispatch_order)
     EXPECT_EQ(tavlin::findVistrelMember(u"GetPicturesReceived")->dispid, 87);
     EXPECT_EQ(tavlin::findVistrelMember(u"PreRecordSeconds")->dispid, 88);
     EXPECT_EQ(tavlin::findVistrelMember(u"PreRecordBytes")->dispid, 89);
+    EXPECT_EQ(tavlin::findVistrelMember(u"CameraKind")->dispid, 90);
     EXPECT_EQ(tavlin::findVistrelMember(u"SoftwareMotion")->dispid, 91);
-    EXPECT_EQ(members.back().dispid, 91);
+    EXPECT_EQ(tavlin::findVistrelMember(u"RtspTransport")->dispid, 92);
+    EXPECT_EQ(members.back().dispid, 92);
     // Put-only and method members carry only what they offer.
     const tavlin::VistrelMember *camHeight = tavlin::findVistrelMember(u"CamHeight");
     EXPECT_TRUE(camHeight->put && !camHeight->get && !camHeight->call);

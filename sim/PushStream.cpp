@@ -22,9 +22,15 @@ using Clock = std::chrono::steady_clock;
 void PushStream::run()
 {
     const std::string boundary = std::string(kBoundary);
-    if (!m_io.sendAll(HttpExchange::responseHead(
-            200, "multipart/x-mixed-replace;boundary=" + boundary.substr(2), -1,
-            "Pragma: no-cache\r\n")))
+    std::string boundaryHeader = boundary.substr(2);
+    if (m_kind == Kind::PlainMjpeg) {
+        std::tie(m_parts, boundaryHeader) = m_camera.read([](const CameraConfig &c) {
+            return std::make_pair(c.mjpeg.parts, c.mjpeg.boundaryHeader);
+        });
+    }
+    if (!m_io.sendAll(
+            HttpExchange::responseHead(200, "multipart/x-mixed-replace;boundary=" + boundaryHeader,
+                                       -1, "Pragma: no-cache\r\n")))
         return;
     uint64_t sent = 0;
     auto next = Clock::now();
@@ -48,7 +54,8 @@ void PushStream::run()
             return;
 
         std::string out;
-        if (faults.statusEvery > 0 && index % static_cast<uint64_t>(faults.statusEvery) == 0) {
+        if (m_kind == Kind::CameraFamily && faults.statusEvery > 0 &&
+            index % static_cast<uint64_t>(faults.statusEvery) == 0) {
             out += boundary + "\r\n" + std::string(StatusBlock::kMarker) +
                    StatusBlock::build(state, m_administrator) + "\r\n";
         }
@@ -84,10 +91,20 @@ bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t 
     const auto jpeg =
         folder ? folder->picture(sequence) : m_camera.pictures().picture(key, caption);
     const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());
-    out.append(kBoundary)
-        .append("\r\nContent-Type: image/jpeg\r\nContent-Length: ")
-        .append(std::to_string(bytes.size()))
-        .append("\r\n\r\n");
+    out.append(kBoundary);
+    switch (m_parts) {
+    case MjpegParts::WithLength:
+        out.append("\r\nContent-Type: image/jpeg\r\nContent-Length: ")
+            .append(std::to_string(bytes.size()))
+            .append("\r\n\r\n");
+        break;
+    case MjpegParts::WithoutLength:
+        out.append("\r\nContent-Type: image/jpeg\r\n\r\n");
+        break;
+    case MjpegParts::NoHeaders:
+        out.append("\r\n");
+        break;
+    }
     if (faults.endlessPicture) {
         // The end-of-image marker never comes: the start of the picture, then filler.
         if (!m_io.sendAll(out) || !m_io.sendAll(bytes.substr(0, bytes.size() / 2)))

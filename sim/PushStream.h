@@ -21,9 +21,14 @@ class PushStream
 public:
     static constexpr std::string_view kBoundary = "--myboundary";
 
+    // The camera family's push stream, or a plain MJPEG-over-HTTP stream: pictures only, framed
+    // as CameraConfig::mjpeg says.
+    enum class Kind { CameraFamily, PlainMjpeg };
+
     // The status blocks carry what an administrator may see when `administrator` is set.
-    PushStream(SimCamera::Impl &camera, ConnectionIo &io, bool administrator)
-        : m_camera(camera), m_io(io), m_administrator(administrator)
+    PushStream(SimCamera::Impl &camera, ConnectionIo &io, bool administrator,
+               Kind kind = Kind::CameraFamily)
+        : m_camera(camera), m_io(io), m_administrator(administrator), m_kind(kind)
     {
     }
 
@@ -38,6 +43,8 @@ private:
     SimCamera::Impl &m_camera;
     ConnectionIo &m_io;
     bool m_administrator;
+    Kind m_kind;
+    MjpegParts m_parts = MjpegParts::WithLength;
 };
 
 } // namespace vxsim

@@ -4,6 +4,7 @@
 #include "AudioSource.h"
 #include "CameraCommands.h"
 #include "ConnectionIo.h"
+#include "DigestLogin.h"
 #include "PushStream.h"
 #include "SimCameraImpl.h"
 #include "StatusBlock.h"
@@ -26,6 +27,12 @@ RequestDispatcher::Identity RequestDispatcher::identify(const HttpExchange::Requ
     const CameraConfig &config = m_camera.m_shared.config;
     if (request.authorization.empty())
         return config.requireAuth ? Identity{} : Identity{Role::User, ""};
+    if (config.mjpeg.on && config.mjpeg.digest) {
+        const auto user = DigestLogin::check(request, config);
+        if (!user)
+            return {};
+        return {*user == config.admin.name ? Role::Administrator : Role::User, *user};
+    }
     const auto credentials = HttpExchange::decodeBasic(request.authorization);
     if (!credentials)
         return {};
@@ -114,6 +121,18 @@ void RequestDispatcher::dispatch(const HttpExchange::Request &request)
 void RequestDispatcher::route(const HttpExchange::Request &request, const Identity &identity)
 {
     const bool administrator = identity.role == Role::Administrator;
+    const auto [mjpeg, mjpegPath] = m_camera.read(
+        [](const CameraConfig &c) { return std::make_pair(c.mjpeg.on, c.mjpeg.path); });
+    if (mjpeg) {
+        if (request.path != mjpegPath) {
+            record(request, identity, 404);
+            reply(404, "404 Not Found\n");
+            return;
+        }
+        record(request, identity, 200);
+        PushStream(m_camera, m_io, administrator, PushStream::Kind::PlainMjpeg).run();
+        return;
+    }
     if (request.path == "/GetData.cgi") {
         record(request, identity, 200);
         PushStream(m_camera, m_io, administrator).run();
@@ -166,8 +185,13 @@ void RequestDispatcher::route(const HttpExchange::Request &request, const Identi
 
 void RequestDispatcher::reply(int status, const std::string &body)
 {
-    // Every 401 names the scheme, so a client knows to send Basic credentials.
-    const char *challenge = status == 401 ? "WWW-Authenticate: Basic realm=\"camera\"\r\n" : "";
+    // Every 401 names the scheme, so a client knows which credentials to send.
+    const std::string challenge =
+        status != 401 ? std::string() : m_camera.read([](const CameraConfig &c) {
+            return c.mjpeg.on && c.mjpeg.digest
+                       ? DigestLogin::challenge()
+                       : std::string("WWW-Authenticate: Basic realm=\"camera\"\r\n");
+        });
     m_io.sendAll(HttpExchange::responseHead(status, status == 401 ? "text/html" : "text/plain",
                                             static_cast<long long>(body.size()), challenge) +
                  body);
@@ -210,6 +234,10 @@ void RequestDispatcher::stallAnswer(const std::string &path, bool headersFirst)
                 ? HttpExchange::responseHead(200,
                                              "multipart/x-mixed-replace;boundary=" +
                                                  std::string(PushStream::kBoundary.substr(2)),
+                                             -1)
+            : m_camera.read(
+                  [&](const CameraConfig &c) { return c.mjpeg.on && c.mjpeg.path == path; })
+                ? HttpExchange::responseHead(200, "multipart/x-mixed-replace;boundary=myboundary",
                                              -1)
                 : HttpExchange::responseHead(200, "text/plain", 100);
         if (!m_io.sendAll(head))

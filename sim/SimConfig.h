@@ -84,8 +84,29 @@ struct Faults {
     bool holdStream = false;      // open push streams send nothing, the connections stay open
 };
 
+// How the pictures of a plain MJPEG-over-HTTP stream are framed: cameras differ.
+enum class MjpegParts {
+    WithLength,    // "--boundary", Content-Type and Content-Length, blank line, picture
+    WithoutLength, // "--boundary", Content-Type, blank line, picture
+    NoHeaders,     // "--boundary" and the picture right after its line
+};
+
+// A plain MJPEG-over-HTTP camera instead of the camera family's push protocol: one path serves
+// a `multipart/x-mixed-replace` stream of pictures without status parts; every other path
+// answers 404. The accounts sign in by Basic, or by Digest (MD5, qop "auth") when `digest` is
+// set. The picture faults (drop, close, endless picture, hold) apply as to the push stream.
+struct MjpegMode {
+    bool on = false;
+    std::string path = "/video.mjpg";
+    bool digest = false;
+    MjpegParts parts = MjpegParts::WithLength;
+    // The boundary as the Content-Type names it; cameras that write it with its "--" exist.
+    std::string boundaryHeader = "myboundary";
+};
+
 struct CameraConfig {
     SimUser admin{"admin", "admin"};
+    MjpegMode mjpeg;
     std::vector<SimUser> users;
     bool requireAuth = true; // without it, a request without credentials is an ordinary user
     // "/GetMyself.cgi" answers this for the administrator and the user's name for others.

@@ -27,7 +27,7 @@ void usage()
                          "                  [--admin NAME:PASS] [--user NAME:PASS]... "
                          "[--version TEXT] [--motion-period MS]\n"
                          "                  [--motion] [--audio] [--grey] [--no-auth] [--no-text]\n"
-                         "                  [--no-status] [--bars]\n"
+                         "                  [--no-status] [--bars] [--mjpeg] [--digest]\n"
                          "                  [--pictures DIR] [--fault-schedule FILE]\n"
                          "--pictures: every camera cycles through DIR's *.jpg files in name order\n"
                          "instead of rendering its own pictures.\n"
@@ -37,7 +37,9 @@ void usage()
                          "  AT_MS CAMERA stall|drop|away|restart DURATION_MS\n"
                          "each printed as it begins and ends; at the end every camera's count of\n"
                          "pictures sent is printed.\n"
-                         "--bars: colour bars and a bouncing box instead of the street scene.\n");
+                         "--bars: colour bars and a bouncing box instead of the street scene.\n"
+                         "--mjpeg: plain MJPEG-over-HTTP cameras serving /video.mjpg (Basic\n"
+                         "sign-in; with --digest, Digest MD5).\n");
 }
 
 bool parseAccount(const char *text, vxsim::SimUser &account)
@@ -139,6 +141,14 @@ int main(int argc, char **argv)
         }
         if (option == "--no-status") {
             config.faults.statusEvery = 0;
+            continue;
+        }
+        if (option == "--mjpeg") {
+            config.mjpeg.on = true;
+            continue;
+        }
+        if (option == "--digest") {
+            config.mjpeg.digest = true;
             continue;
         }
         if (option == "--bars") {

@@ -29,13 +29,15 @@ int32_t HttpStreamClient::OpenStream(const std::string &url)
         m_gate.Detach();
         m_transfer.reset();
     }
-    int32_t result = OpenHttpAnswer(url, kStreamSettings, m_url, m_gate, nullptr, m_transfer);
+    HttpTransferSettings settings = kStreamSettings;
+    settings.basicOrDigest = m_forMjpegCamera;
+    int32_t result = OpenHttpAnswer(url, settings, m_url, m_gate, nullptr, m_transfer);
     if (result == Ok) {
         if (!m_transfer)
             result = NoRequest;
         else if (m_gate.IsAborted())
             result = Aborted;
-        else if (m_transfer->ContentLength() > kMaxBodyBytes)
+        else if (!m_forMjpegCamera && m_transfer->ContentLength() > kMaxBodyBytes)
             result = BodyFailed;
     }
     if (result != Ok) {
@@ -62,6 +64,11 @@ bool HttpStreamClient::ReadSome(uint8_t *buffer, size_t wanted, size_t &read)
     if (!m_transfer || m_gate.IsAborted())
         return false;
     return m_transfer->ReadSome(buffer, wanted, read) == HttpTransfer::Outcome::Ok;
+}
+
+std::string HttpStreamClient::ContentType() const
+{
+    return m_transfer ? m_transfer->ContentType() : std::string();
 }
 
 void HttpStreamClient::Abort()

@@ -33,6 +33,13 @@ public:
     // open for Read. Time-outs per connection: 10000 ms to connect, 10000 ms without a byte.
     int32_t OpenStream(const std::string &url);
 
+    // Before OpenStream, for an MJPEG-over-HTTP camera: answer its challenge with Basic or
+    // Digest credentials instead of sending Basic ones with the request, and take an answer of
+    // any length (a camera that serves one picture per request gives its length).
+    void SetForMjpegCamera(bool on) { m_forMjpegCamera = on; }
+    // The answer's Content-Type, once OpenStream returned Ok.
+    std::string ContentType() const;
+
     // Blocks until exactly `wanted` bytes are in `buffer`, or fewer when the answer has ended
     // (0 at the end). False on a broken connection, a receive time-out, or after Abort.
     bool Read(uint8_t *buffer, size_t wanted, size_t &read);
@@ -53,6 +60,7 @@ private:
     HttpAbortGate m_gate;
     HttpUrlCache m_url;
     std::unique_ptr<HttpTransfer> m_transfer; // open after OpenStream returned Ok
+    bool m_forMjpegCamera = false;
 };
 
 } // namespace tavlin

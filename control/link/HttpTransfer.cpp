@@ -127,7 +127,11 @@ bool HttpTransfer::Configure(const UrlParts &parts, const HttpTransferSettings &
     // Credentials only when the URL has them: Basic, sent with the first request, so a camera
     // that wants them gets them without a challenge round.
     if (!parts.userName.empty() || !parts.password.empty()) {
-        set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        // With both, curl asks first without credentials and answers the camera's challenge
+        // in the same exchange.
+        set(CURLOPT_HTTPAUTH,
+            static_cast<long>(settings.basicOrDigest ? CURLAUTH_BASIC | CURLAUTH_DIGEST
+                                                     : CURLAUTH_BASIC));
         set(CURLOPT_USERNAME, parts.userName.c_str());
         set(CURLOPT_PASSWORD, parts.password.c_str());
     }
@@ -143,7 +147,10 @@ HttpTransfer::Outcome HttpTransfer::Send()
     m_connected = m_headersDone = m_done = m_paused = false;
     m_doneResult = CURLE_OK;
     m_statusCode = 0;
+    m_lastStatusCode = 0;
+    m_challenges = 0;
     m_contentLength.clear();
+    m_contentType.clear();
     m_carry.clear();
     m_carryPos = 0;
     m_dest = nullptr;
@@ -160,6 +167,13 @@ HttpTransfer::Outcome HttpTransfer::Send()
         return Outcome::Ok;
     case Pumped::Aborted:
         return Outcome::Aborted;
+    case Pumped::Ended:
+        // A challenge that curl could not answer ends the exchange with its 401.
+        if (m_lastStatusCode != 0) {
+            m_statusCode = m_lastStatusCode;
+            return Outcome::Ok;
+        }
+        return Outcome::Failed;
     default:
         return Outcome::Failed;
     }
@@ -315,6 +329,11 @@ void HttpTransfer::TakeFromCarry()
 
 size_t HttpTransfer::OnBody(const char *data, size_t size)
 {
+    // The body of a challenge that curl answers itself is not the camera's answer.
+    if (!m_headersDone) {
+        m_lastActivity = Clock::now();
+        return size;
+    }
     // Bytes go to the reader while it waits for them and the carry holds nothing older.
     size_t take = 0;
     if (m_filled < m_wanted && m_carryPos == m_carry.size()) {
@@ -353,11 +372,19 @@ size_t HttpTransfer::OnHeader(const char *data, size_t size)
     m_lastActivity = Clock::now();
     const std::string_view line(data, size);
     if (StartsWithNoCase(line, "http/")) {
-        m_contentLength.clear(); // a new answer (after an interim 1xx) starts afresh
+        // A new answer (after an interim 1xx or a challenge) starts afresh.
+        m_contentLength.clear();
+        m_contentType.clear();
     } else if (line == "\r\n" || line == "\n") {
         long code = 0;
         curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
-        if (code >= 200) { // an interim 1xx answer is followed by the real one
+        if (code >= 200)
+            m_lastStatusCode = code;
+        // An interim 1xx answer is followed by the real one; so is the first challenge when
+        // curl may answer it with Digest credentials.
+        const bool challengeAnswered =
+            code == 401 && m_settings.basicOrDigest && m_challenges++ == 0;
+        if (code >= 200 && !challengeAnswered) {
             m_statusCode = code;
             m_headersDone = true;
         }
@@ -367,6 +394,14 @@ size_t HttpTransfer::OnHeader(const char *data, size_t size)
         while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
             value.remove_suffix(1);
         m_contentLength.assign(value.substr(0, kMaxHeaderText));
+    } else if (StartsWithNoCase(line, "content-type:")) {
+        constexpr size_t kMaxTypeText = 400;
+        std::string_view value = line.substr(13);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        m_contentType.assign(value.substr(0, kMaxTypeText));
     }
     return size;
 }

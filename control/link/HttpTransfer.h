@@ -21,6 +21,9 @@ struct HttpTransferSettings {
     int receiveTimeoutMs = 5000; // longest stretch without a received byte
     bool noCachePragma = false;  // the stream asks every cache on the way to reload
     int totalTimeoutMs = 0;      // the whole exchange, headers and body; 0: no such bound
+    // Credentials by Basic or Digest, as the camera's challenge asks (MJPEG-over-HTTP cameras);
+    // otherwise Basic only, sent with the first request.
+    bool basicOrDigest = false;
 };
 
 // One GET driven through libcurl's multi interface as a pull reader: Send returns once the
@@ -48,6 +51,8 @@ public:
     // The Content-Length header as an unsigned number: 0 when missing or not a number, a
     // negative value wraps to a huge one.
     uint64_t ContentLength() const;
+    // The answer's Content-Type header as sent (at most a few hundred characters).
+    const std::string &ContentType() const { return m_contentType; }
     // Ok with `read` == `wanted`, or fewer only when the body has ended.
     Outcome Read(uint8_t *buffer, size_t wanted, size_t &read);
     // Ok with 1 to `wanted` bytes, as many as have arrived once at least one has; 0 only when
@@ -87,6 +92,9 @@ private:
     CURLcode m_doneResult = CURLE_OK;
     long m_statusCode = 0;
     std::string m_contentLength;
+    std::string m_contentType;
+    long m_lastStatusCode = 0; // of the last answer whose headers ended, also a passed-over 401
+    int m_challenges = 0;      // 401 answers that curl answers itself with credentials
     std::chrono::steady_clock::time_point m_lastActivity;
     std::chrono::steady_clock::time_point m_deadline; // of the whole exchange, when bounded
 

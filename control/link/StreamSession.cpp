@@ -5,6 +5,7 @@
 #include "CameraTables.h"
 #include "CameraUrl.h"
 #include "HttpResult.h"
+#include "MjpegWorker.h"
 #include "SessionCore.h"
 #include "StreamWorker.h"
 #include "UrlRedaction.h"
@@ -180,6 +181,7 @@ int32_t StreamSession::SetUrl(const std::string &url)
     ShowText(StatusPanes::Misc, "Disconnected.");
 
     m_core->baseUrl.Set(url);
+    m_urlKind = m_cameraKind;
     m_run = std::make_shared<WorkerRun>();
     m_core->audioStop.store(0);
     m_core->lastWorkerResult.store(-1);
@@ -199,27 +201,49 @@ int32_t StreamSession::SetUrl(const std::string &url)
         ShowText(StatusPanes::Misc, refusal);
         return 1;
     }
-    m_run->probeFirst = m_connectInBackground;
-    if (!m_connectInBackground && !Probe())
+    const bool designCamera = m_urlKind == kDesignCamera;
+    m_run->probeFirst = designCamera && m_connectInBackground;
+    if (designCamera && !m_connectInBackground && !Probe())
         return 1;
 
-    const ThreadList::ThreadId id = m_threads.Start([core = m_core, run = m_run] {
-        StreamWorker worker(core, run);
-        const StreamWorker::Result result = worker.Run();
-        // No Qt here: the worker stays out of Qt, whose locks ThreadSanitizer cannot see.
-        core->lastWorkerResult.store(result);
-    });
+    const ThreadList::ThreadId id = m_threads.Start(StreamSource());
     if (id == 0)
         return 1;
-    if (m_audioWanted == 1 && !m_connectInBackground)
+    if (designCamera && m_audioWanted == 1 && !m_connectInBackground)
         m_host.StartAudio();
     return 0;
+}
+
+std::function<void()> StreamSession::StreamSource() const
+{
+    // No Qt in the workers: they stay out of Qt, whose locks ThreadSanitizer cannot see.
+    if (m_urlKind == kMjpegCamera) {
+        return [core = m_core, run = m_run] {
+            MjpegWorker worker(core, run);
+            core->lastWorkerResult.store(worker.Run());
+        };
+    }
+    return [core = m_core, run = m_run] {
+        StreamWorker worker(core, run);
+        core->lastWorkerResult.store(worker.Run());
+    };
 }
 
 void StreamSession::OnProbeAnswered()
 {
     if (m_audioWanted == 1)
         m_host.StartAudio();
+}
+
+void StreamSession::OnMjpegConnected()
+{
+    // An MJPEG camera reports no state of its own: its answered stream is an open camera, so
+    // hosts that wait for the open state learn of it as they do from the other cameras.
+    ShowText(StatusPanes::Misc, RedactUrl(m_core->baseUrl.Get()));
+    const int32_t open = m_core->reportedOpenState.load();
+    ShowText(StatusPanes::Status, "Open");
+    m_core->reportedOpenState.store(1);
+    m_host.OpenStateReported(1, open != 1);
 }
 
 std::string StreamSession::Url() const

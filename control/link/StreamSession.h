@@ -49,6 +49,17 @@ public:
     int32_t SetUrl(const std::string &url);
     std::string Url() const;
 
+    // The kind of camera the next SetUrl names (the control's `CameraKind`): kDesignCamera, the
+    // camera family the session was made for, or kMjpegCamera, whose URL is the full stream
+    // address. An MJPEG camera is never probed: SetUrl starts its worker at once, and a camera
+    // that does not answer is retried as a broken stream is.
+    static constexpr int32_t kDesignCamera = 0;
+    static constexpr int32_t kMjpegCamera = 1;
+    void SetCameraKind(int32_t kind) { m_cameraKind = kind; }
+    int32_t CameraKind() const { return m_cameraKind; }
+    // The kind of the URL put last.
+    int32_t UrlKind() const { return m_urlKind; }
+
     // With it, SetUrl starts the worker at once and the worker probes the camera first: the
     // put does not wait for the camera, and a failed probe counts as a retry. Off by default.
     void SetConnectInBackground(bool on) { m_connectInBackground = on; }
@@ -164,6 +175,8 @@ public:
 
 private:
     friend class StreamWorker;
+    friend class FrameHandOff;
+    friend class MjpegWorker;
     friend struct SessionCore;
 
     // GUI-thread handlers of the worker's reports.
@@ -176,6 +189,7 @@ private:
     void OnFrame(const SharedFrame &frame, const FrameStats &stats,
                  const WorkerDecodedFrame &decoded);
     void OnProbeAnswered();
+    void OnMjpegConnected();
     void OnRecordFrame(const SharedFrame &frame);
 
     void ShowText(int32_t pane, const std::string &text);
@@ -189,6 +203,8 @@ private:
     }
     void StopThreads();
     bool Probe();
+    // The worker body that reads the camera kind's stream, chosen when the URL is put.
+    std::function<void()> StreamSource() const;
     void ResetConnectionState();
 
     SessionHost &m_host;
@@ -200,6 +216,8 @@ private:
     ThreadList m_probes;
     bool m_shutDown = false;
     bool m_connectInBackground = false;
+    int32_t m_cameraKind = kDesignCamera; // of the URL put next
+    int32_t m_urlKind = kDesignCamera;    // of the URL put last
 
     int32_t m_audioWanted = 0;
     int32_t m_audioFormat = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BlockParser.h"
+#include "FrameHandOff.h"
 #include "SessionCore.h"
 #include "StatusRecord.h"
 
@@ -41,36 +42,21 @@ private:
     // Returns true when the stream must end for a snapshot.
     bool HandleFrame(int64_t requestStartMs);
     void HandleStatus(std::string_view text);
-    void Pace(int64_t nowMs, const SharedFrame &frame);
-    void SendFrame(const SharedFrame &frame, bool recorded);
-    // A frame that pacing does not show, to the host's recording (RecordEveryPicture): posted,
-    // never waited for.
-    void RecordUnshown(const SharedFrame &frame);
     // SoftwareMotion: a movement the watcher sees in a valid frame is reported as the
     // camera's own motion report is.
     void WatchForMotion(const SharedFrame &frame);
-    // The frame decoded for the window thread's published target, when it asks for that.
-    WorkerDecodedFrame DecodeForDisplay(const SharedFrame &frame);
 
     std::shared_ptr<SessionCore> m_core;
     std::shared_ptr<WorkerRun> m_run;
     StatusRecord m_record;
     BlockParser m_parser;
     int32_t m_retries = 0;
-    int64_t m_previousValidMs = 0;
-    int64_t m_lastShownMs = 0;
-    int64_t m_rateWindowStartMs = 0;
-    int64_t m_pauseEndMs = 0; // the next valid frame is handed over from then on
     bool m_streamDeliveredPicture = false;
     int64_t m_lastPictureMs = 0; // the current stream's last valid picture, or its start
-    std::unique_ptr<WorkerDecoder> m_decoder; // made at the first frame it decodes
     // Made at the first frame it watches; dropped when SoftwareMotion is off or the stream
     // breaks, so it never compares a camera's pictures with those from before a break.
     std::unique_ptr<MotionWatcher> m_motionWatcher;
-    // Alive while the last decoded frame sent waits in the mailbox: a window thread that is
-    // slower than its send limit gets the next frames undecoded rather than a growing queue
-    // of decoded ones.
-    std::weak_ptr<const char> m_decodedInFlight;
+    FrameHandOff m_handOff;
 };
 
 // The pause before a retry: ReconnectTryTime seconds, clamped to what 32-bit milliseconds hold.

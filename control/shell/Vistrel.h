@@ -179,6 +179,10 @@ private:
                     const std::string &text);
     bool IsAdmin() const { return m_session->UserLevel() == 2; }
     VResult AdminOrError() const;
+    // The camera commands reach only the camera family the control was made for; the other
+    // kinds refuse them with a status text that says so.
+    bool CameraCommandsApply() const;
+    VResult NotForThisCamera();
     // Checks for the administrator, then starts the command.
     template <typename Start> VResult AdminCommand(Start &&start);
     void CreateCommands();

@@ -62,6 +62,9 @@ void Vistrel::ShowAudioDeviceFailed()
 
 VResult Vistrel::put_Audio(int32_t on)
 {
+    // The camera's audio stream belongs to the camera family the control was made for.
+    if (on == 1 && !CameraCommandsApply())
+        return NotForThisCamera();
     if (on == 1) {
         StopAudioThread(CameraAudio::kStopWait);
         StartAudioThread();

@@ -10,6 +10,8 @@ namespace
 {
 
 const QString kNotAdmin = QStringLiteral("You are not an administrator");
+const QString kNotForThisCamera =
+    QStringLiteral("This camera does not take the commands of its control's own camera family");
 
 // A text argument with a line break never reaches the camera: the put is refused.
 VResult StartResult(CommandStart start)
@@ -37,6 +39,17 @@ void Vistrel::CreateCommands()
     m_commands = std::make_unique<CameraCommands>(*this, CommandLink::FromSession(*m_session));
 }
 
+bool Vistrel::CameraCommandsApply() const
+{
+    return m_session->UrlKind() == StreamSession::kDesignCamera;
+}
+
+VResult Vistrel::NotForThisCamera()
+{
+    ShowStatusText(StatusPanes::Misc, kNotForThisCamera.toStdString());
+    return VResult::error(kNotForThisCamera);
+}
+
 VResult Vistrel::AdminOrError() const
 {
     // The camera commands speak this control's own camera family's protocol, which an RTSP
@@ -56,6 +69,8 @@ template <typename Start> VResult Vistrel::AdminCommand(Start &&start)
 
 VResult Vistrel::put_Rotate(int32_t mode)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (!IsAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
         return VResult::sFalse();
     return StartResult(m_commands->Rotate(mode));
@@ -63,6 +78,8 @@ VResult Vistrel::put_Rotate(int32_t mode)
 
 VResult Vistrel::put_Open(int32_t state)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     const VResult allowed = AdminOrError();
     if (!allowed.isOk() || state == m_open)
         return allowed;
@@ -71,6 +88,8 @@ VResult Vistrel::put_Open(int32_t state)
 
 VResult Vistrel::put_Quality(int32_t index)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (!IsAdmin() || index == m_quality)
         return VResult::sFalse();
     return StartResult(m_commands->Quality(index));
@@ -78,6 +97,8 @@ VResult Vistrel::put_Quality(int32_t index)
 
 VResult Vistrel::put_Resolution(int32_t index)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (!IsAdmin() || index == m_resolution)
         return VResult::sFalse();
     return StartResult(m_commands->Resolution(index));
@@ -85,6 +106,8 @@ VResult Vistrel::put_Resolution(int32_t index)
 
 VResult Vistrel::PutImageValue(ImageValue which, int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     const VResult allowed = AdminOrError();
     if (!allowed.isOk())
         return allowed;
@@ -109,46 +132,64 @@ VResult Vistrel::PutImageValue(ImageValue which, int32_t value)
 
 VResult Vistrel::put_Brightness(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return PutImageValue(Brightness, value);
 }
 
 VResult Vistrel::put_Contrast(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return PutImageValue(Contrast, value);
 }
 
 VResult Vistrel::put_Saturation(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return PutImageValue(Saturation, value);
 }
 
 VResult Vistrel::put_Hue(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return PutImageValue(Hue, value);
 }
 
 VResult Vistrel::put_Sharpness(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return PutImageValue(Sharpness, value);
 }
 
 VResult Vistrel::put_UserCheck(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->UserCheck(value); });
 }
 
 VResult Vistrel::put_MotionDetect(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return IsAdmin() ? StartResult(m_commands->MotionDetect(value)) : VResult::sFalse();
 }
 
 VResult Vistrel::put_CamName(const QString &name)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->CamName(Text(name)); });
 }
 
 VResult Vistrel::put_Frequency(int32_t value)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (!IsAdmin() || value < 0 || value > 2 || value == m_frequency)
         return VResult::sFalse();
     return StartResult(m_commands->Frequency(value));
@@ -156,6 +197,8 @@ VResult Vistrel::put_Frequency(int32_t value)
 
 VResult Vistrel::put_ServerAudio(int32_t on)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (!IsAdmin() || (on != 0 && on != 1) || on == m_serverAudio)
         return VResult::sFalse();
     return StartResult(m_commands->ServerAudio(on));
@@ -165,11 +208,15 @@ VResult Vistrel::put_ServerAudio(int32_t on)
 
 VResult Vistrel::GetAllUser()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetAllUser(); });
 }
 
 VResult Vistrel::SetUser(const QString &user, const QString &password)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     // Before the camera has said who is logged in (level 0) nobody's name is known, so an
     // unknown caller cannot pass as the logged-in user by giving an empty name.
     if (!IsAdmin() && !(UserLevel() == 1 && Text(user) == m_session->LoginAnswer()))
@@ -179,11 +226,15 @@ VResult Vistrel::SetUser(const QString &user, const QString &password)
 
 VResult Vistrel::DelUser(const QString &user)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->DelUser(Text(user)); });
 }
 
 VResult Vistrel::GetMail()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetMail(); });
 }
 
@@ -191,6 +242,8 @@ VResult Vistrel::SendMail(const QString &mailServer, const QString &sender, cons
                           const QString &subject, const QString &content, const QString &attachFile,
                           const QString &password, int32_t check)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return StartResult(
         m_commands->SendMail({Text(mailServer), Text(sender), Text(receiver), Text(subject),
                               Text(content), Text(attachFile), Text(password), check != 0}));
@@ -199,6 +252,8 @@ VResult Vistrel::SendMail(const QString &mailServer, const QString &sender, cons
 VResult Vistrel::SetMail(const QString &mailServer, const QString &sender, const QString &receiver,
                          const QString &password, int32_t checkFlag, int32_t enable)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->SetMail({Text(mailServer), Text(sender), Text(receiver), Text(password),
                                     checkFlag != 0, enable != 0});
@@ -209,6 +264,8 @@ VResult Vistrel::SetPPPoE(const QString &user, const QString &password, int32_t 
                           const QString &mailServer, const QString &sender, const QString &receiver,
                           const QString &mailPass, int32_t checkFlag)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->SetPPPoE(
             Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
@@ -219,6 +276,8 @@ VResult Vistrel::OpenPPPoE(const QString &user, const QString &password, int32_t
                            const QString &mailServer, const QString &sender,
                            const QString &receiver, const QString &mailPass, int32_t checkFlag)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->OpenPPPoE(
             Pppoe(user, password, enableMail, mailServer, sender, receiver, mailPass, checkFlag));
@@ -227,16 +286,22 @@ VResult Vistrel::OpenPPPoE(const QString &user, const QString &password, int32_t
 
 VResult Vistrel::ClosePPPoE()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->ClosePPPoE(); });
 }
 
 VResult Vistrel::GetPPPoE()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetPPPoE(); });
 }
 
 VResult Vistrel::SetModem(const QString &user, const QString &password, const QString &phoneNumber)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->SetModem({Text(user), Text(password), Text(phoneNumber)});
     });
@@ -244,6 +309,8 @@ VResult Vistrel::SetModem(const QString &user, const QString &password, const QS
 
 VResult Vistrel::OpenModem(const QString &user, const QString &password, const QString &phoneNumber)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->OpenModem({Text(user), Text(password), Text(phoneNumber)});
     });
@@ -251,17 +318,23 @@ VResult Vistrel::OpenModem(const QString &user, const QString &password, const Q
 
 VResult Vistrel::CloseModem()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->CloseModem(); });
 }
 
 VResult Vistrel::GetModem()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetModem(); });
 }
 
 VResult Vistrel::SetFtp(const QString &server, const QString &user, const QString &password,
                         const QString &account, const QString &uploadPath, int32_t enable)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->SetFtp({Text(server), Text(user), Text(password), Text(account),
                                    Text(uploadPath), enable != 0});
@@ -270,21 +343,29 @@ VResult Vistrel::SetFtp(const QString &server, const QString &user, const QStrin
 
 VResult Vistrel::GetFtp()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetFtp(); });
 }
 
 VResult Vistrel::GetLog()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return StartResult(m_commands->GetLog());
 }
 
 VResult Vistrel::SetTime(int32_t timeOffset, int32_t timeZone)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return IsAdmin() ? StartResult(m_commands->SetTime(timeOffset, timeZone)) : VResult::sFalse();
 }
 
 VResult Vistrel::GetTime()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return StartResult(m_commands->GetTime());
 }
 
@@ -292,6 +373,8 @@ VResult Vistrel::SetIP(int32_t dhcp, const QString &ip, const QString &netmask,
                        const QString &gateway, const QString &dns0, const QString &dns1,
                        const QString &dns2)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] {
         return m_commands->SetIP({dhcp != 0, Text(ip), Text(netmask), Text(gateway), Text(dns0),
                                   Text(dns1), Text(dns2)});
@@ -300,16 +383,22 @@ VResult Vistrel::SetIP(int32_t dhcp, const QString &ip, const QString &netmask,
 
 VResult Vistrel::GetIP()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return AdminCommand([&] { return m_commands->GetIP(); });
 }
 
 VResult Vistrel::GetCamVersion()
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     return StartResult(m_commands->GetCamVersion());
 }
 
 VResult Vistrel::ExCmd(const QString &request, QByteArray *reqBuf, int32_t *bufSize)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     if (bufSize != nullptr)
         *bufSize = -1;
     if (reqBuf == nullptr)
@@ -326,6 +415,8 @@ VResult Vistrel::ExCmd(const QString &request, QByteArray *reqBuf, int32_t *bufS
 
 VResult Vistrel::JspExCmd(const QString &request, QString *answer)
 {
+    if (!CameraCommandsApply())
+        return NotForThisCamera();
     const CameraCommands::JspExCmdResult result = m_commands->JspExCmd(Text(request));
     if (answer != nullptr)
         *answer = QString::fromStdString(result.answer);

@@ -167,6 +167,14 @@ void VistrelMenu::ApplyLevel()
             candidate->setEnabled(m_level == 2);
 }
 
+void VistrelMenu::SetCameraItemsShown(bool shown)
+{
+    if (m_rotate != nullptr)
+        m_rotate->menuAction()->setVisible(shown);
+    if (m_iAm != nullptr)
+        m_iAm->setVisible(shown);
+}
+
 void VistrelMenu::SetRecordText(const QString &text)
 {
     if (QAction *record = Action(kRecord))

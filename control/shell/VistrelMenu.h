@@ -68,6 +68,9 @@ public:
     // Level 2 (administrator) enables the camera settings items, other levels grey them.
     void SetUserLevel(int level, const QString &loginAnswer);
     void SetRecordText(const QString &text);
+    // The camera's own settings items (rotation, who is logged in) apply only to the camera
+    // family the control was made for: hidden for the other kinds of camera.
+    void SetCameraItemsShown(bool shown);
     void SetChecks(const Checks &checks);
 
     // The host's removal request; false for a menu number it does not know.

@@ -62,11 +62,15 @@ VResult Vistrel::put_URL(const QString &url)
 {
     m_ui->Menu().RemoveCapability(); // the camera reports its own again on connecting
     m_url = url;
-    if (m_cameraKind == 2)
+    if (m_cameraKind == 2) {
+        m_ui->Menu().SetCameraItemsShown(false);
         return PutRtspUrl(url);
+    }
     if (m_rtsp)
         m_rtsp->Session().SetUrl({});
-    return m_session->SetUrl(url.toStdString()) == 0 ? VResult::ok() : VResult::sFalse();
+    const int32_t started = m_session->SetUrl(url.toStdString());
+    m_ui->Menu().SetCameraItemsShown(m_session->UrlKind() == StreamSession::kDesignCamera);
+    return started == 0 ? VResult::ok() : VResult::sFalse();
 }
 
 VResult Vistrel::get_Layout(int32_t *count)

@@ -26,6 +26,8 @@ VResult Vistrel::put_CameraKind(int32_t kind)
     m_cameraKind = kind;
     if (kind == 2)
         EnsureRtsp();
+    else
+        m_session->SetCameraKind(kind); // the design's camera or an MJPEG one
     return VResult::ok();
 }
 

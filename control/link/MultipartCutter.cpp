@@ -251,10 +251,11 @@ bool MultipartCutter::StepSeekPicture()
 
 void MultipartCutter::Emit(size_t end, std::vector<std::vector<uint8_t>> &out)
 {
-    // A part that arrived whole at once is held to the bound as one that arrives in pieces.
+    // A part that arrived whole at once is held to the bound as one that arrives in pieces;
+    // an empty part (Content-Length: 0) is no picture at all.
     if (end - m_bodyStart > m_maxPartBytes)
         ++m_overflows;
-    else
+    else if (end > m_bodyStart)
         out.emplace_back(m_buffer.begin() + static_cast<ptrdiff_t>(m_bodyStart),
                          m_buffer.begin() + static_cast<ptrdiff_t>(end));
     m_pos = end;

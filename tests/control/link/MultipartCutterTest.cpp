@@ -163,6 +163,20 @@ TEST(MultipartCutter, a_spoilt_part_ends_at_the_next_boundary_and_cutting_goes_o
     EXPECT_EQ(out[1], whole);
 }
 
+TEST(MultipartCutter, an_empty_part_gives_no_picture)
+{
+    const Bytes picture = streambytes::Jpeg(160, 120, 100);
+    Bytes stream;
+    Append(stream, "--frame\r\nContent-Length: 0\r\n\r\n\r\n--frame\r\nContent-Length: " +
+                       std::to_string(picture.size()) + "\r\n\r\n");
+    stream.insert(stream.end(), picture.begin(), picture.end());
+    MultipartCutter cutter("frame");
+    std::vector<Bytes> out;
+    cutter.Feed(stream.data(), stream.size(), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], picture);
+}
+
 TEST(MultipartCutter, an_oversized_part_is_dropped_and_the_next_one_cut)
 {
     const Bytes small = streambytes::Jpeg(160, 120, 100);

@@ -24,6 +24,22 @@ void Camera::setIP(const QString &ip)
         m_ip = ip;
 }
 
+bool Camera::setStream(qint32 kind, const QString &address)
+{
+    if (isConnected() || (kind == m_cameraKind && address == m_streamAddress))
+        return false;
+    m_cameraKind = kind;
+    m_streamAddress = address;
+    return true;
+}
+
+bool Camera::hasAddress() const
+{
+    if (m_cameraKind != ConnNS::kDesignCamera)
+        return !m_streamAddress.isEmpty();
+    return !m_ip.isEmpty() && m_port >= 1 && m_port <= 65535;
+}
+
 void Camera::setPort(qint32 port)
 {
     if (!isConnected() && port != m_port)
@@ -69,6 +85,7 @@ void Camera::setViewer(Viewer *viewer)
     viewer->setPort(m_port);
     viewer->setLoginID(m_loginId);
     viewer->setPassword(m_password);
+    viewer->setStream(m_cameraKind, m_streamAddress);
     viewer->setVideoPath(m_videoPath);
     viewer->setVideoFilePrefix(CameraFO::videoPrefix(*this, m_triggerFlags));
     viewer->setVideoNumFrame(m_videoNumFrame);
@@ -110,7 +127,7 @@ bool Camera::connect(const QStringList &parameters)
     if (m_viewer == nullptr)
         return false;
     if (parameters.isEmpty()) {
-        if (m_ip.isEmpty() || m_port < 1 || m_port > 65535 || isConnected())
+        if (!hasAddress() || isConnected())
             return isConnected();
     } else {
         bool portOk = false;
@@ -129,6 +146,7 @@ bool Camera::connect(const QStringList &parameters)
     m_viewer->setPort(m_port);
     m_viewer->setLoginID(m_loginId);
     m_viewer->setPassword(m_password);
+    m_viewer->setStream(m_cameraKind, m_streamAddress);
     m_viewer->connect();
     m_viewer->setAudio(false);
     emit CameraEvents::instance().audioChanged(m_uid);

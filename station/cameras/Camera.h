@@ -32,6 +32,14 @@ public:
     void setLoginID(const QString &loginId) { m_loginId = loginId; }
     const QString &Password() const { return m_password; }
     void setPassword(const QString &password) { m_password = password; }
+    // The kind of camera (ConnNS::kDesignCamera, kMjpegCamera, kRtspCamera) and, for the kinds
+    // other than the first, its stream address without credentials. Ignored while the camera
+    // is connected, as IP and Port are; true when something changed.
+    qint32 CameraKind() const { return m_cameraKind; }
+    const QString &StreamAddress() const { return m_streamAddress; }
+    bool setStream(qint32 kind, const QString &address);
+    // The camera has what its kind needs to connect: IP and port, or a stream address.
+    bool hasAddress() const;
     // The folders: an empty value is ignored; any other first has its folders created.
     const QString &VideoPath() const { return m_videoPath; }
     void setVideoPath(const QString &path);
@@ -111,6 +119,8 @@ private:
     qint32 m_port = 0;
     QString m_loginId;
     QString m_password;
+    qint32 m_cameraKind = 0;
+    QString m_streamAddress;
     QString m_videoPath;
     QString m_snapshotPath;
     qint16 m_videoFrameRate = 0;

@@ -31,6 +31,7 @@ bool load(Camera &camera, const IniFile &document)
     camera.setPort(section.Port);
     camera.setLoginID(section.LoginID);
     camera.setPassword(section.Password);
+    camera.setStream(section.CameraKind, section.StreamAddress);
     camera.setVideoPath(section.VideoPath);
     camera.setVideoFrameRate(section.VideoFrameRate);
     camera.setVideoNumFrame(section.VideoNumFrame);
@@ -56,6 +57,8 @@ void save(const Camera &camera, IniFile &document)
     section.Port = camera.Port();
     section.LoginID = camera.LoginID();
     section.Password = camera.Password();
+    section.CameraKind = camera.CameraKind();
+    section.StreamAddress = camera.StreamAddress();
     section.VideoPath = camera.VideoPath();
     section.VideoFrameRate = camera.VideoFrameRate();
     section.VideoNumFrame = camera.VideoNumFrame();

@@ -16,7 +16,7 @@ std::optional<qint32> viewerPictures(int index)
 {
     Viewer *viewer = ViewerNS::getViewer(index);
     const Camera *camera = viewer != nullptr ? viewer->getCamera() : nullptr;
-    if (camera == nullptr || camera->IP().isEmpty() || !camera->isConnected())
+    if (camera == nullptr || !camera->hasAddress() || !camera->isConnected())
         return std::nullopt;
     return viewer->picturesReceived();
 }

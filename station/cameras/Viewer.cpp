@@ -163,6 +163,14 @@ void Viewer::setIP(const QString &ip)
         m_ip = ip;
 }
 
+void Viewer::setStream(qint32 kind, const QString &address)
+{
+    if (!m_connected) {
+        m_cameraKind = kind;
+        m_streamAddress = address;
+    }
+}
+
 void Viewer::setPort(qint32 port)
 {
     if (!m_connected && port >= 0 && port <= 65535)
@@ -355,14 +363,23 @@ std::optional<qint32> Viewer::picturesReceived() const
 bool Viewer::connect()
 {
     IVistrel *control = RealObject();
-    if (control == nullptr || m_ip.isEmpty())
+    if (control == nullptr)
         return false;
-    if (m_port < 0 || m_port > 65535)
+    const bool designCamera = m_cameraKind == ConnNS::kDesignCamera;
+    if (designCamera && (m_ip.isEmpty() || m_port < 0 || m_port > 65535))
+        return false;
+    if (!designCamera && m_streamAddress.isEmpty())
         return false;
     if (m_connected)
         return true;
-    const QString url = ConnNS::buildURL({m_ip, QString::number(m_port), m_loginId, m_password});
+    const QString url =
+        designCamera ? ConnNS::buildURL({m_ip, QString::number(m_port), m_loginId, m_password})
+                     : ConnNS::buildStreamURL(m_streamAddress, m_loginId, m_password);
     control->put_URL(QString());
+    // The control reads the kind when the URL is put. A control that does not know the kind
+    // refuses it, and its URL put then fails as any unreachable camera's does.
+    if (!control->put_CameraKind(m_cameraKind).isOk() && !designCamera)
+        return false;
     const VResult put = control->put_URL(url);
     QString readBack;
     control->get_URL(&readBack);

@@ -50,6 +50,10 @@ public:
     void setLoginID(const QString &loginId);
     const QString &Password() const { return m_password; }
     void setPassword(const QString &password);
+    // The kind of camera and its stream address (see Camera::setStream); taken only while not
+    // connected. The control is told the kind before each URL.
+    qint32 CameraKind() const { return m_cameraKind; }
+    void setStream(qint32 kind, const QString &address);
     bool isConnected() const { return m_connected; }
 
     qint16 SnapshotFileFormat() const { return m_snapshotFileFormat; }
@@ -121,6 +125,8 @@ private:
     uint32_t m_sinkCookie = 0;
     Camera *m_camera = nullptr;
     QString m_ip;
+    qint32 m_cameraKind = 0;
+    QString m_streamAddress;
     qint32 m_port = 0;
     QString m_loginId;
     QString m_password;

@@ -73,6 +73,12 @@ bool CameraSection::read(const IniFile &document, int num, const QString &defaul
         softwareMotion >= 0 && softwareMotion <= kMostSoftwareMotion;
     SoftwareMotion = motionRead ? softwareMotion : 0;
     complete &= motionRead;
+    qint32 kind = 0;
+    if (readNumber<qint32>(document, section, "CAMERA_KIND", 0, kind) && kind >= 0 && kind <= 2)
+        CameraKind = kind;
+    else
+        complete = false;
+    StreamAddress = readText(document, section, "STREAM_ADDRESS", QString(), 1024);
     return complete;
 }
 
@@ -92,6 +98,10 @@ void CameraSection::write(IniFile &document, int num) const
     document.setText(section, QStringLiteral("SCHEDULE"), Schedule);
     document.setInteger(section, QStringLiteral("PRE_RECORD_SECONDS"), PreRecord);
     document.setInteger(section, QStringLiteral("SOFTWARE_MOTION"), SoftwareMotion);
+    if (CameraKind != 0 || !StreamAddress.isEmpty()) {
+        document.setInteger(section, QStringLiteral("CAMERA_KIND"), CameraKind);
+        document.setText(section, QStringLiteral("STREAM_ADDRESS"), StreamAddress);
+    }
 }
 
 QString CameraSection::defaultVideoPath(int num)

@@ -32,6 +32,12 @@ struct CameraSection {
     // The viewer's own motion detection in the pictures: 0 off, 1..100 its sensitivity. A file
     // without the key (one written before it existed) reads 0, as the station was then.
     qint32 SoftwareMotion = 0;
+    // The kind of camera (0 the camera family the control was made for, 1 MJPEG over HTTP, 2
+    // RTSP) and, for 1 and 2, its stream address without credentials. A section without them
+    // (an older file) is a camera of kind 0; they are written only for the other kinds, so a
+    // kind-0 camera's section stays as older programs wrote it.
+    qint32 CameraKind = 0;
+    QString StreamAddress;
 
     static QString sectionName(int num);
 

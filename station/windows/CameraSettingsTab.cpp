@@ -3,12 +3,14 @@
 
 #include "Camera.h"
 #include "CameraSection.h"
+#include "ConnNS.h"
 #include "LangStrNS.h"
 #include "StationDialogs.h"
 #include "TabFieldRows.h"
 #include "Viewer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +33,17 @@ constexpr TabFieldRow kFields[] = {
     row("camTxt5", "camLbl5", 48, 2295, 5), row("camTxt7", "camLbl7", 59, 2595, 0),
     row("camTxt9", "camLbl9", 98, 3600, 2), row("camTxt10", "camLbl10", 115, 3900, 3),
 };
+// The camera type and the stream address, below the pre-record and motion fields.
+constexpr TabFieldRow kStreamFields[] = {
+    row("camTxt11", "camLbl12", 101, 4500, 1024),
+};
+constexpr TwipRect kKindLabel{240, 4245, 2655, 255};
+constexpr TwipRect kKindCombo{3000, 4200, 2820, 285};
+constexpr qint16 kKindLabelText = 100;
+// The type names, by kind.
+constexpr qint16 kKindTexts[] = {102, 103, 104};
+constexpr qint16 kStreamAddressHint = 105;
+
 constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
 constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
 constexpr TwipRect kAutoRecChk{240, 3060, 2580, 255};
@@ -141,7 +154,30 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
     m_saveBtn->setGeometry(inTab(kSaveBtn));
     m_saveBtn->hide();
     connect(m_saveBtn, &QPushButton::clicked, this, &CameraSettingsTab::saveRequested);
+    addStreamFields();
     applyCaptions();
+}
+
+void CameraSettingsTab::addStreamFields()
+{
+    auto *kindLabel = new QLabel(this);
+    kindLabel->setObjectName(QStringLiteral("camLbl11"));
+    kindLabel->setGeometry(inTab(kKindLabel));
+    m_labels.emplace_back(kindLabel, kKindLabelText);
+    m_kind = new QComboBox(this);
+    m_kind->setObjectName(QStringLiteral("camCbo1"));
+    m_kind->setGeometry(inTab(kKindCombo));
+    for (int kind = 0; kind < int(std::size(kKindTexts)); ++kind)
+        m_kind->addItem(QString(), kind);
+    m_streamAddress = TabFieldRows::add(this, kStreamFields, m_labels).front();
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &CameraSettingsTab::showKind);
+    showKind(ConnNS::kDesignCamera);
+}
+
+void CameraSettingsTab::showKind(int kind)
+{
+    // The camera family the control was made for is reached by IP and port alone.
+    m_streamAddress->setEnabled(kind != ConnNS::kDesignCamera);
 }
 
 void CameraSettingsTab::applyCaptions()
@@ -154,6 +190,9 @@ void CameraSettingsTab::applyCaptions()
     m_reconnectBtn->setText(LangStrNS::getString(kReconnectText));
     m_preRecord->setToolTip(LangStrNS::getString(kPreRecordTip));
     m_softwareMotion->setToolTip(LangStrNS::getString(kSoftwareMotionTip));
+    for (int kind = 0; kind < m_kind->count(); ++kind)
+        m_kind->setItemText(kind, LangStrNS::getString(kKindTexts[kind]));
+    m_streamAddress->setPlaceholderText(LangStrNS::getString(kStreamAddressHint));
 }
 
 QLineEdit *CameraSettingsTab::field(const QString &name) const
@@ -175,6 +214,27 @@ void CameraSettingsTab::showCamera(const Camera &camera)
     m_motion->setChecked(camera.MotionDetection());
     m_preRecord->setText(QString::number(camera.PreRecordSeconds()));
     m_softwareMotion->setText(QString::number(camera.SoftwareMotion()));
+    m_kind->setCurrentIndex(camera.CameraKind());
+    m_streamAddress->setText(camera.StreamAddress());
+}
+
+bool CameraSettingsTab::applyStream(Camera &camera, bool &changed)
+{
+    const qint32 kind = m_kind->currentIndex() < 0 ? 0 : m_kind->currentIndex();
+    const QString address = m_streamAddress->text().trimmed();
+    if (kind != ConnNS::kDesignCamera) {
+        if (const qint16 message = ConnNS::streamAddressMessage(kind, address); message != 0) {
+            m_kind->setCurrentIndex(camera.CameraKind());
+            return fail(m_streamAddress, camera.StreamAddress(), message);
+        }
+    }
+    changed = kind != camera.CameraKind() || address != camera.StreamAddress();
+    if (changed) {
+        // The camera takes a new address only while disconnected, as it does a new IP.
+        camera.disconnect();
+        camera.setStream(kind, address);
+    }
+    return true;
 }
 
 bool CameraSettingsTab::fail(QLineEdit *field, const QString &restored, qint16 message)
@@ -199,7 +259,14 @@ bool CameraSettingsTab::applyCamera(Camera &camera)
     if (!numberIn(m_port->text(), 0, 65535, &port)) {
         return fail(m_port, QString::number(camera.Port()), kPortRange);
     }
-    camera.connect({m_ip->text(), QString::number(port), m_login->text(), m_password->text()});
+    bool streamChanged = false;
+    if (!applyStream(camera, streamChanged))
+        return false;
+    const bool connected =
+        camera.connect({m_ip->text(), QString::number(port), m_login->text(), m_password->text()});
+    // Same IP, port and login: connect() left the camera alone, but its stream is new.
+    if (streamChanged && !connected)
+        camera.connect();
     camera.setVideoPath(m_videoPath->text());
 
     qint64 frameRate = 0;

@@ -5,6 +5,7 @@
 
 class Camera;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,10 @@ public:
     QLineEdit *field(const QString &name) const;
     QCheckBox *autoRecording() const { return m_autoRec; }
     QCheckBox *motionDetection() const { return m_motion; }
+    // The camera type (by kind: ConnNS::kDesignCamera, kMjpegCamera, kRtspCamera) and the
+    // stream address the other kinds than the first are reached by.
+    QComboBox *cameraKind() const { return m_kind; }
+    QLineEdit *streamAddress() const { return m_streamAddress; }
     QPushButton *reconnectButton() const { return m_reconnectBtn; }
     QPushButton *restoreButton() const { return m_restoreBtn; }
 
@@ -41,6 +46,11 @@ private:
     void chooseVideoFolder();
     void chooseSnapshotFolder();
     bool fail(QLineEdit *field, const QString &restored, qint16 message);
+    void addStreamFields();
+    void showKind(int kind);
+    // The camera's kind and stream address from the fields, checked; false (with the field
+    // restored and its message shown) when the address does not fit the kind.
+    bool applyStream(Camera &camera, bool &changed);
 
     QLineEdit *m_ip = nullptr;
     QLineEdit *m_port = nullptr;
@@ -51,6 +61,8 @@ private:
     QLineEdit *m_frameCount = nullptr;
     QLineEdit *m_snapshotPath = nullptr;
     QLineEdit *m_preRecord = nullptr;
+    QComboBox *m_kind = nullptr;
+    QLineEdit *m_streamAddress = nullptr;
     QCheckBox *m_autoRec = nullptr;
     QCheckBox *m_motion = nullptr;
     QLineEdit *m_softwareMotion = nullptr; // 0 off, 1..100 sensitivity

@@ -191,4 +191,38 @@ TEST_F(CameraSectionTest, long_schedule_value_is_cut_at_1023_characters)
     EXPECT_EQ(readCamera("[Camera1]\nIP=" + value + "\n", 1).IP.size(), 254);
 }
 
+TEST_F(CameraSectionTest, a_stream_camera_keeps_its_kind_and_address_after_the_older_keys)
+{
+    CameraSection camera;
+    camera.IP = QStringLiteral("10.0.0.3");
+    camera.CameraKind = 1;
+    camera.StreamAddress = QStringLiteral("http://10.0.0.3:8080/video.mjpg");
+    IniFile document;
+    camera.write(document, 2);
+
+    const SecretBuffer text = document.toData();
+    EXPECT_TRUE(QByteArray(text.chars(), qsizetype(text.size()))
+                    .trimmed()
+                    .endsWith("\nCAMERA_KIND=1\n"
+                              "STREAM_ADDRESS=http://10.0.0.3:8080/video.mjpg"));
+    bool complete = false;
+    const CameraSection back =
+        readCamera(QByteArray(text.chars(), qsizetype(text.size())), 2, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(back.CameraKind, 1);
+    EXPECT_EQ(back.StreamAddress, camera.StreamAddress);
+}
+
+TEST_F(CameraSectionTest, an_unknown_camera_kind_reads_as_the_push_stream_camera)
+{
+    // A file of a later program with a kind this one does not know: the camera stays usable
+    // by its IP and port, and the load says the section was not read whole.
+    bool complete = true;
+    const CameraSection camera =
+        readCamera("[Camera1]\nIP=cam\nCAMERA_KIND=7\nSTREAM_ADDRESS=x://y\n", 1, &complete);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(camera.CameraKind, 0);
+    EXPECT_EQ(camera.IP, QStringLiteral("cam"));
+}
+
 } // namespace

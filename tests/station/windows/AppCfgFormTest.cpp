@@ -2,12 +2,15 @@
 #include "AppCfgForm.h"
 #include "Camera.h"
 #include "CameraDAO.h"
+#include "CameraSection.h"
 #include "CameraSettingsTab.h"
+#include "ConnNS.h"
 #include "DriveForecastSource.h"
 #include "IniFile.h"
 #include "Schedule.h"
 #include "ScheduleNS.h"
 #include "ScheduleTab.h"
+#include "Viewer.h"
 #include "WindowsFixture.h"
 
 #include <QCheckBox>
@@ -572,6 +575,68 @@ TEST_F(AppCfgFormTest, a_password_change_whose_hash_fails_says_so_and_keeps_the_
     const UserNS::UserPtr guest = UserNS::findRegistered(QStringLiteral("guest"));
     EXPECT_TRUE(guest->checkPassword(QStringLiteral("guest")));
     EXPECT_FALSE(guest->checkPassword(QStringLiteral("new1")));
+}
+
+TEST_F(AppCfgFormTest, an_mjpeg_camera_is_stored_with_its_address_and_no_password_in_it)
+{
+    AppCfgForm form;
+    form.show();
+    chooseCamera(form, 0);
+    CameraSettingsTab *tab = form.cameraTab();
+    EXPECT_FALSE(tab->streamAddress()->isEnabled()); // the push-stream camera needs none
+    tab->cameraKind()->setCurrentIndex(ConnNS::kMjpegCamera);
+    EXPECT_TRUE(tab->streamAddress()->isEnabled());
+    tab->streamAddress()->setText(" http://127.0.0.1:8081/video.mjpg ");
+    cameraField(form, "camTxt6")->setText("viewer");
+    cameraField(form, "camTxt4")->setText("p@ss:w/rd");
+    form.button("fBtn1")->click();
+    ASSERT_TRUE(m_asked.infos.empty());
+
+    const Camera *camera = CameraNS::getCamera(0);
+    EXPECT_EQ(camera->CameraKind(), ConnNS::kMjpegCamera);
+    EXPECT_EQ(camera->StreamAddress(), QStringLiteral("http://127.0.0.1:8081/video.mjpg"));
+    EXPECT_EQ(camera->getViewer()->CameraKind(), ConnNS::kMjpegCamera);
+    // What the camera record writes into its section.
+    IniFile document;
+    CameraDAO::save(*camera, document);
+    CameraSection stored;
+    stored.read(document, 1, QString(), QString());
+    EXPECT_EQ(stored.CameraKind, ConnNS::kMjpegCamera);
+    EXPECT_EQ(stored.StreamAddress, camera->StreamAddress());
+
+    AppCfgForm again;
+    again.show();
+    chooseCamera(again, 0);
+    EXPECT_EQ(again.cameraTab()->cameraKind()->currentIndex(), ConnNS::kMjpegCamera);
+    EXPECT_EQ(again.cameraTab()->streamAddress()->text(), camera->StreamAddress());
+}
+
+TEST_F(AppCfgFormTest, a_stream_address_that_does_not_fit_its_kind_is_refused)
+{
+    struct Case {
+        int kind;
+        const char *address;
+        qint16 message;
+    };
+    const Case cases[] = {
+        {ConnNS::kMjpegCamera, "rtsp://cam/stream1", 119},
+        {ConnNS::kRtspCamera, "http://cam/video.mjpg", 119},
+        {ConnNS::kMjpegCamera, "http:///video.mjpg", 120},
+        {ConnNS::kMjpegCamera, "http://admin:secret@cam/video.mjpg", 121},
+    };
+    for (const Case &c : cases) {
+        m_asked = {};
+        AppCfgForm form;
+        chooseCamera(form, 0);
+        form.cameraTab()->cameraKind()->setCurrentIndex(c.kind);
+        form.cameraTab()->streamAddress()->setText(QLatin1String(c.address));
+        form.button("fBtn2")->click();
+        EXPECT_EQ(m_asked.infos, std::vector<qint16>{c.message}) << c.address;
+        // The camera keeps what it had, and the field shows it again.
+        EXPECT_EQ(CameraNS::getCamera(0)->CameraKind(), ConnNS::kDesignCamera) << c.address;
+        EXPECT_EQ(form.cameraTab()->streamAddress()->text(), QString()) << c.address;
+        EXPECT_EQ(form.cameraTab()->cameraKind()->currentIndex(), ConnNS::kDesignCamera);
+    }
 }
 
 } // namespace

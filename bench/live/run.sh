@@ -12,7 +12,11 @@
 #     controls (what one hidden viewer costs), both set up as the station's viewers are;
 #   - ffmpeg decoding every picture and scaling it to the pane size, one process a camera;
 #   - Motion (installed here for the benchmark only when missing and run as root), one thread a
-#     camera, picture and movie output, web control and stream off.
+#     camera, picture and movie output, web control and stream off;
+#   - the control watching the same pictures from sixteen MJPEG-over-HTTP cameras (a second
+#     varnex-sim with --mjpeg, from PORT + 50; CameraKind 1): the 4 x 4 grid at full size, the
+#     grid as the station's viewers decode (DecodeAtShownSize, DecodeInBackground), and all
+#     sixteen hidden, each compared with the same contestant on the push-stream cameras.
 # The contestants run in rounds (ROUNDS, default 4), every other one in the reverse order. This
 # machine's speed drifts by a fifth within minutes, so ffmpeg runs three times a round, before,
 # between and after the four grids, and each grid is compared with the mean of the two ffmpeg
@@ -108,6 +112,11 @@ stop() {
     for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
 }
 
+mjpeg_port=$((port + 50))
+start_sim "$build" "$pictures" "$cameras" "$mjpeg_port" "$work/mjpeg-sim.out" --mjpeg
+mjpeg_sim=$sim
+started+=("$sim")
+wait_for_sim "$cameras" "$work/mjpeg-sim.out"
 start_sim "$build" "$pictures" "$cameras" "$port" "$work/sim.out"
 started+=("$sim")
 wait_for_sim "$cameras" "$work/sim.out"
@@ -208,6 +217,9 @@ contestant() { # kind and round
     hidden) control "hidden$2" --layout 0 --shown-size --background ;;
     ffmpeg) ffmpeg_all "ffmpeg$2" ;;
     motion) motion_all "motion$2" ;;
+    mfull) control "mfull$2" --layout 16 --base-port "$mjpeg_port" --mjpeg ;;
+    mshownbg) control "mshownbg$2" --layout 16 --shown-size --background --base-port "$mjpeg_port" --mjpeg ;;
+    mhidden) control "mhidden$2" --layout 0 --shown-size --background --base-port "$mjpeg_port" --mjpeg ;;
     esac
 }
 mean() { # of the figures given; empty when one of them is missing
@@ -220,7 +232,7 @@ reversed() { # the words given, last first
 }
 declare -A bracket # grid and round: the two ffmpeg windows around it
 grids=(full shown fullbg shownbg)
-others=(layout4 hidden motion)
+others=(layout4 hidden motion mfull mshownbg mhidden)
 for r in $(seq 1 "$rounds"); do
     g=("${grids[@]}") o=("${others[@]}")
     if [ $((r % 2)) = 0 ]; then
@@ -237,7 +249,7 @@ for r in $(seq 1 "$rounds"); do
     cpu[ffmpeg$r]=$(mean "${cpu[ffmpeg${r}a]:-}" "${cpu[ffmpeg${r}b]:-}" "${cpu[ffmpeg${r}c]:-}")
     shown[ffmpeg$r]=$(mean "${shown[ffmpeg${r}a]:-}" "${shown[ffmpeg${r}b]:-}" "${shown[ffmpeg${r}c]:-}")
 done
-stop "$sim"
+stop "$sim" "$mjpeg_sim"
 
 # Last byte to paint, with the same pictures from feeders inside shell_grid_measure.
 delay() {
@@ -310,6 +322,9 @@ windows() { # ffmpeg's three windows of every round
 }
 echo "| ffmpeg, its three windows in each round | $(windows) | | |"
 echo "| Motion 4.5 | $(each cpu motion) | not reported | |"
+echo "| Control on MJPEG-over-HTTP cameras, 4 x 4 grid, full-size decoding | $(each cpu mfull) | $(each shown mfull) | $(each perpic mfull) |"
+echo "| same, DecodeAtShownSize and DecodeInBackground | $(each cpu mshownbg) | $(each shown mshownbg) | $(each perpic mshownbg) |"
+echo "| Control on MJPEG-over-HTTP cameras, all 16 hidden | $(each cpu mhidden) | $(each shown mhidden) (cut $(each cut mhidden)) | |"
 echo
 echo "| Ratio | Each round | Median | Aim |"
 echo "|---|---|---|---|"
@@ -319,6 +334,9 @@ echo "| control DecodeAtShownSize / ffmpeg | $(ratios shown ffmpeg) | at most 0.
 echo "| same, DecodeInBackground | $(ratios shownbg ffmpeg) | at most 0.6 |"
 echo "| hidden control / shown control (full-size) | $(ratios hidden full) | at most 0.1 |"
 echo "| control full-size / Motion | $(ratios full motion) | |"
+echo "| MJPEG-over-HTTP cameras / push-stream cameras, full-size grid | $(ratios mfull full) | about 1 |"
+echo "| same, DecodeAtShownSize and DecodeInBackground | $(ratios mshownbg shownbg) | about 1 |"
+echo "| same, all hidden | $(ratios mhidden hidden) | about 1 |"
 echo
 echo "| Last byte to paint, median / 99 % / max | Cameras in phase | Phases spread |"
 echo "|---|---|---|"

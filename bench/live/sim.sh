@@ -16,10 +16,11 @@ live_pictures() {
 }
 
 # Starts varnex-sim from build folder $1 serving $3 cameras of the pictures in $2 at 30/s from
-# port $4, its output in $5. Its process id is in `sim` on return, for the caller to stop it
-# whatever happens next.
+# port $4, its output in $5, with further options of varnex-sim after those (--mjpeg). Its
+# process id is in `sim` on return, for the caller to stop it whatever happens next.
 start_sim() {
-    "$1/bin/varnex-sim" --pictures "$2" --cameras "$3" --base-port "$4" --rate 30 >"$5" 2>&1 &
+    "$1/bin/varnex-sim" --pictures "$2" --cameras "$3" --base-port "$4" --rate 30 "${@:6}" \
+        >"$5" 2>&1 &
     sim=$!
 }
 # Waits until all $1 cameras are served (the simulator's output in $2); fails if it ended first.

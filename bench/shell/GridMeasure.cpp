@@ -11,7 +11,7 @@
 //
 // Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
 //            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
-//            [--shown-size] [--background] [--spread] [--record DIR]
+//            [--shown-size] [--background] [--spread] [--record DIR] [--mjpeg]
 //   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
 //   --layout 16     every control in a 4 x 4 grid of 320 x 240 panes (the default)
 //   --layout 4      the first four in a 2 x 2 grid of 640 x 480 panes, the others hidden, as the
@@ -23,6 +23,8 @@
 //                   interval after camera 0, instead of all sixteen sending at the same moment
 //   --record DIR    every control records every picture into AVI files in DIR while measured,
 //                   as the station's viewers do (RecordEveryPicture, WriteInBackground)
+//   --mjpeg         with --base-port: the cameras are MJPEG-over-HTTP cameras (varnex-sim
+//                   --mjpeg), watched as CameraKind 1 at /video.mjpg
 //
 // It also reports the window thread's longest stall: the longest gap between two runs of a
 // 10 ms timer on it, less the 10 ms.
@@ -409,6 +411,7 @@ int main(int argc, char **argv)
     bool shownSize = false;
     bool background = false;
     bool spread = false;
+    bool mjpeg = false;
     QString folder;
     QString recordFolder;
     QString login = QStringLiteral("admin:admin");
@@ -425,6 +428,10 @@ int main(int argc, char **argv)
         }
         if (option == QLatin1String("--spread")) {
             spread = true;
+            continue;
+        }
+        if (option == QLatin1String("--mjpeg")) {
+            mjpeg = true;
             continue;
         }
         const QString value = args.value(++i);
@@ -516,7 +523,11 @@ int main(int argc, char **argv)
             control->put_AviPre(QStringLiteral("cam%1").arg(i + 1));
         }
         if (basePort != 0) {
-            control->put_URL(QStringLiteral("http://%1@127.0.0.1:%2").arg(login).arg(basePort + i));
+            control->put_CameraKind(mjpeg ? 1 : 0);
+            control->put_URL(QStringLiteral("http://%1@127.0.0.1:%2%3")
+                                 .arg(login)
+                                 .arg(basePort + i)
+                                 .arg(mjpeg ? QStringLiteral("/video.mjpg") : QString()));
             continue;
         }
         watches.push_back(std::make_unique<PaintWatch>(&measuring));

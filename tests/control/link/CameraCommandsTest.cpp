@@ -2,7 +2,7 @@
 #include "CameraCommands.h"
 #include "CommandAnswers.h"
 #include "CookieStore.h"
-#include "QtPump.h"
+#include "EventLoopWait.h"
 #include "StreamSession.h"
 
 #include "SimCamera.h"
@@ -70,7 +70,6 @@ class CameraCommandsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        qtpump::App();
         ASSERT_TRUE(m_sim.start());
         m_mailbox = GuiMailbox::Create();
         m_clients = std::make_shared<RequestClientTable>();
@@ -112,7 +111,7 @@ protected:
 
     bool PumpForEvents(size_t count)
     {
-        return qtpump::PumpUntil([&] { return m_host.events.size() >= count; }, 5000);
+        return testsupport::waitUntil([&] { return m_host.events.size() >= count; }, 5000);
     }
 
     vxsim::SimCamera m_sim;
@@ -355,7 +354,7 @@ TEST_F(CameraCommandsTest, failed_query_is_silent)
 {
     Commands("/cam").GetLog(); // no canned answer: 404
     ASSERT_TRUE(m_sim.waitForRequests("/cam/GetLog.cgi", 1, 5000));
-    qtpump::PumpUntil([&] { return m_threads.Size() == 0; }, 3000);
+    testsupport::waitUntil([&] { return m_threads.Size() == 0; }, 3000);
     EXPECT_TRUE(m_host.events.empty());
 }
 
@@ -367,7 +366,7 @@ TEST_F(CameraCommandsTest, the_prepared_request_is_dropped_once_sent)
     CameraCommands &commands = Commands();
     ASSERT_EQ(commands.SetUser("bob", "s3cret"), CommandStart::Started);
     ASSERT_TRUE(m_sim.waitForRequests("/SetUser.cgi", 1, 5000));
-    EXPECT_TRUE(qtpump::PumpUntil(
+    EXPECT_TRUE(testsupport::waitUntil(
         [&] { return !commands.HoldsRequest(RequestClientIndex::SetUser); }, 5000));
 }
 
@@ -392,7 +391,7 @@ TEST_F(CameraCommandsTest, second_call_while_the_first_runs_has_no_effect)
     ASSERT_TRUE(m_sim.waitForRequests("/GetLog.cgi", 1, 5000));
     EXPECT_EQ(commands.GetLog(), CommandStart::Started);
     // The second thread meets a busy client and ends without a request.
-    ASSERT_TRUE(qtpump::PumpUntil([&] { return m_threads.Size() == 1; }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_threads.Size() == 1; }, 3000));
     EXPECT_EQ(m_sim.requestCount("/GetLog.cgi"), 1);
     EXPECT_TRUE(m_host.events.empty());
 }
@@ -404,7 +403,7 @@ TEST_F(CameraCommandsTest, ended_command_threads_are_reaped)
     commands.Resolution(2);
     commands.GetTime();
     ASSERT_TRUE(m_sim.waitForRequests("/GetTime.cgi", 1, 5000));
-    EXPECT_TRUE(qtpump::PumpUntil([&] { return m_threads.Size() == 0; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return m_threads.Size() == 0; }, 5000));
     EXPECT_EQ(m_threads.AbandonedCount(), 0u);
 }
 
@@ -417,7 +416,7 @@ TEST_F(CameraCommandsTest, commands_started_from_another_thread_reach_the_host)
     });
     worker.join();
     ASSERT_TRUE(PumpForEvents(2));
-    EXPECT_TRUE(qtpump::PumpUntil([&] { return m_threads.Size() == 0; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return m_threads.Size() == 0; }, 5000));
 }
 
 // ---- the waiting pass-through commands ----------------------------------------------------
@@ -448,7 +447,7 @@ TEST_F(CameraCommandsTest, hanging_excmd_ends_within_its_wait_and_stays_silent)
     const auto start = Clock::now();
     EXPECT_FALSE(commands.ExCmd("Hang.cgi").ok);
     EXPECT_LT(Clock::now() - start, 2000ms);
-    qtpump::PumpFor(300);
+    testsupport::runEventsFor(300);
     EXPECT_TRUE(m_host.events.empty());
 }
 
@@ -496,7 +495,6 @@ public:
 
 TEST(CameraCommandsTeardown, session_teardown_while_a_command_hangs_ends_within_its_bound)
 {
-    qtpump::App();
     vxsim::SimCamera sim;
     ASSERT_TRUE(sim.start());
     sim.setFaults({.stall = vxsim::StallPoint::BeforeHeaders, .stallPath = "/GetLog.cgi"});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "GuiMailbox.h"
-#include "QtPump.h"
+#include "EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,7 @@ namespace
 class GuiMailboxTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qtpump::App();
-        box = GuiMailbox::Create();
-    }
+    void SetUp() override { box = GuiMailbox::Create(); }
     void TearDown() override { box->Close(); }
     std::shared_ptr<GuiMailbox> box;
 };
@@ -37,7 +33,7 @@ TEST_F(GuiMailboxTest, keeps_posting_order_of_each_thread)
                 box->Post([&seen, t, i] { seen[t].push_back(i); });
         });
     }
-    EXPECT_TRUE(qtpump::PumpUntil(
+    EXPECT_TRUE(testsupport::waitUntil(
         [&] { return seen[0].size() == kPerThread && seen[1].size() == kPerThread; }, 10000));
     for (auto &p : posters)
         p.join();
@@ -55,7 +51,7 @@ TEST_F(GuiMailboxTest, send_returns_after_the_gui_ran_the_call)
         const auto r = box->Send([&] { value = 42; }, 10s, [] { return false; });
         result = static_cast<int>(r) == static_cast<int>(GuiMailbox::SendResult::Done) ? value : -2;
     });
-    EXPECT_TRUE(qtpump::PumpUntil([&] { return result.load() != -1; }, 10000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return result.load() != -1; }, 10000));
     worker.join();
     EXPECT_EQ(result.load(), 42);
 }
@@ -73,7 +69,7 @@ TEST_F(GuiMailboxTest, close_releases_a_waiting_send_and_drops_later_posts)
     worker.join();
     EXPECT_EQ(result.load(), static_cast<int>(GuiMailbox::SendResult::Closed));
     EXPECT_FALSE(box->Post([&] { ran = true; }));
-    qtpump::PumpFor(50);
+    testsupport::runEventsFor(50);
     EXPECT_FALSE(ran);
 }
 
@@ -98,7 +94,7 @@ TEST_F(GuiMailboxTest, a_call_may_close_the_mailbox_it_runs_from)
         box->Post([&] { after = 1; });
     });
     worker.join();
-    qtpump::PumpFor(100);
+    testsupport::runEventsFor(100);
     EXPECT_TRUE(box->IsClosed());
     EXPECT_EQ(after.load(), 0);
 }

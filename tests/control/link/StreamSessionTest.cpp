@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StreamSession.h"
 #include "CookieStore.h"
-#include "QtPump.h"
+#include "EventLoopWait.h"
 #include "StreamWorker.h"
 #include "TestHttpServer.h"
 
@@ -125,8 +125,6 @@ vxsim::CameraConfig Config()
 class StreamSessionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { qtpump::App(); }
-
     void Start(vxsim::CameraConfig config = Config())
     {
         camera = std::make_unique<vxsim::SimCamera>(std::move(config));
@@ -144,7 +142,7 @@ protected:
     }
     bool Pump(const std::function<bool()> &done, int ms = 10000)
     {
-        return qtpump::PumpUntil(done, ms);
+        return testsupport::waitUntil(done, ms);
     }
     bool Requests(const char *path, int count)
     {
@@ -271,7 +269,7 @@ TEST_F(StreamSessionTest, snapshot_mode_makes_one_request_per_interval)
     // The camera's own waits would block this (GUI) thread, which the worker waits on.
     ASSERT_TRUE(Requests("/GetData.cgi", 1));
     const auto start = Clock::now();
-    qtpump::PumpFor(3500);
+    testsupport::runEventsFor(3500);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int requests = camera->requestCount("/GetData.cgi");
     EXPECT_GE(requests, static_cast<int>(seconds) - 1);
@@ -298,7 +296,7 @@ TEST_F(StreamSessionTest, motion_reported_only_while_detection_is_enabled)
     ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
     ASSERT_TRUE(Pump([&] { return host.framesShown >= 2; }));
     camera->triggerMotion(); // detection off: the camera does not count it
-    qtpump::PumpFor(400);
+    testsupport::runEventsFor(400);
     EXPECT_EQ(host.motionEvents, 0);
 
     camera->setMotionDetection(true);
@@ -306,7 +304,7 @@ TEST_F(StreamSessionTest, motion_reported_only_while_detection_is_enabled)
     EXPECT_EQ(host.motionEvents, 0);
     camera->triggerMotion();
     ASSERT_TRUE(Pump([&] { return host.motionEvents == 1; }));
-    qtpump::PumpFor(300);
+    testsupport::runEventsFor(300);
     EXPECT_EQ(host.motionEvents, 1);
 }
 
@@ -353,7 +351,7 @@ TEST_F(StreamSessionTest, retry_pause_ends_when_retry_time_changes)
     session->SetReconnectTryTime(60);
     ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
     ASSERT_TRUE(Pump([&] { return host.HasText(5, "Retry 1"); }));
-    qtpump::PumpFor(300);
+    testsupport::runEventsFor(300);
     EXPECT_EQ(session->LastWorkerResult(), -1); // waiting out the minute
     EXPECT_FALSE(host.HasText(5, "Retry 2"));
     session->SetReconnectTryTime(60);
@@ -407,7 +405,7 @@ TEST_F(StreamSessionTest, a_stream_closed_before_any_picture_is_not_reopened_at_
     ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
     ASSERT_TRUE(Requests("/GetData.cgi", 1));
     const auto start = Clock::now();
-    qtpump::PumpFor(2500);
+    testsupport::runEventsFor(2500);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     // One attempt per retry pause, not a tight loop.
     EXPECT_LE(camera->requestCount("/GetData.cgi"), static_cast<int>(seconds) + 2);
@@ -498,7 +496,7 @@ TEST_P(StreamSessionStall, teardown_ends_within_bound)
     camera->setFaults(faults);
     faults.closeAfterPictures = 0; // end the running stream: the worker reconnects into the stall
     camera->setFaults(faults);
-    qtpump::PumpFor(1500);
+    testsupport::runEventsFor(1500);
     const auto start = Clock::now();
     session.reset();
     EXPECT_LT(Clock::now() - start, 3500ms);
@@ -525,7 +523,6 @@ public:
 
 TEST(StreamSessionAbandon, abandoned_worker_finishes_without_the_session)
 {
-    qtpump::App();
     QTemporaryDir dir;
     vxsim::SimCamera camera(Config());
     ASSERT_TRUE(camera.start());
@@ -534,7 +531,7 @@ TEST(StreamSessionAbandon, abandoned_worker_finishes_without_the_session)
         *host, std::make_shared<CookieStore>(dir.path().toStdString() + "/cookies.ini"));
     session->SetWindowPresent(true);
     ASSERT_EQ(session->SetUrl(camera.adminUrl()), 0);
-    ASSERT_TRUE(qtpump::PumpUntil([&] { return host->entered.load(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return host->entered.load(); }, 10000));
 
     // The worker is stuck in the host for longer than the 3000 ms wait: it is abandoned, the
     // session and the host go away, and the worker finishes on what it co-owns (ASan checks).
@@ -569,7 +566,7 @@ TEST_F(StreamSessionTest, without_window_frames_are_not_shown_but_state_is_repor
     session->SetWindowPresent(false);
     ASSERT_EQ(session->SetUrl(camera->adminUrl()), 0);
     ASSERT_TRUE(Pump([&] { return session->FramesCut() >= 3; }));
-    qtpump::PumpFor(100);
+    testsupport::runEventsFor(100);
     EXPECT_EQ(host.framesShown, 0);
     EXPECT_TRUE(host.texts.empty());
     EXPECT_GE(host.Find("open 1 fire"), 0);
@@ -582,7 +579,6 @@ TEST_F(StreamSessionTest, without_window_frames_are_not_shown_but_state_is_repor
 // the URL put gives up at the probe's bound instead of waiting for the whole body.
 TEST(StreamSessionProbe, a_drip_fed_status_answer_fails_the_put_within_the_bound)
 {
-    qtpump::App();
     test::TestHttpServer server([](const test::SeenRequest &, test::TestHttpServer::Connection &c) {
         c.Send("HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n");
         c.SendInPieces(std::string(400, 'x'), 1, 100); // 40 s in all
@@ -615,7 +611,7 @@ TEST_F(StreamSessionTest, reports_of_the_previous_connection_are_dropped)
     const size_t textsAtPut = host.texts.size();
     const int framesAtPut = host.framesShown;
     ASSERT_EQ(session->SetUrl(silent.Url("", "admin:pw")), 0);
-    qtpump::PumpFor(500);
+    testsupport::runEventsFor(500);
 
     EXPECT_EQ(host.framesShown, framesAtPut);
     EXPECT_EQ(host.log.size(), logAtPut);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the camera audio tests share: the Qt application the mailbox needs, an event pump,
-// external tools and little-endian sample helpers.
-
-#include "../link/QtPump.h"
+// What the camera audio tests share: external tools and little-endian sample helpers.
 
 #include <QProcess>
 #include <QStringList>
@@ -15,11 +12,6 @@
 
 namespace audiotest
 {
-
-// The Qt application and the event pump are the link tests' own.
-using qtpump::App;
-using qtpump::PumpFor;
-using qtpump::PumpUntil;
 
 // Runs a tool; its standard output, or nothing when it failed.
 inline QByteArray RunTool(const QString &program, const QStringList &arguments, bool &ok)

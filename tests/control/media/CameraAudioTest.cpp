@@ -8,6 +8,7 @@
 #include "SimCamera.h"
 
 #include "AudioTestSupport.h"
+#include "EventLoopWait.h"
 #include "TestJpeg.h"
 
 #include <QDir>
@@ -23,8 +24,8 @@
 #include <string>
 
 using namespace tavlin;
-using audiotest::PumpUntil;
 using audiotest::Samples;
+using testsupport::waitUntil;
 
 namespace
 {
@@ -38,7 +39,6 @@ class CameraAudioTest : public testing::Test
 protected:
     void SetUp() override
     {
-        audiotest::App();
         m_mailbox = GuiMailbox::Create();
         ASSERT_TRUE(m_camera.start());
         m_camera.setServerAudio(1);
@@ -73,7 +73,7 @@ protected:
 
     bool WaitForBlocks(size_t count, int timeoutMs = 10000)
     {
-        return PumpUntil([&] { return m_blocks.size() >= count; }, timeoutMs);
+        return waitUntil([&] { return m_blocks.size() >= count; }, timeoutMs);
     }
 
     Block PlayedBytes() const { return ReadFileBytes(OutputFile()); }
@@ -194,7 +194,7 @@ TEST_P(CameraAudioEnds, turns_sound_off_and_says_why)
     audio.SetReconnectTryTime(0);
     ASSERT_TRUE(audio.Start(url, 0));
 
-    ASSERT_TRUE(PumpUntil([&] { return m_audioOff.has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return m_audioOff.has_value(); }, 15000));
     EXPECT_EQ(*m_audioOff, c.result);
     EXPECT_EQ(m_deviceFailures, c.deviceFailures);
     EXPECT_FALSE(audio.IsRunning());
@@ -240,7 +240,7 @@ TEST_P(CameraAudioStops, ends_within_the_wait_wherever_it_waits)
     audio.SetReconnectTryTime(60);
     ASSERT_TRUE(audio.Start(url, 0));
     if (c.cameraDown)
-        audiotest::PumpFor(300);
+        testsupport::runEventsFor(300);
     else if (c.stall == vxsim::StallPoint::None)
         ASSERT_TRUE(WaitForBlocks(3));
     else
@@ -249,7 +249,7 @@ TEST_P(CameraAudioStops, ends_within_the_wait_wherever_it_waits)
     EXPECT_TRUE(audio.Stop(std::chrono::milliseconds(2000)));
     EXPECT_EQ(audio.AbandonedCount(), 0U);
     EXPECT_FALSE(audio.IsRunning());
-    audiotest::PumpFor(50);
+    testsupport::runEventsFor(50);
     EXPECT_FALSE(m_audioOff.has_value());
 }
 

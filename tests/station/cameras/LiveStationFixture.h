@@ -3,6 +3,7 @@
 
 #include "Camera.h"
 #include "CameraNS.h"
+#include "EventLoopWait.h"
 #include "IVistrel.h"
 #include "SimCamera.h"
 #include "StationFixture.h"
@@ -10,9 +11,6 @@
 #include "ViewerNS.h"
 #include "VistrelLoader.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QWidget>
 
 #include <array>
@@ -23,18 +21,10 @@ inline constexpr char kCamAdmin[] = "admin";
 inline constexpr char kCamPassword[] = "cam-pw";
 inline constexpr char kEscapedPassword[] = "p@ss:w/o?r#d%";
 
-// Runs the event loop until done holds or the time runs out.
+// The cameras tests' name for the shared wait, with their generous default deadline.
 inline bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 15000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= timeoutMs)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
+    return testsupport::waitUntil(done, timeoutMs);
 }
 
 // A station whose viewers drive real controls, created from the tavlin plugin by class

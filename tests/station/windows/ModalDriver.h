@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "EventLoopWait.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
@@ -63,11 +65,5 @@ private:
 // Lets the GUI thread run until the condition holds or a generous deadline passes.
 inline bool waitUntil(const std::function<bool()> &condition, int deadlineMs = 10000)
 {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testsupport::waitUntil(condition, deadlineMs);
 }

@@ -6,6 +6,7 @@
 #include "Authority.h"
 #include "CameraNS.h"
 #include "DesktopOpener.h"
+#include "EventLoopWait.h"
 #include "LangStrNS.h"
 #include "Logger.h"
 #include "PasswordHash.h"
@@ -170,14 +171,7 @@ protected:
 
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return testsupport::waitUntil(condition, timeoutMs);
     }
 
     QTemporaryDir m_dir;

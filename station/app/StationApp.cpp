@@ -9,6 +9,7 @@
 #include "CameraLostWatch.h"
 #include "CameraNS.h"
 #include "HeartbeatLog.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "LayoutNS.h"
 #include "MainForm.h"
@@ -27,10 +28,6 @@ namespace
 
 constexpr int kExitRefused = 1;
 constexpr int kExitNoControls = 2;
-
-constexpr qint16 kMsgConfigUnreadable = 100;
-constexpr qint16 kMsgStationRunning = 101;
-constexpr qint16 kMsgInstanceRunning = 102;
 
 // These texts must reach the operator even when the language file is missing or old.
 QString messageOr(qint16 number, const char *fallback)
@@ -133,7 +130,7 @@ bool StationApp::claimInstance()
         // Ending without a word would look like a station that failed to start; the other one
         // may be hung and never come to the front.
         LangStrNS::setLangFile(AppPaths::langFile());
-        OperatorNotice::error(messageOr(kMsgInstanceRunning,
+        OperatorNotice::error(messageOr(LangMessage::kInstanceRunning,
                                         "Another station is already running for this user and "
                                         "has been asked to come to the front. This start ends "
                                         "now."));
@@ -155,7 +152,7 @@ bool StationApp::openConfiguration()
         reportRefusal();
         return false;
     }
-    OperatorNotice::error(6);
+    OperatorNotice::error(LangMessage::kConfigurationNotLoaded);
     return true;
 }
 
@@ -166,7 +163,7 @@ void StationApp::reportRefusal()
     switch (AppConfigNS::startRefusal()) {
     case AppConfigNS::StartRefusal::ConfigUnreadable:
         OperatorNotice::error(
-            messageOr(kMsgConfigUnreadable,
+            messageOr(LangMessage::kConfigUnreadable,
                       "The configuration file %1 cannot be read: its key file %2 is missing, "
                       "damaged or belongs to another installation, or the file itself is "
                       "damaged. Restore the key file from your backup, or move %1 away to start "
@@ -175,7 +172,7 @@ void StationApp::reportRefusal()
                      QDir::toNativeSeparators(AppPaths::storeKeyFile())));
         break;
     case AppConfigNS::StartRefusal::StationRunning:
-        OperatorNotice::error(messageOr(kMsgStationRunning,
+        OperatorNotice::error(messageOr(LangMessage::kStationRunning,
                                         "Another station is already running with the data "
                                         "folder %1. The station ends now.")
                                   .arg(QDir::toNativeSeparators(AppPaths::dataFolder())));

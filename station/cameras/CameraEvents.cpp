@@ -5,6 +5,7 @@
 #include "Authority.h"
 #include "Camera.h"
 #include "CameraNS.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "Logger.h"
 #include "User.h"
@@ -17,8 +18,8 @@ CameraEvents &CameraEvents::instance()
 
 QString CameraEvents::motionText(int cameraNum)
 {
-    return LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
-           QLatin1Char(' ') + LangStrNS::getString(4) + QLatin1Char('!');
+    return LangStrNS::getString(LangText::kCamera) + QLatin1Char(' ') + QString::number(cameraNum) +
+           QLatin1Char(' ') + LangStrNS::getString(LangText::kMotionDetected) + QLatin1Char('!');
 }
 
 void CameraEvents::handleMotionDetect(int index)
@@ -45,16 +46,13 @@ void CameraEvents::handleStatus(int index, int value)
 namespace
 {
 
-constexpr qint16 kLostText = 90;
-constexpr qint16 kBackText = 91;
-
 QString cameraText(int cameraNum, qint16 number, const char *fallback)
 {
     QString word = LangStrNS::getString(number);
     // A language file older than these texts still names what happened.
     if (word.isEmpty())
         word = QString::fromLatin1(fallback);
-    return LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
+    return LangStrNS::getString(LangText::kCamera) + QLatin1Char(' ') + QString::number(cameraNum) +
            QLatin1Char(' ') + word;
 }
 
@@ -69,12 +67,12 @@ void logLine(const QString &text)
 
 QString CameraEvents::lostText(int cameraNum)
 {
-    return cameraText(cameraNum, kLostText, "lost");
+    return cameraText(cameraNum, LangText::kLost, "lost");
 }
 
 QString CameraEvents::backText(int cameraNum)
 {
-    return cameraText(cameraNum, kBackText, "back");
+    return cameraText(cameraNum, LangText::kBack, "back");
 }
 
 void CameraEvents::handleCameraLost(int index)
@@ -105,7 +103,7 @@ void CameraEvents::handleClickImage(int index, int x, int y)
 
 QString CameraEvents::recordWarningText(int cameraNum, const QString &caption, const QString &text)
 {
-    return LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
+    return LangStrNS::getString(LangText::kCamera) + QLatin1Char(' ') + QString::number(cameraNum) +
            QStringLiteral(": ") + caption + QStringLiteral(" - ") +
            text.simplified(); // the event list shows one line per event
 }

@@ -8,6 +8,7 @@
 #include "CameraEvents.h"
 #include "CameraNS.h"
 #include "CamerasLog.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "StationClock.h"
 #include "Viewer.h"
@@ -20,12 +21,14 @@ StorageManager::StorageManager(QObject *parent, std::chrono::milliseconds closeW
 
 QString StorageManager::alarmText(const QString &mountPoint)
 {
-    return LangStrNS::getMessage(23) + QStringLiteral(" (") + mountPoint + QLatin1Char(')');
+    return LangStrNS::getMessage(LangMessage::kLowFreeSpace) + QStringLiteral(" (") + mountPoint +
+           QLatin1Char(')');
 }
 
 QString StorageManager::forecastAlarmText(const QString &mountPoint, double daysLeft)
 {
-    return LangStrNS::getMessage(116).arg(QString::number(daysLeft, 'f', 1)) +
+    return LangStrNS::getMessage(LangMessage::kLowFreeSpaceExpected)
+               .arg(QString::number(daysLeft, 'f', 1)) +
            QStringLiteral(" (") + mountPoint + QLatin1Char(')');
 }
 
@@ -98,15 +101,16 @@ void StorageManager::takeForecast(const std::vector<StoragePass::DriveReport> &d
         if (facts.contRec && drive.oldestRecordingNs) {
             const double age = std::max(
                 0.0, (double(nowSecs) * 1e9 - double(*drive.oldestRecordingNs)) / kNsPerDay);
-            texts << LangStrNS::getString(94).arg(name, QString::number(age, 'f', 1));
+            texts << LangStrNS::getString(LangText::kKeepsDaysOfRecordings)
+                         .arg(name, QString::number(age, 'f', 1));
         } else if (filling) {
-            texts << LangStrNS::getString(93).arg(
-                name, QString::number(estimate.daysLeft, 'f', 1),
-                QString::number(estimate.bytesPerDay / kGigabyte, 'f', 1));
+            texts << LangStrNS::getString(LangText::kDaysLeftAtRate)
+                         .arg(name, QString::number(estimate.daysLeft, 'f', 1),
+                              QString::number(estimate.bytesPerDay / kGigabyte, 'f', 1));
         } else if (estimate.state == DriveForecast::State::NotFilling) {
-            texts << LangStrNS::getString(95).arg(name);
+            texts << LangStrNS::getString(LangText::kNotFillingUp).arg(name);
         } else {
-            texts << LangStrNS::getString(96).arg(name);
+            texts << LangStrNS::getString(LangText::kMeasuringFillRate).arg(name);
         }
     }
     // A drive no camera records to any more is measured afresh should one come back to it.

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Authority.h"
 
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "Logger.h"
 
 namespace
 {
-
-constexpr qint16 kMsgLoginSucceeded = 3;
-constexpr qint16 kMsgLoginFailed = 4;
-constexpr qint16 kMsgPasswordNotStored = 113;
-constexpr qint16 kMsgUnlockFailed = 114;
 
 struct AuthState {
     UserNS::UserPtr current;
@@ -27,7 +23,7 @@ AuthState &state()
 bool refuse(const QString &loginId)
 {
     // The access log's answer does not matter here: the try fails either way.
-    Logger::log(loginId, LangStrNS::getMessage(kMsgLoginFailed));
+    Logger::log(loginId, LangStrNS::getMessage(LangMessage::kLoginFailed));
     UserNS::removeUser(loginId);
     state().throttle.recordFailure();
     return false;
@@ -77,7 +73,7 @@ bool finishLogin(const Attempt &attempt, bool passwordMatches)
 
     // A log that cannot be written keeps the line for later and tells the operator; the login
     // goes on, since a full disk is just when the operator must get in.
-    Logger::log(loginId, LangStrNS::getMessage(kMsgLoginSucceeded));
+    Logger::log(loginId, LangStrNS::getMessage(LangMessage::kLoginSucceeded));
     if (s.onLogin)
         s.onLogin();
     return true;
@@ -120,8 +116,8 @@ bool finishUnlock(const Attempt &attempt, bool passwordMatches)
         state().throttle.recordSuccess();
         return true;
     }
-    Logger::log(attempt.loginId,
-                LangStrNS::getMessageOr(kMsgUnlockFailed, "Unlock failed: the password is wrong."));
+    Logger::log(attempt.loginId, LangStrNS::getMessageOr(LangMessage::kUnlockFailed,
+                                                         "Unlock failed: the password is wrong."));
     state().throttle.recordFailure();
     return false;
 }
@@ -151,7 +147,7 @@ qint16 messageFor(PasswordChange result)
     case PasswordChange::Mismatch:
         return 14;
     case PasswordChange::NotStored:
-        return kMsgPasswordNotStored;
+        return LangMessage::kPasswordNotStored;
     case PasswordChange::Allowed:
     case PasswordChange::NoTarget:
         break;
@@ -161,7 +157,7 @@ qint16 messageFor(PasswordChange result)
 
 QString notStoredText()
 {
-    return LangStrNS::getMessageOr(kMsgPasswordNotStored,
+    return LangStrNS::getMessageOr(LangMessage::kPasswordNotStored,
                                    "The new password could not be stored (the system is short of "
                                    "memory). The password was not changed.");
 }

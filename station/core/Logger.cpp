@@ -4,6 +4,7 @@
 #include "AccessLogBacklog.h"
 #include "AppPaths.h"
 #include "CoreLog.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 namespace
 {
 
-constexpr qint16 kMsgLinesLost = 112;
 // The login ID of the log's own notes.
 const char kStationId[] = "varnex";
 
@@ -50,7 +50,7 @@ QByteArray backlogBytes(const AccessLogBacklog &backlog)
     QByteArray bytes;
     if (backlog.droppedCount() > 0) {
         const QString note =
-            LangStrNS::getMessageOr(kMsgLinesLost,
+            LangStrNS::getMessageOr(LangMessage::kLogLinesLost,
                                     "%1 older lines were lost while the access log could not be "
                                     "written")
                 .arg(backlog.droppedCount());

@@ -3,14 +3,13 @@
 
 #include "AppEventNS.h"
 #include "AppPaths.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "Logger.h"
 #include "OperatorNotice.h"
 
 namespace
 {
-constexpr qint16 kMsgLogUnwritable = 110;
-constexpr qint16 kMsgLogWritableAgain = 111;
 } // namespace
 
 AccessLogWatch::AccessLogWatch(QObject *parent) : QObject(parent)
@@ -38,13 +37,13 @@ void AccessLogWatch::onWritableChange(bool writable)
     if (writable) {
         m_retry.stop();
         emit eventAdded(AppEventNS::addEvent(LangStrNS::getMessageOr(
-            kMsgLogWritableAgain,
+            LangMessage::kLogWritableAgain,
             "The access log can be written again; the lines kept meanwhile have been written")));
         return;
     }
     m_retry.start();
     const QString text =
-        LangStrNS::getMessageOr(kMsgLogUnwritable,
+        LangStrNS::getMessageOr(LangMessage::kLogUnwritable,
                                 "The access log %1 cannot be written (is its disk full or "
                                 "read-only?). The station goes on; logins and exits are kept in "
                                 "memory and written to the log once it can be written again.")

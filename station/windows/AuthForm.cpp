@@ -2,6 +2,7 @@
 #include "AuthForm.h"
 
 #include "Authority.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "PasswordTryGate.h"
 #include "StationMessage.h"
@@ -18,8 +19,8 @@
 
 AuthForm::AuthForm(QWidget *parent)
     : QDialog(parent), m_loginId(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_loginButton(new QPushButton(LangStrNS::getString(12), this)), m_waitLabel(new QLabel(this)),
-      m_gate(new PasswordTryGate(m_loginButton, m_waitLabel, this))
+      m_loginButton(new QPushButton(LangStrNS::getString(LangText::kLogin), this)),
+      m_waitLabel(new QLabel(this)), m_gate(new PasswordTryGate(m_loginButton, m_waitLabel, this))
 {
     setObjectName(QStringLiteral("AuthForm"));
     setWindowTitle(QStringLiteral("Login Authentication"));
@@ -33,8 +34,8 @@ AuthForm::AuthForm(QWidget *parent)
     m_loginButton->setAutoDefault(true);
 
     auto *fields = new QFormLayout;
-    fields->addRow(LangStrNS::getString(10), m_loginId);
-    fields->addRow(LangStrNS::getString(11), m_password);
+    fields->addRow(LangStrNS::getString(LangText::kLoginId), m_loginId);
+    fields->addRow(LangStrNS::getString(LangText::kPassword), m_password);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     m_waitLabel->setObjectName(QStringLiteral("WaitLbl"));
@@ -89,7 +90,7 @@ void AuthForm::showFailure()
     m_showingError = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     show();
-    StationMessage::showError(this, 4);
+    StationMessage::showError(this, LangMessage::kLoginFailed);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     m_showingError = false;

@@ -4,6 +4,7 @@
 #include "CalendarDates.h"
 #include "GeneralDate.h"
 #include "IniFile.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "TwipRect.h"
 
@@ -34,8 +35,6 @@ constexpr TwipRect kMinFld{600, 2685, 615, 285};
 constexpr TwipRect kMinBar{1320, 2700, 3000, 255};
 
 // Short texts of the language file.
-constexpr qint16 kFirstMonthName = 64;   // January .. December: 64 .. 75
-constexpr qint16 kFirstWeekdayName = 76; // Sunday .. Saturday: 76 .. 82
 
 TwipRect shifted(const TwipRect &first, int columns, int rows)
 {
@@ -187,7 +186,7 @@ void DateTimeCtrl::layout()
         // Qt numbers the days Monday = 1 .. Sunday = 7; the grid starts on Sunday.
         const int qtDay = column == 0 ? 7 : column;
         m_weekdayHeads[static_cast<std::size_t>(column)]->setText(
-            lookedUp(shortText(static_cast<qint16>(kFirstWeekdayName + column)),
+            lookedUp(shortText(static_cast<qint16>(LangText::kSunday + column)),
                      locale.dayName(qtDay, QLocale::ShortFormat)));
     }
     {
@@ -195,7 +194,7 @@ void DateTimeCtrl::layout()
         m_monthList->clear();
         for (int month = 1; month <= 12; ++month) {
             m_monthList->addItem(
-                lookedUp(shortText(static_cast<qint16>(kFirstMonthName + month - 1)),
+                lookedUp(shortText(static_cast<qint16>(LangText::kJanuary + month - 1)),
                          locale.standaloneMonthName(month)));
         }
     }

@@ -2,6 +2,7 @@
 #include "LockForm.h"
 
 #include "Authority.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "PasswordTryGate.h"
 #include "StationMessage.h"
@@ -16,7 +17,7 @@
 
 LockForm::LockForm(QWidget *parent)
     : QDialog(parent), m_password(new QLineEdit(this)),
-      m_unlockButton(new QPushButton(LangStrNS::getString(13), this)),
+      m_unlockButton(new QPushButton(LangStrNS::getString(LangText::kUnlock), this)),
       m_waitLabel(new QLabel(this)), m_gate(new PasswordTryGate(m_unlockButton, m_waitLabel, this))
 {
     setObjectName(QStringLiteral("LockForm"));
@@ -30,7 +31,7 @@ LockForm::LockForm(QWidget *parent)
     m_unlockButton->setAutoDefault(true);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(LangStrNS::getString(11), this));
+    row->addWidget(new QLabel(LangStrNS::getString(LangText::kPassword), this));
     row->addWidget(m_password, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
@@ -85,7 +86,7 @@ void LockForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches
         emit tryFinished(true);
         return;
     }
-    StationMessage::showInfo(this, 9);
+    StationMessage::showInfo(this, LangMessage::kWrongPassword);
     m_gate->refreshWait();
     m_password->selectAll();
     m_password->setFocus();

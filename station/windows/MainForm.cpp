@@ -17,6 +17,7 @@
 #include "EventBox.h"
 #include "ImageNS.h"
 #include "InputForm.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "LayoutNS.h"
 #include "LockForm.h"
@@ -458,9 +459,9 @@ void MainForm::closeStation()
     if (m_closed)
         return;
     m_closed = true;
-    MsgForm::showMessage(25);
+    MsgForm::showMessage(LangMessage::kClosing);
     if (const UserNS::UserPtr user = Authority::currentUser())
-        Logger::log(user->LoginID(), LangStrNS::getMessage(5));
+        Logger::log(user->LoginID(), LangStrNS::getMessage(LangMessage::kApplicationClosed));
     InputForm::closeWindow();
     AlarmMsgForm::closeWindow();
     if (!m_playback.isNull())

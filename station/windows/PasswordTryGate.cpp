@@ -3,6 +3,7 @@
 
 #include "Authority.h"
 #include "BackgroundJob.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "PasswordCheck.h"
 
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr qint16 kMsgWaitBeforeNextTry = 115;
 constexpr qint64 kCountdownStepMs = 1000;
 } // namespace
 
@@ -66,7 +66,7 @@ void PasswordTryGate::refreshWait()
     if (m_waiting) {
         const qint64 seconds = (remainingMs + 999) / 1000;
         m_waitLabel->setText(
-            LangStrNS::getMessageOr(kMsgWaitBeforeNextTry,
+            LangStrNS::getMessageOr(LangMessage::kWaitBeforeNextTry,
                                     "Too many wrong passwords. Please wait %1 s before the next "
                                     "try.")
                 .arg(seconds));

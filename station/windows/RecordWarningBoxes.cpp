@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordWarningBoxes.h"
 
+#include "LangIds.h"
 #include "LangStrNS.h"
 
 #include <QMessageBox>
@@ -18,8 +19,9 @@ bool RecordWarningBoxes::show(QWidget *owner, int cameraNum, const QString &capt
     if (!box.isNull() && box->isVisible())
         return false;
     box = new QMessageBox(QMessageBox::Warning, kTitle,
-                          LangStrNS::getString(1) + QLatin1Char(' ') + QString::number(cameraNum) +
-                              QStringLiteral(": ") + caption + QStringLiteral("\n\n") + text,
+                          LangStrNS::getString(LangText::kCamera) + QLatin1Char(' ') +
+                              QString::number(cameraNum) + QStringLiteral(": ") + caption +
+                              QStringLiteral("\n\n") + text,
                           QMessageBox::Ok, owner);
     box->setObjectName(QStringLiteral("recordWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);

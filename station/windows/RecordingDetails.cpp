@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingDetails.h"
 
+#include "LangIds.h"
 #include "LangStrNS.h"
 
 namespace
 {
-constexpr qint16 kCameraTitle = 1;
-constexpr qint16 kTimeTitle = 43;
-constexpr qint16 kLengthTitle = 54;
-constexpr qint16 kAlertsTitle = 88;
-
 struct AlertKind {
     qint32 flag;
     qint16 textNumber;
 };
-// Motion, sensor, manual.
-constexpr AlertKind kAlertKinds[] = {{1, 5}, {2, 6}, {4, 7}};
+constexpr AlertKind kAlertKinds[] = {
+    {1, LangText::kMotion}, {2, LangText::kSensor}, {4, LangText::kManual}};
 
 QString titled(qint16 number, const QString &value)
 {
@@ -33,18 +29,18 @@ namespace RecordingDetails
 
 QString lengthText(qint32 seconds)
 {
-    return titled(kLengthTitle, QString::number(seconds));
+    return titled(LangText::kLength, QString::number(seconds));
 }
 
 QString cameraText(const CameraFO::ParsedName &name)
 {
-    return titled(kCameraTitle, name.cameraNum);
+    return titled(LangText::kCamera, name.cameraNum);
 }
 
 QString alertsText(qint32 flags)
 {
     if (flags == 0) {
-        return titled(kAlertsTitle, QStringLiteral("None"));
+        return titled(LangText::kAlerts, QStringLiteral("None"));
     }
     QString kinds;
     for (const AlertKind &kind : kAlertKinds) {
@@ -53,7 +49,7 @@ QString alertsText(qint32 flags)
                 QLatin1Char('[') + LangStrNS::getString(kind.textNumber) + QStringLiteral("] ");
         }
     }
-    return titled(kAlertsTitle, kinds);
+    return titled(LangText::kAlerts, kinds);
 }
 
 QString timeText(const CameraFO::ParsedName &name)
@@ -63,7 +59,7 @@ QString timeText(const CameraFO::ParsedName &name)
                          padded(name.hour, 2) + QLatin1Char(':') + padded(name.minute, 2) +
                          QLatin1Char(':') + padded(name.second, 2) + QLatin1Char('.') +
                          padded(name.millisecond, 3);
-    return titled(kTimeTitle, when);
+    return titled(LangText::kStartTime, when);
 }
 
 } // namespace RecordingDetails

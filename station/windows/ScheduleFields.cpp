@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ScheduleFields.h"
 
+#include "LangIds.h"
 #include "ScheduleItem.h"
 
 #include <limits>
@@ -38,23 +39,23 @@ qint16 ScheduleFields::fieldValue(const QString &text)
 qint16 ScheduleFields::check() const
 {
     if (!inRange(fieldValue(hour), -1, 23)) {
-        return 33;
+        return LangMessage::kHourRange;
     }
     if (!inRange(fieldValue(minute), -1, 59)) {
-        return 34;
+        return LangMessage::kMinuteRange;
     }
     const qint16 m = fieldValue(month);
     if (m != -1 && !inRange(m, 1, 12)) {
-        return 35;
+        return LangMessage::kMonthRange;
     }
     const qint16 d = fieldValue(day);
     if (d != -1 && !inRange(d, 1, 31)) {
-        return 36;
+        return LangMessage::kDayRange;
     }
     bool ok = false;
     const qint64 seconds = duration.trimmed().toLongLong(&ok);
     if (!ok || seconds < 0 || seconds > std::numeric_limits<qint32>::max()) {
-        return 37;
+        return LangMessage::kDurationRange;
     }
     return 0;
 }

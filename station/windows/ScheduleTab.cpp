@@ -2,6 +2,7 @@
 #include "ScheduleTab.h"
 
 #include "Camera.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 #include "Schedule.h"
 #include "ScheduleDAO.h"
@@ -24,11 +25,11 @@ namespace
 using TabFieldRows::inTab;
 
 constexpr TabFieldRow kFields[] = {
-    {"schTxt2", "schLbl2", 83, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
-    {"schTxt1", "schLbl1", 84, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
-    {"schTxt4", "schLbl4", 85, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
-    {"schTxt3", "schLbl3", 86, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
-    {"schTxt5", "schLbl6", 55, {3240, 1185, 1095, 240}, {4320, 1140, 615, 285}, 8},
+    {"schTxt2", "schLbl2", LangText::kHour, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
+    {"schTxt1", "schLbl1", LangText::kMinute, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
+    {"schTxt4", "schLbl4", LangText::kMonth, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
+    {"schTxt3", "schLbl3", LangText::kDay, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
+    {"schTxt5", "schLbl6", LangText::kDuration, {3240, 1185, 1095, 240}, {4320, 1140, 615, 285}, 8},
 };
 constexpr TwipRect kWeekdayLabel{240, 1185, 855, 240};
 constexpr TwipRect kWeekdayCombo{1320, 1140, 1575, 315};
@@ -39,18 +40,6 @@ constexpr TwipRect kFrame{120, 1860, 5895, 3975};
 constexpr TwipRect kList{240, 2160, 4455, 3570};
 constexpr TwipRect kRemoveBtn{4800, 2160, 1095, 240};
 
-constexpr qint16 kWeekdayText = 87;
-constexpr qint16 kHintText = 63;
-constexpr qint16 kAddText = 29;
-constexpr qint16 kModifyText = 30;
-constexpr qint16 kRemoveText = 31;
-constexpr qint16 kFrameText = 57;
-constexpr qint16 kSelectText = 18;
-constexpr qint16 kEveryDayText = 56;
-constexpr qint16 kSelectLineMessage = 8;
-constexpr qint16 kSelectCameraMessage = 32;
-constexpr qint16 kSelectWeekdayMessage = 38;
-constexpr qint16 kScheduleFullMessage = 42;
 } // namespace
 
 ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
@@ -66,7 +55,7 @@ ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
     auto *weekdayLabel = new QLabel(this);
     weekdayLabel->setObjectName(QStringLiteral("schLbl5"));
     weekdayLabel->setGeometry(inTab(kWeekdayLabel));
-    m_captions.emplace_back(weekdayLabel, kWeekdayText);
+    m_captions.emplace_back(weekdayLabel, LangText::kWeekDay);
     m_weekday = new QComboBox(this);
     m_weekday->setObjectName(QStringLiteral("schCombo1"));
     m_weekday->setGeometry(inTab(kWeekdayCombo));
@@ -76,7 +65,7 @@ ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
     hint->setGeometry(inTab(kHintLabel));
     hint->setStyleSheet(QStringLiteral("color: blue; font: 9pt \"Arial\";"));
     hint->hide();
-    m_captions.emplace_back(hint, kHintText);
+    m_captions.emplace_back(hint, LangText::kStarForAll);
 
     const auto makeButton = [this](const char *name, qint16 text, const TwipRect &rect) {
         auto *b = new QPushButton(this);
@@ -88,15 +77,15 @@ ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("schFrame1"));
     frame->setGeometry(inTab(kFrame));
-    m_captions.emplace_back(frame, kFrameText);
+    m_captions.emplace_back(frame, LangText::kScheduleItems);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("schList1"));
     m_list->setGeometry(inTab(kList));
-    connect(makeButton("schBtn1", kAddText, kAddBtn), &QPushButton::clicked, this,
+    connect(makeButton("schBtn1", LangText::kAdd, kAddBtn), &QPushButton::clicked, this,
             &ScheduleTab::addItem);
-    connect(makeButton("schBtn2", kModifyText, kModifyBtn), &QPushButton::clicked, this,
+    connect(makeButton("schBtn2", LangText::kModify, kModifyBtn), &QPushButton::clicked, this,
             &ScheduleTab::modifyItem);
-    connect(makeButton("schBtn3", kRemoveText, kRemoveBtn), &QPushButton::clicked, this,
+    connect(makeButton("schBtn3", LangText::kRemove, kRemoveBtn), &QPushButton::clicked, this,
             &ScheduleTab::removeItem);
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { loadLine(m_list->row(item)); });
@@ -117,11 +106,11 @@ void ScheduleTab::applyCaptions()
     }
     const int keep = m_weekday->currentIndex();
     m_weekday->clear();
-    m_weekday->addItem(LangStrNS::getString(kEveryDayText));
+    m_weekday->addItem(LangStrNS::getString(LangText::kEveryDay));
     for (int day = 1; day <= 7; ++day) {
         m_weekday->addItem(ScheduleItemText::weekdayName(day, false));
     }
-    m_weekday->setPlaceholderText(LangStrNS::getString(kSelectText));
+    m_weekday->setPlaceholderText(LangStrNS::getString(LangText::kSelect));
     m_weekday->setCurrentIndex(keep);
 }
 
@@ -192,7 +181,7 @@ bool ScheduleTab::applyScheduleItem(ScheduleItem &item)
 bool ScheduleTab::needsCamera()
 {
     if (m_camera == nullptr || m_camera->getSchedule() == nullptr) {
-        StationDialogs::instance().showInfo(this, kSelectCameraMessage);
+        StationDialogs::instance().showInfo(this, LangMessage::kSelectCameraFirst);
         return true;
     }
     return false;
@@ -206,7 +195,7 @@ void ScheduleTab::addItem()
     // The stored list keeps the first items only: one more would run until the next start and
     // then be gone without a word.
     if (m_camera->getSchedule()->getItems().size() >= std::size_t(ScheduleDAO::maxItems())) {
-        StationDialogs::instance().showInfo(this, kScheduleFullMessage);
+        StationDialogs::instance().showInfo(this, LangMessage::kScheduleFull);
         return;
     }
     const qint16 message = fields().check();
@@ -227,11 +216,11 @@ void ScheduleTab::modifyItem()
     }
     const int row = m_list->currentRow();
     if (row < 0) {
-        StationDialogs::instance().showInfo(this, kSelectLineMessage);
+        StationDialogs::instance().showInfo(this, LangMessage::kSelectItemFirst);
         return;
     }
     if (m_weekday->currentIndex() < 0) {
-        StationDialogs::instance().showInfo(this, kSelectWeekdayMessage);
+        StationDialogs::instance().showInfo(this, LangMessage::kChooseWeekDay);
         return;
     }
     const auto &items = m_camera->getSchedule()->getItems();
@@ -251,7 +240,7 @@ void ScheduleTab::removeItem()
     }
     const int row = m_list->currentRow();
     if (row < 0) {
-        StationDialogs::instance().showInfo(this, kSelectLineMessage);
+        StationDialogs::instance().showInfo(this, LangMessage::kSelectItemFirst);
         return;
     }
     m_camera->getSchedule()->rmvItem(row + 1);

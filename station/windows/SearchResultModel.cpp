@@ -3,6 +3,7 @@
 
 #include "FileSysUtil.h"
 #include "GeneralDate.h"
+#include "LangIds.h"
 #include "LangStrNS.h"
 
 #include <QColor>
@@ -13,7 +14,8 @@
 namespace
 {
 // Short texts of the header row: camera, file, start time, end time.
-constexpr qint16 kTitleNumbers[] = {1, 42, 43, 44};
+constexpr qint16 kTitleNumbers[] = {LangText::kCamera, LangText::kFile, LangText::kStartTime,
+                                    LangText::kEndTime};
 } // namespace
 
 SearchResultModel::SearchResultModel(QObject *parent) : QAbstractTableModel(parent)

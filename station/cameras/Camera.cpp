@@ -114,10 +114,10 @@ bool Camera::isConnected() const
     return m_viewer != nullptr && m_viewer->isConnected();
 }
 
-QString Camera::getURL(int kind) const
+QString Camera::getURL(UrlKind kind) const
 {
     const QString port = QString::number(m_port);
-    if (kind == 1)
+    if (kind == UrlKind::HostOnly)
         return ConnNS::buildURL({m_ip, port});
     return ConnNS::buildURL({m_ip, port, m_loginId, m_password});
 }
@@ -132,7 +132,8 @@ bool Camera::connect(const QStringList &parameters)
     } else {
         bool portOk = false;
         const int port = parameters.value(1).toInt(&portOk);
-        if (ConnNS::buildURL(parameters) == getURL(0) || !portOk || port < 1 || port > 65535)
+        if (ConnNS::buildURL(parameters) == getURL(UrlKind::WithLogin) || !portOk || port < 1 ||
+            port > 65535)
             return false;
         if (isConnected())
             disconnect();

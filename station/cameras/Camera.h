@@ -84,8 +84,11 @@ public:
 
     // Connection.
     bool isConnected() const;
-    // kind 0: with login and password; kind 1: host and port only (the camera's own pages).
-    QString getURL(int kind) const;
+    enum class UrlKind {
+        WithLogin = 0, // for the control
+        HostOnly = 1,  // the camera's own pages, opened in a browser
+    };
+    QString getURL(UrlKind kind) const;
     // Without parameters: connects with the camera's own settings. With host, port, login and
     // password: takes them (disconnecting first) unless they give the same URL as now. True
     // when the camera is connected afterwards.

@@ -87,9 +87,9 @@ TwipRect DefaultPanelLayout::place(const QString &key, const TwipRect &design,
 }
 
 std::vector<PanelLayout::Placement> DefaultPanelLayout::layoutMainForm(QSize screenTwips,
-                                                                       int layoutMode) const
+                                                                       UiMode mode) const
 {
-    const bool fullScreen = layoutMode == 1;
+    const bool fullScreen = mode == UiMode::FullScreen;
     std::vector<Placement> out;
     for (const MainFormDesign::Control &control : MainFormDesign::panelControls()) {
         const QString key = QString::fromLatin1(control.key);

@@ -11,7 +11,7 @@ class DefaultPanelLayout final : public PanelLayout
 {
 public:
     TwipRect mainFormRect(QSize screenTwips) const override;
-    std::vector<Placement> layoutMainForm(QSize screenTwips, int layoutMode) const override;
+    std::vector<Placement> layoutMainForm(QSize screenTwips, UiMode mode) const override;
     QPoint sideWindowPosition(QSize windowTwips, QSize screenTwips) const override;
     qint16 getFrame(const TwipRect &designRect) const override;
 

@@ -83,10 +83,10 @@ MainForm::MainForm(QWidget *parent)
     setPalette(palette);
     setGeometry(0, 0, 1024, 768);
 
-    connect(m_panel, &MainPanel::clicked, this, &MainForm::onPanelClick);
+    connect(m_panel, &MainPanel::commandIssued, this, &MainForm::onPanelCommand);
     connect(m_panel, &MainPanel::selectClicked, this, &MainForm::highlightViewer);
     m_input->setRightPressHandler([this](QPoint at) { onRightClick(at); });
-    m_input->setEscapeHandler([this] { showUI(0); });
+    m_input->setEscapeHandler([this] { showUI(UiMode::Normal); });
 
     CameraEvents &events = CameraEvents::instance();
     connect(&events, &CameraEvents::imageClicked, this,
@@ -309,11 +309,11 @@ void MainForm::chooseLayout(int kind)
     layoutViewers(m_hledVUID);
 }
 
-void MainForm::showUI(int mode)
+void MainForm::showUI(UiMode mode)
 {
     m_layoutMode = mode;
     applyPanelLayout();
-    if (mode == 1)
+    if (mode == UiMode::FullScreen)
         m_input->armEscape();
 }
 
@@ -321,7 +321,7 @@ void MainForm::applyPanelLayout()
 {
     if (const std::shared_ptr<PanelLayout> panel = LayoutNS::getPanelLayout())
         panel->applyMainForm(this, screenTwips(), m_layoutMode);
-    if (m_layoutMode == 0)
+    if (m_layoutMode == UiMode::Normal)
         m_panel->eventBox()->setVisible(AppEventNS::getLastEvent() != nullptr);
     highlightViewer(m_hledVUID);
 }
@@ -350,7 +350,7 @@ void MainForm::unlockUI()
 void MainForm::refreshEventBox(const AppEvent &event)
 {
     m_panel->eventBox()->addEvent(event.Time(), event.Desc(), AppConfigNS::appConfig().MaxNumEvent);
-    if (m_layoutMode == 1)
+    if (m_layoutMode == UiMode::FullScreen)
         m_panel->eventBox()->hide();
 }
 
@@ -369,38 +369,57 @@ bool MainForm::canConfigure() const
     return user && user->Authority().canConfigure();
 }
 
-void MainForm::onPanelClick(const QString &key)
+void MainForm::onPanelCommand(PanelCommand command)
 {
-    if (key == QLatin1String("RecToggle"))
+    if (const std::optional<int> layout = PanelCommands::layoutOf(command)) {
+        chooseLayout(*layout);
+        return;
+    }
+    switch (command) {
+    case PanelCommand::Record:
         startRec(m_hledVUID);
-    else if (key == QLatin1String("SnapshotBtn")) {
+        break;
+    case PanelCommand::Snapshot:
         if (Camera *camera = cameraOf(m_hledVUID))
             camera->snapshot();
-    } else if (key == QLatin1String("PlaybackBtn"))
+        break;
+    case PanelCommand::Playback:
         openPlayback();
-    else if (key == QLatin1String("FullScrBtn"))
-        showUI(1);
-    else if (key == QLatin1String("NormalLayoutBtn"))
-        showUI(0);
-    else if (key == QLatin1String("Rotate180Btn"))
+        break;
+    case PanelCommand::FullScreen:
+        showUI(UiMode::FullScreen);
+        break;
+    case PanelCommand::ShowPanel:
+        showUI(UiMode::Normal);
+        break;
+    case PanelCommand::Rotate180:
         rotateHighlighted();
-    else if (key == QLatin1String("LockBtn"))
+        break;
+    case PanelCommand::Lock:
         lockUI();
-    else if (key == QLatin1String("AppCfgBtn"))
+        break;
+    case PanelCommand::AppConfiguration:
         openConfiguration();
-    else if (key == QLatin1String("CamCfgBtn"))
+        break;
+    case PanelCommand::CameraWebPage:
         openCameraWebPage();
-    else if (key == QLatin1String("AllAudioOffToggle"))
+        break;
+    case PanelCommand::AllAudioOff:
         toggleAllAudio();
-    else if (key == QLatin1String("AudioToggle")) {
+        break;
+    case PanelCommand::Audio:
         m_audio.toggleViewer(m_hledVUID);
         showAudioToggle(m_hledVUID);
-    } else if (key == QLatin1String("MinBtn"))
+        break;
+    case PanelCommand::Minimize:
         showMinimized();
-    else if (key == QLatin1String("ExitBtn"))
+        break;
+    case PanelCommand::Exit:
         close();
-    else if (key.startsWith(QLatin1String("VL")) && key.endsWith(QLatin1String("Btn")))
-        chooseLayout(key.mid(2, key.size() - 5).toInt());
+        break;
+    default: // the layouts, chosen above
+        break;
+    }
 }
 
 void MainForm::rotateHighlighted()
@@ -445,7 +464,7 @@ void MainForm::openCameraWebPage()
     if (!canConfigure())
         return;
     if (Camera *camera = cameraOf(m_hledVUID))
-        CameraWebPage::open(camera->getURL(1));
+        CameraWebPage::open(camera->getURL(Camera::UrlKind::HostOnly));
 }
 
 void MainForm::closeEvent(QCloseEvent *event)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "AudioSwitchboard.h"
+#include "PanelCommand.h"
 #include "RecordWarningBoxes.h"
+#include "UiMode.h"
 #include "ViewerGrid.h"
 
 #include <QPointer>
@@ -42,7 +44,7 @@ public:
 
     int HledVUID() const { return m_hledVUID; }
     void setHledVUID(int vuid) { m_hledVUID = vuid; }
-    int LayoutMode() const { return m_layoutMode; }
+    UiMode LayoutMode() const { return m_layoutMode; }
     bool isLocked() const { return m_locked; }
     bool isSingleViewActive() const { return m_savedLayout != nullptr; }
     LockForm *lockForm() const { return m_lockForm; }
@@ -55,7 +57,7 @@ public:
     // The select button of a camera that sends no pictures carries a red frame until it does.
     void markLostCamera(int vuid, bool lost);
     void showSingleViewer(int vuid);
-    void showUI(int mode);
+    void showUI(UiMode mode);
     void lockUI();
     void unlockUI();
     void refreshEventBox(const AppEvent &event);
@@ -79,7 +81,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onPanelClick(const QString &key);
+    void onPanelCommand(PanelCommand command);
     void onClickImage(int vuid);
     void layoutViewers(int highlighted);
     void applyPanelLayout();
@@ -104,7 +106,7 @@ private:
     std::shared_ptr<ViewerLayout> m_savedLayout;
     int m_savedHledVUID = 0;
     int m_hledVUID = 0;
-    int m_layoutMode = 0;
+    UiMode m_layoutMode = UiMode::Normal;
     bool m_locked = false;
     bool m_closed = false;
 };

@@ -4,9 +4,9 @@
 #include "AppPaths.h"
 #include "EventBox.h"
 #include "MainFormDesign.h"
+#include "PanelCommand.h"
 #include "PictureButton.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,32 +26,6 @@ QString showPanelStyle()
         .arg(base);
 }
 
-// Buttons that show the pressed look while held; the toggles show their state instead.
-const QHash<QString, qint16> &pressButtonToolTips()
-{
-    static const QHash<QString, qint16> tips = {
-        {QStringLiteral("AppCfgBtn"), 2},     {QStringLiteral("CamCfgBtn"), 3},
-        {QStringLiteral("VL1Btn"), 19},       {QStringLiteral("VL4Btn"), 20},
-        {QStringLiteral("VL6Btn"), 21},       {QStringLiteral("VL9Btn"), 22},
-        {QStringLiteral("VL13Btn"), 23},      {QStringLiteral("VL16Btn"), 24},
-        {QStringLiteral("FullScrBtn"), 25},   {QStringLiteral("LockBtn"), 26},
-        {QStringLiteral("SnapshotBtn"), 34},  {QStringLiteral("PlaybackBtn"), 36},
-        {QStringLiteral("Rotate180Btn"), 37}, {QStringLiteral("MinBtn"), 38},
-        {QStringLiteral("ExitBtn"), 0},
-    };
-    return tips;
-}
-
-const QHash<QString, qint16> &toggleToolTips()
-{
-    static const QHash<QString, qint16> tips = {
-        {QStringLiteral("RecToggle"), 35},
-        {QStringLiteral("AllAudioOffToggle"), 58},
-        {QStringLiteral("AudioToggle"), 0},
-    };
-    return tips;
-}
-
 } // namespace
 
 MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
@@ -68,13 +42,13 @@ MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
                 picture->setClickable(true);
                 connect(picture, &PictureButton::clicked, this,
                         [this, viewer] { emit selectClicked(viewer); });
-            } else if (pressButtonToolTips().contains(key) || toggleToolTips().contains(key)) {
-                const bool press = pressButtonToolTips().contains(key);
+            } else if (const auto button = PanelCommands::byKey(key)) {
+                const PanelCommand command = button->command;
                 picture->setClickable(true);
-                picture->setPressFeedback(press);
-                picture->setToolTipNumber(press ? pressButtonToolTips().value(key)
-                                                : toggleToolTips().value(key));
-                connect(picture, &PictureButton::clicked, this, [this, key] { emit clicked(key); });
+                picture->setPressFeedback(button->pressFeedback);
+                picture->setToolTipNumber(button->toolTip);
+                connect(picture, &PictureButton::clicked, this,
+                        [this, command] { emit commandIssued(command); });
             }
             created = picture;
             break;
@@ -106,7 +80,7 @@ MainPanel::MainPanel(QWidget *window) : QObject(window), m_window(window)
             m_normalLayout->setStyleSheet(showPanelStyle());
             m_normalLayout->hide();
             connect(m_normalLayout, &QPushButton::clicked, this,
-                    [this, key] { emit clicked(key); });
+                    [this] { emit commandIssued(PanelCommand::ShowPanel); });
             created = m_normalLayout;
             break;
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PanelCommand.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,7 +17,7 @@ class QWidget;
 
 // The main window's button panel: every panel control of the design table (MainFormDesign),
 // created as a child of the window under its key, so that the panel layout places them and the
-// skin paints them. Buttons report clicks by key; the window decides what they do.
+// skin paints them. Buttons report the command they stand for; the window decides what it does.
 class MainPanel : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     void setLocked(bool locked);
 
 signals:
-    void clicked(const QString &key);
+    void commandIssued(PanelCommand command);
     void selectClicked(int viewer);
 
 private:

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QWidget>
 
-void PanelLayout::applyMainForm(QWidget *mainForm, QSize screenTwips, int layoutMode) const
+void PanelLayout::applyMainForm(QWidget *mainForm, QSize screenTwips, UiMode mode) const
 {
     if (mainForm == nullptr)
         return;
     mainForm->setGeometry(mainFormRect(screenTwips).toPixels());
-    for (const Placement &placement : layoutMainForm(screenTwips, layoutMode)) {
+    for (const Placement &placement : layoutMainForm(screenTwips, mode)) {
         auto *control = mainForm->findChild<QWidget *>(placement.key);
         if (control == nullptr)
             continue;

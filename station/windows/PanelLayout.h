@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TwipRect.h"
+#include "UiMode.h"
 
 #include <QPoint>
 #include <QSize>
@@ -44,8 +45,8 @@ public:
 
     // The main window: at the origin, the design size or the screen's where that is larger.
     virtual TwipRect mainFormRect(QSize screenTwips) const = 0;
-    // Every panel control for the screen and LayoutMode (0 normal, 1 full screen).
-    virtual std::vector<Placement> layoutMainForm(QSize screenTwips, int layoutMode) const = 0;
+    // Every panel control for the screen and mode.
+    virtual std::vector<Placement> layoutMainForm(QSize screenTwips, UiMode mode) const = 0;
     // Top left of a playback or configuration window of the given size: its bottom right corner
     // on that of the main window's viewer area.
     virtual QPoint sideWindowPosition(QSize windowTwips, QSize screenTwips) const = 0;
@@ -57,5 +58,5 @@ public:
     // pixels) and visibility, and is raised when asked; the version label shows "1.0.0". A key
     // without a child is skipped, so one missing control does not stop the rest. The event list's
     // visibility and the viewers' layout remain the window's to set afterwards.
-    void applyMainForm(QWidget *mainForm, QSize screenTwips, int layoutMode) const;
+    void applyMainForm(QWidget *mainForm, QSize screenTwips, UiMode mode) const;
 };

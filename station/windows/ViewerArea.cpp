@@ -8,10 +8,10 @@ constexpr double kNormalWidth = 13680;
 constexpr double kNormalHeight = 10260;
 } // namespace
 
-ViewerArea ViewerArea::forScreen(QSizeF screenTwips, int layoutMode)
+ViewerArea ViewerArea::forScreen(QSizeF screenTwips, UiMode mode)
 {
     ViewerArea area;
-    if (layoutMode == 1) {
+    if (mode == UiMode::FullScreen) {
         area.baseWidth = screenTwips.width();
         area.baseHeight = screenTwips.height();
         return area;

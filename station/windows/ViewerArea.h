@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TwipRectF.h"
+#include "UiMode.h"
 
 #include <QSizeF>
 
@@ -22,8 +23,8 @@ struct ViewerArea {
     double extraWidth = 0;
     double extraHeight = 0;
 
-    // screenTwips is the whole screen's size; layoutMode is 0 (normal) or 1 (full screen).
-    static ViewerArea forScreen(QSizeF screenTwips, int layoutMode);
+    // screenTwips is the whole screen's size.
+    static ViewerArea forScreen(QSizeF screenTwips, UiMode mode);
 
     double cellWidth(int columns) const { return baseWidth / columns + extraWidth / columns; }
     double cellHeight(int rows) const { return baseHeight / rows + extraHeight / rows; }

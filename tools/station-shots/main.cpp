@@ -129,7 +129,7 @@ public:
         save(QStringLiteral("fullscreen.png"), grabScreen());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(main->windowHandle(), &escape);
-        step("Escape leaves full screen", [&] { return main->LayoutMode() == 0; });
+        step("Escape leaves full screen", [&] { return main->LayoutMode() == UiMode::Normal; });
 
         // The lock window is modal: the picture is taken and the station unlocked from inside.
         QTimer::singleShot(1500, main, [this, main] {

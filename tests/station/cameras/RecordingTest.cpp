@@ -244,7 +244,7 @@ TEST_F(RecordingTest, operations_on_a_camera_not_connected_change_nothing)
 TEST_F(RecordingTest, connect_with_new_parameters_goes_through_a_disconnect)
 {
     ASSERT_TRUE(m_camera->connect());
-    const QString url = m_camera->getURL(0);
+    const QString url = m_camera->getURL(Camera::UrlKind::WithLogin);
     const QString port = QString::number(m_sim->port());
     // The same URL, or a port out of range, changes nothing.
     EXPECT_FALSE(
@@ -252,7 +252,7 @@ TEST_F(RecordingTest, connect_with_new_parameters_goes_through_a_disconnect)
                            QString::fromLatin1(kCamPassword)}));
     EXPECT_FALSE(m_camera->connect({QStringLiteral("127.0.0.1"), QStringLiteral("0")}));
     EXPECT_FALSE(m_camera->connect({QStringLiteral("127.0.0.1"), QStringLiteral("65536")}));
-    EXPECT_EQ(m_camera->getURL(0), url);
+    EXPECT_EQ(m_camera->getURL(Camera::UrlKind::WithLogin), url);
     // IP and Port do not change while connected.
     m_camera->setPort(1);
     EXPECT_EQ(m_camera->Port(), m_sim->port());
@@ -263,7 +263,8 @@ TEST_F(RecordingTest, connect_with_new_parameters_goes_through_a_disconnect)
                            QString::fromLatin1(kCamAdmin), QString::fromLatin1(kCamPassword)}));
     EXPECT_EQ(m_camera->Port(), other.port());
     EXPECT_TRUE(pumpUntil([&] { return other.picturesSent() >= 2; }));
-    EXPECT_EQ(m_camera->getURL(1), QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
+    EXPECT_EQ(m_camera->getURL(Camera::UrlKind::HostOnly),
+              QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
 }
 
 TEST_F(RecordingTest, password_with_reserved_characters_signs_in_at_the_camera)
@@ -272,7 +273,7 @@ TEST_F(RecordingTest, password_with_reserved_characters_signs_in_at_the_camera)
     m_camera->setPassword(QString::fromLatin1(kEscapedPassword));
     m_camera->setViewer(m_camera->getViewer());
     EXPECT_EQ(
-        m_camera->getURL(0),
+        m_camera->getURL(Camera::UrlKind::WithLogin),
         QStringLiteral("http://admin:p%40ss%3Aw%2Fo%3Fr%23d%25@127.0.0.1:%1").arg(m_sim->port()));
     ASSERT_TRUE(m_camera->connect());
     ASSERT_TRUE(pumpUntil([&] { return m_sim->picturesSent() >= 2; }));

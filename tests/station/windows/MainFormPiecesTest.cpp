@@ -2,18 +2,26 @@
 #include "AudioSwitchboard.h"
 #include "EventBox.h"
 #include "GeneralDate.h"
+#include "MainFormDesign.h"
 #include "MainFormTimers.h"
+#include "MainPanel.h"
+#include "PanelCommand.h"
+#include "PictureButton.h"
 #include "RecordWarningBoxes.h"
 #include "ViewerInputFilter.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -233,5 +241,54 @@ TEST(RecordWarningBoxes, one_box_per_camera_and_cause_while_it_is_open)
     EXPECT_TRUE(boxes.show(&owner, 5, QStringLiteral("Save file error"), full));
     EXPECT_EQ(boxes.openCount(), 3);
 }
+
+} // namespace
+
+namespace
+{
+
+// A command no control of the design reaches is a button that silently does nothing.
+TEST(PanelCommands, every_command_is_reached_by_exactly_one_control_of_the_design)
+{
+    std::map<PanelCommand, int> reached;
+    for (const MainFormDesign::Control &control : MainFormDesign::panelControls()) {
+        if (const auto button = PanelCommands::byKey(QString::fromLatin1(control.key)))
+            ++reached[button->command];
+    }
+    for (int c = int(PanelCommand::Record); c <= int(PanelCommand::Layout16); ++c)
+        EXPECT_EQ(reached[PanelCommand(c)], 1) << "command " << c;
+}
+
+struct PanelClickCase {
+    const char *key;
+    PanelCommand command;
+};
+
+class PanelClick : public ::testing::TestWithParam<PanelClickCase>
+{
+};
+
+TEST_P(PanelClick, a_click_on_the_control_issues_its_command)
+{
+    QWidget window;
+    MainPanel panel(&window);
+    QSignalSpy issued(&panel, &MainPanel::commandIssued);
+    QWidget *control = window.findChild<QWidget *>(QString::fromLatin1(GetParam().key));
+    ASSERT_NE(control, nullptr);
+    if (auto *picture = qobject_cast<PictureButton *>(control))
+        emit picture->clicked();
+    else
+        qobject_cast<QPushButton *>(control)->click();
+    ASSERT_EQ(issued.count(), 1);
+    EXPECT_EQ(issued.at(0).at(0).value<PanelCommand>(), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PanelClick,
+                         ::testing::Values(PanelClickCase{"RecToggle", PanelCommand::Record},
+                                           PanelClickCase{"VL13Btn", PanelCommand::Layout13},
+                                           PanelClickCase{"ExitBtn", PanelCommand::Exit},
+                                           PanelClickCase{"NormalLayoutBtn",
+                                                          PanelCommand::ShowPanel}),
+                         [](const auto &row) { return std::string(row.param.key); });
 
 } // namespace

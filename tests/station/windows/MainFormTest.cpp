@@ -217,7 +217,7 @@ TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_con
 {
     openStation("guest");
     click("FullScrBtn");
-    ASSERT_EQ(m_form->LayoutMode(), 1);
+    ASSERT_EQ(m_form->LayoutMode(), UiMode::FullScreen);
     EXPECT_FALSE(m_form->panel().button(QStringLiteral("LockBtn"))->isVisible());
     EXPECT_TRUE(m_form->panel().normalLayoutButton()->isVisible());
 
@@ -239,7 +239,7 @@ TEST_F(MainFormTest, escape_leaves_full_screen_and_never_reaches_the_focused_con
 
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape);
 
-    EXPECT_EQ(m_form->LayoutMode(), 0);
+    EXPECT_EQ(m_form->LayoutMode(), UiMode::Normal);
     EXPECT_EQ(escapesSeen, 0);
     EXPECT_TRUE(m_form->panel().button(QStringLiteral("LockBtn"))->isVisible());
     EXPECT_FALSE(m_form->panel().normalLayoutButton()->isVisible());

@@ -45,7 +45,7 @@ const PanelLayout::Placement &find(const std::vector<PanelLayout::Placement> &al
 
 TEST(DefaultPanelLayout, design_screen_moves_and_stretches_nothing)
 {
-    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1024, 0);
+    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1024, UiMode::Normal);
     ASSERT_EQ(placements.size(), MainFormDesign::panelControls().size());
     for (const MainFormDesign::Control &control : MainFormDesign::panelControls())
         EXPECT_EQ(find(placements, control.key).rect, control.rect) << control.key;
@@ -68,7 +68,7 @@ class PanelOn1280 : public ::testing::TestWithParam<PlacementCase>
 // 1280 x 1024 pixels: 3840 twips more each way.
 TEST_P(PanelOn1280, control_follows_its_area)
 {
-    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1280, 0);
+    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1280, UiMode::Normal);
     EXPECT_EQ(find(placements, GetParam().key).rect, GetParam().on1280);
 }
 
@@ -107,7 +107,7 @@ TEST(DefaultPanelLayout, frames_follow_the_area_order)
 
 TEST(DefaultPanelLayout, full_screen_shows_only_the_centred_show_panel_button)
 {
-    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1280, 1);
+    const auto placements = DefaultPanelLayout().layoutMainForm(kScreen1280, UiMode::FullScreen);
     for (const auto &p : placements) {
         if (p.key == QLatin1String("NormalLayoutBtn")) {
             EXPECT_TRUE(p.visible);
@@ -117,7 +117,7 @@ TEST(DefaultPanelLayout, full_screen_shows_only_the_centred_show_panel_button)
             EXPECT_FALSE(p.visible) << p.key.toStdString();
         }
     }
-    for (const auto &p : DefaultPanelLayout().layoutMainForm(kScreen1280, 0)) {
+    for (const auto &p : DefaultPanelLayout().layoutMainForm(kScreen1280, UiMode::Normal)) {
         const bool expected =
             p.key != QLatin1String("NormalLayoutBtn") && !p.key.endsWith(QLatin1Char('_'));
         EXPECT_EQ(p.visible, expected) << p.key.toStdString();
@@ -154,10 +154,10 @@ TEST(DefaultPanelLayout, applying_twice_to_a_window_gives_the_same_widgets)
     auto window = makePanelWindow();
     const DefaultPanelLayout layout;
 
-    layout.applyMainForm(window.get(), kScreen1280, 0);
+    layout.applyMainForm(window.get(), kScreen1280, UiMode::Normal);
     const QRect rec = window->findChild<QWidget *>("RecToggle")->geometry();
     const QRect rel = window->findChild<QWidget *>("BgRELImg")->geometry();
-    layout.applyMainForm(window.get(), kScreen1280, 0);
+    layout.applyMainForm(window.get(), kScreen1280, UiMode::Normal);
 
     EXPECT_EQ(window->geometry(), QRect(0, 0, 1280, 1024));
     EXPECT_EQ(rec, QRect(1168, 46, 112, 69));   // 17520 twips from the left
@@ -168,7 +168,7 @@ TEST(DefaultPanelLayout, applying_twice_to_a_window_gives_the_same_widgets)
     EXPECT_FALSE(window->findChild<QWidget *>("HelpBtn_")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->findChild<QWidget *>("NormalLayoutBtn")->isVisibleTo(window.get()));
 
-    layout.applyMainForm(window.get(), kScreen1280, 1);
+    layout.applyMainForm(window.get(), kScreen1280, UiMode::FullScreen);
     EXPECT_TRUE(window->findChild<QWidget *>("NormalLayoutBtn")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->findChild<QWidget *>("RecToggle")->isVisibleTo(window.get()));
     EXPECT_EQ(window->children().last(), window->findChild<QWidget *>("NormalLayoutBtn"));
@@ -183,7 +183,7 @@ TEST(DefaultPanelLayout, applying_gives_pictures_their_normal_look_and_the_versi
     auto *record = window->findChild<QLabel *>("RecToggle");
     record->setPixmap(ImageNS::loadSkinPicture("btn_record_click.gif"));
 
-    DefaultPanelLayout().applyMainForm(window.get(), kScreen1024, 0);
+    DefaultPanelLayout().applyMainForm(window.get(), kScreen1024, UiMode::Normal);
 
     EXPECT_EQ(record->pixmap().toImage(), ImageNS::loadSkinPicture("btn_record.gif").toImage());
     EXPECT_FALSE(window->findChild<QLabel *>("HlBtns_4")->pixmap().isNull());
@@ -198,7 +198,7 @@ TEST(DefaultPanelLayout, a_missing_control_skips_only_itself)
     auto window = makePanelWindow();
     delete window->findChild<QWidget *>("SnapshotBtn");
 
-    DefaultPanelLayout().applyMainForm(window.get(), kScreen1280, 0);
+    DefaultPanelLayout().applyMainForm(window.get(), kScreen1280, UiMode::Normal);
 
     EXPECT_EQ(window->findChild<QWidget *>("PlaybackBtn")->geometry().left(), 1168);
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Two builds of shell_grid_measure on the same sixteen simulated camera streams, taking turns,
+# Two builds of bench_shell_grid on the same sixteen simulated camera streams, taking turns,
 # so that a change to the control is measured against the code before it in one run (this
 # machine's speed drifts too much for figures from different runs to be compared).
 #
-#   bench/live/compare.sh BEFORE AFTER [shell_grid_measure options ...]
-# BEFORE and AFTER are shell_grid_measure programs (copy bin/ of a build before changing it; the
+#   bench/live/compare.sh BEFORE AFTER [bench_shell_grid options ...]
+# BEFORE and AFTER are bench_shell_grid programs (copy bin/ of a build before changing it; the
 # control is linked in statically). Prints each round's control CPU per camera, pictures shown
 # per camera and peak memory of the process, and the mean CPU ratio AFTER / BEFORE. Environment: ROUNDS (default 4), BUILD
 # (for varnex-sim, default build/bench), PICTURES (default ../shared/pictures/seq640 beside the

@@ -42,11 +42,11 @@ trap cleanup EXIT
 
 [ -n "$pictures" ] && [ -d "$pictures" ] || { echo "record.sh: no picture folder (set PICTURES)" >&2; exit 2; }
 command -v ffmpeg >/dev/null || { echo "record.sh: ffmpeg is needed" >&2; exit 2; }
-if [ ! -x "$build/bin/shell_grid_measure" ] || [ ! -x "$build/bin/varnex-sim" ]; then
+if [ ! -x "$build/bin/bench_shell_grid" ] || [ ! -x "$build/bin/varnex-sim" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_BUILD_TESTS=OFF \
         -DVARNEX_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target varnex-sim shell_grid_measure -j 2 >/dev/null
+cmake --build "$build" --target varnex-sim bench_shell_grid -j 2 >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
 ticks() { # user + system clock ticks of the given processes
@@ -66,11 +66,11 @@ started+=("$sim")
 wait_for_sim "$cameras" "$work/sim.out"
 
 station=(--base-port "$port" --layout 16 --interval 60 --shown-size --background)
-# shell_grid_measure with the station's settings; its own report, in $work/$1.txt.
+# bench_shell_grid with the station's settings; its own report, in $work/$1.txt.
 grid() {
     local name=$1
     shift
-    "$build/bin/shell_grid_measure" --seconds "$window" "$@" >"$work/$name.txt" 2>"$work/$name.err"
+    "$build/bin/bench_shell_grid" --seconds "$window" "$@" >"$work/$name.txt" 2>"$work/$name.err"
 }
 # ffmpeg copying every stream into a file; CPU per camera over the window, after 3 s to connect.
 ffmpeg_copy() {

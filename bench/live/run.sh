@@ -22,7 +22,7 @@
 # between and after the four grids, and each grid is compared with the mean of the two ffmpeg
 # windows around it; every round's figures and ratios are reported, with the median ratio over
 # the rounds. Then the delay from a picture's last byte to its paint, with the same pictures
-# (shell_grid_measure's own feeders): sixteen cameras at 30/s decoding on the window thread (the
+# (bench_shell_grid's own feeders): sixteen cameras at 30/s decoding on the window thread (the
 # control's default), with DecodeInBackground, and as the station's viewers (DecodeAtShownSize
 # and DecodeInBackground), each with the cameras in phase (all sixteen send at the same moment:
 # the worst case) and with their phases spread (as independent cameras send); then one camera at
@@ -68,14 +68,14 @@ if ! command -v motion >/dev/null && [ "${NO_INSTALL:-0}" != 1 ] && [ "$(id -u)"
           DEBIAN_FRONTEND=noninteractive apt-get install -y -qq motion >/dev/null 2>&1; } || true
 fi
 
-if [ ! -x "$build/bin/shell_grid_measure" ] || [ ! -x "$build/bin/varnex-sim" ]; then
+if [ ! -x "$build/bin/bench_shell_grid" ] || [ ! -x "$build/bin/varnex-sim" ]; then
     launcher=()
     command -v ccache >/dev/null &&
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_BUILD_TESTS=OFF \
         -DVARNEX_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 fi
-cmake --build "$build" --target varnex-sim shell_grid_measure -j 2 >/dev/null
+cmake --build "$build" --target varnex-sim bench_shell_grid -j 2 >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
 # Sum of user + system clock ticks of the given processes (all their threads).
@@ -121,11 +121,11 @@ start_sim "$build" "$pictures" "$cameras" "$port" "$work/sim.out"
 started+=("$sim")
 wait_for_sim "$cameras" "$work/sim.out"
 
-# The control, in one of shell_grid_measure's layouts.
+# The control, in one of bench_shell_grid's layouts.
 control() {
     local name=$1
     shift
-    "$build/bin/shell_grid_measure" --base-port "$port" --seconds $((warmup + window)) "$@" \
+    "$build/bin/bench_shell_grid" --base-port "$port" --seconds $((warmup + window)) "$@" \
         >"$work/$name.txt" 2>"$work/$name.err" &
     local pid=$!
     started+=("$pid")
@@ -251,9 +251,9 @@ for r in $(seq 1 "$rounds"); do
 done
 stop "$sim" "$mjpeg_sim"
 
-# Last byte to paint, with the same pictures from feeders inside shell_grid_measure.
+# Last byte to paint, with the same pictures from feeders inside bench_shell_grid.
 delay() {
-    "$build/bin/shell_grid_measure" --pictures "$pictures" "$@" 2>/dev/null |
+    "$build/bin/bench_shell_grid" --pictures "$pictures" "$@" 2>/dev/null |
         sed -n 's/^| Last byte sent to first paint: median \/ 99 % \/ max | \(.*\) |$/\1/p'
 }
 declare -A delay16

@@ -4,7 +4,7 @@
 // ("null" unless given), and the thread's run time is read from the kernel
 // (/proc/self/task/<tid>/schedstat, nanoseconds on a CPU) over a stretch of playing.
 //
-//   media_audio_cpu [seconds] [alsa-device]
+//   bench_media_audio_cpu [seconds] [alsa-device]
 //
 // Prints one Markdown table row per case, for the "## Camera audio" section of
 // bench/RESULTS.md.

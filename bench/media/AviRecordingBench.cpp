@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Records 9,999 pictures of 640 x 480 into one AVI file and reports the peak memory it takes
 // above the same loop without recording, and its CPU time next to ffmpeg remuxing the same
-// pictures with "-c copy". Usage: media_avi_bench [work folder]   (default: a folder in /tmp)
+// pictures with "-c copy". Usage: bench_media_avi [work folder]   (default: a folder in /tmp)
 #include "AviWriter.h"
 #include "CaptureRecorder.h"
 
@@ -242,7 +242,7 @@ int main(int argc, char **argv)
     const long extraKb = writer.peakKb - idle.peakKb;
     const double writerCpu = writer.cpuSeconds - idle.cpuSeconds;
     std::printf("## AVI writer\n\n");
-    std::printf("`media_avi_bench` (bench/media/AviRecordingBench.cpp): %d pictures of %d x %d, "
+    std::printf("`bench_media_avi` (bench/media/AviRecordingBench.cpp): %d pictures of %d x %d, "
                 "%zu bytes each, one AVI file at %.1f pictures/s, written to %s.\n\n",
                 kPictures, kWidth, kHeight, base.size(), double(kRate),
                 folder.toLocal8Bit().constData());

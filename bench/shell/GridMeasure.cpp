@@ -9,7 +9,7 @@
 // --base-port the controls watch cameras served elsewhere (varnex-sim) instead, and the delay is
 // not measured (it needs the feeders' send times).
 //
-// Usage: shell_grid_measure [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
+// Usage: bench_shell_grid [--seconds N] [--cameras N] [--rate FPS] [--interval MS]
 //            [--pictures DIR] [--base-port P [--login USER:PASS]] [--layout 16|4|0]
 //            [--shown-size] [--background] [--spread] [--record DIR] [--mjpeg]
 //   --pictures DIR  the feeders send DIR's *.jpg (name order) instead of rendered pictures
@@ -455,7 +455,7 @@ int main(int argc, char **argv)
         else if (option == QLatin1String("--layout") && (v == 16 || v == 4 || v == 0))
             layout = v;
         else {
-            std::fprintf(stderr, "shell_grid_measure: unknown option or value: %s\n",
+            std::fprintf(stderr, "bench_shell_grid: unknown option or value: %s\n",
                          qPrintable(option));
             return 2;
         }
@@ -465,8 +465,7 @@ int main(int argc, char **argv)
     if (!folder.isEmpty()) {
         pictures = folderPictures(folder);
         if (pictures.empty()) {
-            std::fprintf(stderr, "shell_grid_measure: no readable *.jpg in %s\n",
-                         qPrintable(folder));
+            std::fprintf(stderr, "bench_shell_grid: no readable *.jpg in %s\n", qPrintable(folder));
             return 2;
         }
     }

@@ -3,7 +3,7 @@
 // from Search to a filled grid and the longest stall of the window thread meanwhile, against the
 // same search run on the window thread itself. Prints the section bench/RESULTS.md keeps under
 // "## Playback search".
-//   station_playback_measure [work folder] [recordings per camera]
+//   bench_station_playback [work folder] [recordings per camera]
 #include "AppPaths.h"
 #include "Camera.h"
 #include "CameraNS.h"
@@ -308,7 +308,7 @@ int main(int argc, char **argv)
     const Figures sorted = measureSortByStart(form, watch);
 
     std::printf("## Playback search\n\n");
-    std::printf("Run: `build/<dir>/bin/station_playback_measure [work folder] [recordings per "
+    std::printf("Run: `build/<dir>/bin/bench_station_playback [work folder] [recordings per "
                 "camera]` (bench/station/PlaybackSearchMeasure.cpp); it prints this section. "
                 "%d camera folders of %d AVI recordings each (sparse files of %lld bytes with a "
                 "real header, so every length is read from the file), all in the time range; "

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// station_bench --mode station|grid --base-port P [--cameras N] [--layout 4|16] [--seconds S]
+// bench_station --mode station|grid --base-port P [--cameras N] [--layout 4|16] [--seconds S]
 //               [--record]
 // What showing N cameras costs: "station" runs the whole station (demo folder of its own, login
 // as admin, the layout chosen with its button); "grid" shows the same N controls alone in a 4 x 4
@@ -247,7 +247,7 @@ int main(int argc, char *argv[])
             o.seconds = std::max(1, args.at(++i).toInt());
     }
     if (o.basePort <= 0) {
-        QTextStream(stderr) << "station_bench: --base-port is needed" << Qt::endl;
+        QTextStream(stderr) << "bench_station: --base-port is needed" << Qt::endl;
         return 2;
     }
     return o.mode == QLatin1String("grid") ? runGrid(o) : runStation(o);

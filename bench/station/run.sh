@@ -3,7 +3,7 @@
 # bench/station/run.sh BUILD_DIR [SECONDS] [ROUNDS]: the whole station against the same sixteen
 # controls alone in a grid, in one run. varnex-sim serves sixteen cameras cycling through the
 # photo-like 640 x 480 pictures of PICTURES (default: ../shared/pictures/seq640 beside the
-# checkout) at 30 pictures/s on loopback ports from PORT (default 47400); station_bench then
+# checkout) at 30 pictures/s on loopback ports from PORT (default 47400); bench_station then
 # measures, under Xvfb at 1024 x 768, the station and the grid in turn: layout 16, layout 4 and
 # layout 16 with every camera recording to AVI. ROUNDS (default 1) repeats the two layout-16
 # pairs, station and grid alternating, so that a machine's drift shows. Prints one table row each, and
@@ -33,7 +33,7 @@ sleep 1
 
 measure() {
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
-        "$build/bin/station_bench" --base-port "$port" --seconds "$seconds" "$@" 2>/dev/null |
+        "$build/bin/bench_station" --base-port "$port" --seconds "$seconds" "$@" 2>/dev/null |
         grep '^|'
 }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config clang clang-format lld libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     libcurl4-openssl-dev libjpeg62-turbo-dev libasound2-dev alsa-utils
     libsimpleini-dev libsodium-dev

@@ -121,16 +121,18 @@ TEST_P(CameraAudioPlays, plays_the_camera_sound_and_offers_each_block_to_recordi
               true);
     for (const Block &b : m_blocks)
         ASSERT_EQ(b.size(), AudioOutput::kBlockBytes);
-    // What was played is what recording was offered, block for block (the device may have
-    // taken one block more than the GUI thread saw before the stop).
+    // What was played is what recording was offered, block for block. The device may have
+    // taken one block more than the GUI thread saw before the stop, or one less: each block is
+    // offered before it is written, and the stop ends a write under way.
     const Block played = PlayedBytes();
     ASSERT_EQ(played.size() % AudioOutput::kBlockBytes, 0U);
-    ASSERT_GE(played.size() / AudioOutput::kBlockBytes, m_blocks.size());
+    ASSERT_GE(played.size() / AudioOutput::kBlockBytes + 1, m_blocks.size());
     ASSERT_LE(played.size() / AudioOutput::kBlockBytes, m_blocks.size() + 1);
     Block offered;
     for (const Block &b : m_blocks)
         offered.insert(offered.end(), b.begin(), b.end());
-    EXPECT_TRUE(std::equal(offered.begin(), offered.end(), played.begin()));
+    const size_t common = std::min(offered.size(), played.size());
+    EXPECT_TRUE(std::equal(offered.begin(), offered.begin() + common, played.begin()));
 
     const std::vector<int16_t> samples = Samples(played);
     EXPECT_GE(audiotest::SnrDb(Tone(samples.size()), samples), GetParam().minSnrDb);

@@ -105,6 +105,12 @@
     X(ForecastAlertDays, 97)                                                                      \
     X(PreRecordSeconds, 98)                                                                       \
     X(PreRecordHint, 99)                                                                          \
+    X(CameraType, 100)                                                                            \
+    X(StreamAddress, 101)                                                                         \
+    X(PushStreamCamera, 102)                                                                      \
+    X(MjpegOverHttp, 103)                                                                         \
+    X(RtspCamera, 104)                                                                            \
+    X(StreamAddressHint, 105)                                                                     \
     X(SoftwareMotion, 115)                                                                        \
     X(SoftwareMotionHint, 116)                                                                    \
     X(Timeline, 120)                                                                              \
@@ -167,6 +173,9 @@
     X(LowFreeSpaceExpected, 116)                                                                  \
     X(ForecastDaysRange, 117)                                                                     \
     X(PreRecordRange, 118)                                                                        \
+    X(StreamAddressScheme, 119)                                                                   \
+    X(StreamAddressHost, 120)                                                                     \
+    X(StreamAddressCredentials, 121)                                                              \
     X(SoftwareMotionRange, 124)                                                                   \
     X(ExportFailed, 128)                                                                          \
     X(Exported, 129)                                                                              \

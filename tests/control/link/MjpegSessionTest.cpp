@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "CookieStore.h"
-#include "QtPump.h"
+#include "EventLoopWait.h"
 #include "StreamSession.h"
 
 #include "SimCamera.h"
@@ -83,7 +83,6 @@ vxsim::CameraConfig MjpegConfig(bool digest = false)
 class MjpegSessionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { qtpump::App(); }
 
     void Start(vxsim::CameraConfig config = MjpegConfig())
     {
@@ -108,7 +107,7 @@ protected:
     }
     bool Pump(const std::function<bool()> &done, int ms = 10000)
     {
-        return qtpump::PumpUntil(done, ms);
+        return testsupport::waitUntil(done, ms);
     }
     bool FramesShown(int count, int ms = 10000)
     {

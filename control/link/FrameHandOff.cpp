@@ -117,4 +117,21 @@ void FrameHandOff::RecordUnshown(const SharedFrame &frame)
     });
 }
 
+void FrameHandOff::WatchForMotion(const SharedFrame &frame)
+{
+    const int32_t sensitivity = m_core->softwareMotion.load();
+    if (sensitivity <= 0 || !m_core->makeMotionWatcher) {
+        m_motionWatcher.reset();
+        return;
+    }
+    if (!m_motionWatcher)
+        m_motionWatcher = m_core->makeMotionWatcher();
+    if (!m_motionWatcher || !m_motionWatcher->Watch(*frame, sensitivity, TickMs()))
+        return;
+    // The same report a camera's motion counter gives, so the control and its host cannot
+    // tell the two apart.
+    const StatusReport report{StatusReport::Kind::Motion, 0, 0};
+    m_core->PostGui(m_run, [report](StreamSession &gui) { gui.OnStatusReport(report); });
+}
+
 } // namespace tavlin

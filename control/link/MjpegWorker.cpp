@@ -114,6 +114,7 @@ void MjpegWorker::StreamOnce(std::optional<Result> &end)
     else
         ReadSinglePicture(*stream);
     m_run->SetStream(nullptr);
+    m_handOff.ForgetMotion();
     if (StopAsked())
         end = EndDisconnected(Stopped);
 }
@@ -183,6 +184,7 @@ void MjpegWorker::HandleFrame(std::vector<uint8_t> &&picture)
     }
     m_streamDeliveredPicture = true;
     m_lastPictureMs = TickMs();
+    m_handOff.WatchForMotion(frame);
     m_handOff.AwaitPause();
     m_handOff.HandOver(frame);
 }

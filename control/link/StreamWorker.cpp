@@ -199,7 +199,7 @@ StreamWorker::Step StreamWorker::StreamOnce(std::optional<Result> &end)
             // again, no retry counted.
             m_core->userLevel.store(0);
             m_run->SetStream(nullptr);
-            m_motionWatcher.reset();
+            m_handOff.ForgetMotion();
             if (!m_streamDeliveredPicture)
                 PauseBeforeReconnect();
             return Step::Top;
@@ -284,9 +284,7 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
     }
     m_streamDeliveredPicture = true;
     m_lastPictureMs = TickMs();
-    // Before pacing, which may hold the frame back or leave it out: motion is watched in
-    // every picture, also while no pane shows it.
-    WatchForMotion(frame);
+    m_handOff.WatchForMotion(frame);
     m_handOff.AwaitPause();
     const FrameInfo info = m_record.CurrentFrameInfo();
     m_core->PostGui(m_run, [info](StreamSession &gui) { gui.OnFrameInfo(info); });
@@ -302,23 +300,6 @@ bool StreamWorker::HandleFrame(int64_t requestStartMs)
     }
     m_core->intervalChanged.store(0);
     return true;
-}
-
-void StreamWorker::WatchForMotion(const SharedFrame &frame)
-{
-    const int32_t sensitivity = m_core->softwareMotion.load();
-    if (sensitivity <= 0 || !m_core->makeMotionWatcher) {
-        m_motionWatcher.reset();
-        return;
-    }
-    if (!m_motionWatcher)
-        m_motionWatcher = m_core->makeMotionWatcher();
-    if (!m_motionWatcher || !m_motionWatcher->Watch(*frame, sensitivity, TickMs()))
-        return;
-    // The same report a camera's motion counter gives, so the control and its host cannot
-    // tell the two apart.
-    const StatusReport report{StatusReport::Kind::Motion, 0, 0};
-    m_core->PostGui(m_run, [report](StreamSession &gui) { gui.OnStatusReport(report); });
 }
 
 StreamWorker::Result StreamWorker::Run()

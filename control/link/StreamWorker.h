@@ -42,9 +42,6 @@ private:
     // Returns true when the stream must end for a snapshot.
     bool HandleFrame(int64_t requestStartMs);
     void HandleStatus(std::string_view text);
-    // SoftwareMotion: a movement the watcher sees in a valid frame is reported as the
-    // camera's own motion report is.
-    void WatchForMotion(const SharedFrame &frame);
 
     std::shared_ptr<SessionCore> m_core;
     std::shared_ptr<WorkerRun> m_run;
@@ -53,9 +50,6 @@ private:
     int32_t m_retries = 0;
     bool m_streamDeliveredPicture = false;
     int64_t m_lastPictureMs = 0; // the current stream's last valid picture, or its start
-    // Made at the first frame it watches; dropped when SoftwareMotion is off or the stream
-    // breaks, so it never compares a camera's pictures with those from before a break.
-    std::unique_ptr<MotionWatcher> m_motionWatcher;
     FrameHandOff m_handOff;
 };
 

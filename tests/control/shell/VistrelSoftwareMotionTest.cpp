@@ -35,6 +35,7 @@ struct Case {
     int32_t softwareMotion;
     bool shown;
     bool expectMotion;
+    bool mjpeg = false; // the same street as a plain MJPEG-over-HTTP camera (CameraKind 1)
 };
 
 void PrintTo(const Case &c, std::ostream *out)
@@ -49,14 +50,24 @@ class VistrelSoftwareMotion : public CameraFixture, public ::testing::WithParamI
 TEST_P(VistrelSoftwareMotion, fires_motion_detect_for_the_crossing_car_only_when_asked)
 {
     const Case &c = GetParam();
-    startCamera(streetWithoutReports());
+    vxsim::CameraConfig config = streetWithoutReports();
+    config.mjpeg.on = c.mjpeg;
+    startCamera(config);
     makeControl();
     if (!c.shown) {
         ASSERT_TRUE(pumpUntil([&] { return control->WindowExists(); }));
         control->hide();
     }
     ASSERT_EQ(control->put_SoftwareMotion(c.softwareMotion), VResult::ok());
-    connectAs(2);
+    if (c.mjpeg) {
+        ASSERT_EQ(control->put_CameraKind(1), VResult::ok());
+        const QString url = QStringLiteral("http://admin:%1@127.0.0.1:%2/video.mjpg")
+                                .arg(QString::fromLatin1(kAdminPassword))
+                                .arg(camera->port());
+        ASSERT_EQ(control->put_URL(url), VResult::ok());
+    } else {
+        connectAs(2);
+    }
     ASSERT_TRUE(pumpUntil([&] { return control->PicturesReceived() > 0; }));
 
     const int crossingsBefore = camera->state().motionCounter;
@@ -80,7 +91,10 @@ TEST_P(VistrelSoftwareMotion, fires_motion_detect_for_the_crossing_car_only_when
 INSTANTIATE_TEST_SUITE_P(Street, VistrelSoftwareMotion,
                          ::testing::Values(Case{"off_by_default_reports_nothing", 0, true, false},
                                            Case{"on_in_a_shown_pane", 50, true, true},
-                                           Case{"on_in_a_hidden_pane", 50, false, true}),
+                                           Case{"on_in_a_hidden_pane", 50, false, true},
+                                           Case{"mjpeg_camera_off", 0, true, false, true},
+                                           Case{"mjpeg_camera_in_a_hidden_pane", 50, false, true,
+                                                true}),
                          [](const ::testing::TestParamInfo<Case> &row) { return row.param.name; });
 
 TEST(VistrelSoftwareMotionProperty, is_off_until_the_host_asks_and_takes_0_to_100)

@@ -180,7 +180,11 @@ TEST_F(MjpegSessionTest, wrong_password_ends_the_worker_without_pictures)
     for (const bool digest : {false, true}) {
         Start(MjpegConfig(digest));
         ASSERT_EQ(session->SetUrl(StreamUrl("wrong")), 0);
-        ASSERT_TRUE(Pump([&] { return host.HasText(6, "Disconnect"); }, 15000)) << digest;
+        // The worker shows its last text before it ends and leaves its result.
+        ASSERT_TRUE(Pump([&] { return host.HasText(6, "Disconnect") &&
+                                      session->LastWorkerResult() != -1; },
+                         15000))
+            << digest;
         EXPECT_EQ(session->LastWorkerResult(), 1) << digest; // fatal
         EXPECT_EQ(host.framesShown, 0) << digest;
         session.reset();

@@ -2,6 +2,7 @@
 #include "GreyThumbnailDecoder.h"
 
 #include "JpegDecoder.h"
+#include "JpegErrorGuard.h"
 #include "MediaLog.h"
 
 #include <csetjmp>
@@ -13,42 +14,9 @@
 namespace tavlin
 {
 
-namespace
-{
-
-struct ErrorManager {
-    jpeg_error_mgr pub{};
-    std::jmp_buf jump{};
-};
-
-// The library's default fatal exit calls exit(): jump back into Decode instead.
-[[noreturn]] void FatalError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
-
-// A picture cut short counts as corrupt, as for display: its grey-filled lower part would
-// look like a movement.
-void EmitMessage(j_common_ptr cinfo, int msgLevel)
-{
-    if (msgLevel < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        FatalError(cinfo);
-}
-
-void OutputMessage(j_common_ptr) {}
-
-void LimitScans(j_common_ptr cinfo)
-{
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegDecoder::kMaxScans)
-        FatalError(cinfo);
-}
-
-} // namespace
-
 struct GreyThumbnailDecoder::State {
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
+    jpegguard::ErrorManager err{};
     jpeg_progress_mgr progress{};
     std::vector<JSAMPROW> rows;
 };
@@ -56,10 +24,7 @@ struct GreyThumbnailDecoder::State {
 GreyThumbnailDecoder::GreyThumbnailDecoder() : m_state(std::make_unique<State>())
 {
     jpeg_decompress_struct &cinfo = m_state->cinfo;
-    cinfo.err = jpeg_std_error(&m_state->err.pub);
-    m_state->err.pub.error_exit = FatalError;
-    m_state->err.pub.emit_message = EmitMessage;
-    m_state->err.pub.output_message = OutputMessage;
+    jpegguard::Install(cinfo, m_state->err);
     if (setjmp(m_state->err.jump) != 0) {
         qCCritical(lcMedia) << "libjpeg decompressor could not be created";
         m_state.reset();
@@ -67,7 +32,7 @@ GreyThumbnailDecoder::GreyThumbnailDecoder() : m_state(std::make_unique<State>()
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = JpegDecoder::kMaxLibraryMemory;
-    m_state->progress.progress_monitor = LimitScans;
+    m_state->progress.progress_monitor = jpegguard::LimitScans;
     cinfo.progress = &m_state->progress;
 }
 

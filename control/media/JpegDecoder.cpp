@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "JpegDecoder.h"
 
+#include "JpegErrorGuard.h"
 #include "MediaLog.h"
 
 #include <algorithm>
@@ -18,41 +19,6 @@ namespace tavlin
 
 namespace
 {
-
-struct ErrorManager {
-    jpeg_error_mgr pub{};
-    std::jmp_buf jump{};
-};
-
-// The library's default fatal exit calls exit(): jump back into Decode instead.
-[[noreturn]] void FatalError(j_common_ptr cinfo)
-{
-    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-    std::longjmp(err->jump, 1);
-}
-
-// Warnings would go to stderr for every damaged camera picture. A picture cut short is
-// treated as corrupt: the library would fill its lower part with grey, and showing that
-// in place of the last good picture looks like a broken camera.
-void EmitMessage(j_common_ptr cinfo, int msgLevel)
-{
-    if (msgLevel < 0) {
-        cinfo->err->num_warnings++;
-        if (cinfo->err->msg_code == JWRN_JPEG_EOF)
-            FatalError(cinfo);
-    }
-}
-
-void OutputMessage(j_common_ptr) {}
-
-// Called between the input steps of a picture, also while a progressive picture's scans are
-// read in jpeg_start_decompress.
-void LimitScans(j_common_ptr cinfo)
-{
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegDecoder::kMaxScans)
-        FatalError(cinfo);
-}
 
 // For each of the `to` target pixels of a nearest-pixel stretch, the source pixel (of `from`) it
 // shows. This is the raster engine's rule: a 16.16 fixed-point step, starting from the middle
@@ -74,7 +40,7 @@ constexpr int kBandRows = 64;
 
 struct JpegDecoder::State {
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
+    jpegguard::ErrorManager err{};
     jpeg_progress_mgr progress{};
     DecodedPicture scratch;
     std::vector<JSAMPROW> rows;
@@ -143,10 +109,7 @@ void JpegDecoder::State::ReadPicked(DecodedPicture &pic, int paneWidth, int pane
 JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>())
 {
     jpeg_decompress_struct &cinfo = m_state->cinfo;
-    cinfo.err = jpeg_std_error(&m_state->err.pub);
-    m_state->err.pub.error_exit = FatalError;
-    m_state->err.pub.emit_message = EmitMessage;
-    m_state->err.pub.output_message = OutputMessage;
+    jpegguard::Install(cinfo, m_state->err);
     // Creation only fails on an out-of-memory or a library version mismatch; both are fatal
     // errors and must not end the process either.
     if (setjmp(m_state->err.jump) != 0) {
@@ -156,7 +119,7 @@ JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>())
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
-    m_state->progress.progress_monitor = LimitScans;
+    m_state->progress.progress_monitor = jpegguard::LimitScans;
     cinfo.progress = &m_state->progress;
 }
 

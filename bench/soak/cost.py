@@ -53,7 +53,7 @@ class CostRun:
         cpu, start, end, rss = self.window([run.station_proc.pid])
         run.stop_station(signal.SIGTERM)
         lasted = time.time() - began
-        late, _ = figures.read_heartbeat(run.env["VARNEX_HEARTBEAT_LOG"])
+        late, _ = figures.read_heartbeat(run.env["VARNEX_HEARTBEAT_LOG"], own=True)
         stall, _ = figures.longest(late, lambda at: start <= at <= end)
         files = [os.path.join(f, n) for f in run.folders for n in os.listdir(f)
                  if watch.STATION_NAME.match(n) and os.path.join(f, n) not in run.planted]

@@ -33,10 +33,12 @@ def slope_per_minute(samples):
     return 60.0 * sum((t - mean_t) * (v - mean_v) for t, v in samples) / spread
 
 
-def read_heartbeat(path, reported_ms=50):
+def read_heartbeat(path, reported_ms=50, own=False):
     """Late ticks as (wall seconds when the tick came, milliseconds late), from the "late" lines
     of the station's heartbeat log and the "beat" lines below reported_ms (a later one has its
-    own "late" line); and the wall seconds of each start."""
+    own "late" line); and the wall seconds of each start. With own, a late tick counts only the
+    part the window thread did not spend waiting for a processor (its own work or blocking;
+    the wait is the machine's load), where the log tells the wait."""
     late, starts = [], []
     try:
         with open(path) as log:
@@ -44,9 +46,12 @@ def read_heartbeat(path, reported_ms=50):
                 parts = line.split()
                 if len(parts) == 2 and parts[0] == "start":
                     starts.append(int(parts[1]) / 1000)
-                elif len(parts) == 3 and (parts[0] == "late" or (
+                elif len(parts) in (3, 4) and (parts[0] == "late" or (
                         parts[0] == "beat" and 0 < int(parts[2]) < reported_ms)):
-                    late.append((int(parts[1]) / 1000, int(parts[2])))
+                    ms = int(parts[2])
+                    if own and len(parts) == 4:
+                        ms = max(0, ms - int(parts[3]))
+                    late.append((int(parts[1]) / 1000, ms))
     except OSError:
         pass
     return late, starts

@@ -15,9 +15,11 @@
 # must find every finished recording. At 30 % of the run the station is killed with -9 and
 # started again: every interrupted file must be recovered. At the end: SIGTERM must leave no
 # partial file, and with the disk filled to the last byte admin/admin must still log in. The
-# window thread's heartbeat (VARNEX_HEARTBEAT_LOG) must show no stall over 100 ms in steady
-# running. Prints each check with PASS or FAIL and a summary block for bench/RESULTS.md; exits
-# 1 when a check failed, 2 when the run could not be set up.
+# window thread's heartbeat (VARNEX_HEARTBEAT_LOG) must show, in steady running, no stall of its
+# own over 100 ms (time spent waiting for a processor left out) and no freeze over 500 ms at all;
+# the simulator and the searches run at nice 10, as other machines' load. Prints each check with
+# PASS or FAIL and a summary block for bench/RESULTS.md; exits 1 when a check failed, 2 when the
+# run could not be set up.
 #
 # Needs root (to mount the tmpfs), Xvfb, xdotool, ffprobe and python3; without root it says so
 # and skips (exit 0). Everything talks on 127.0.0.1 only: ports PORT (default 47600) to PORT+15,

@@ -20,7 +20,8 @@ CAMERAS = 16
 # every 5 s, while the drive is short), so the station can hold the free space.
 FRAMES_PER_FILE = 200
 SETTLE_S = 15  # from a start to this long after its login: stalls reported, not judged
-STALL_LIMIT_MS = 100
+STALL_LIMIT_MS = 100  # the window thread's own: working or blocked
+FREEZE_LIMIT_MS = 500  # however the time went, waiting for a processor included
 LOGIN_TITLE = "^Login Authentication$"
 MAIN_TITLE = "^Varnex$"
 
@@ -32,7 +33,10 @@ CHECKS = [
     ("in_progress", "no file in progress deleted"),
     ("ffprobe", "every finished recording is read whole by ffprobe"),
     ("search", "every finished recording is found by the playback search"),
-    ("stall", f"the window thread never stalls over {STALL_LIMIT_MS} ms in steady running"),
+    ("stall", f"the window thread never stalls over {STALL_LIMIT_MS} ms of its own in steady "
+              "running"),
+    ("freeze", f"the window never freezes over {FREEZE_LIMIT_MS} ms in steady running, waiting "
+               "for a processor included"),
     ("memory", "resident memory does not grow over the second half"),
     ("recovery", "after kill -9 the next start recovers every interrupted file"),
     ("sigterm", "after SIGTERM no partial file is left"),
@@ -191,8 +195,11 @@ class Soak:
     def start_sim(self, extra=()):
         schedule, count = self.fault_schedule()
         self.sim_log = os.path.join(self.out, "sim.log")
+        # The cameras are other machines in a real installation: here they yield the processors
+        # to the station, as do the soak's own probes and searches.
         self.sim_proc = subprocess.Popen(
-            [os.path.join(self.args.build, "bin", "varnex-sim"), "--pictures", self.args.pictures,
+            ["nice", "-n", "10", os.path.join(self.args.build, "bin", "varnex-sim"),
+             "--pictures", self.args.pictures,
              "--cameras", str(CAMERAS), "--base-port", str(self.port), "--rate", "30",
              "--fault-schedule", schedule, *extra],
             stdout=open(self.sim_log, "w"), stderr=subprocess.STDOUT)
@@ -275,7 +282,7 @@ class Soak:
         self.watcher.poll()
         before = {os.path.join(folder, rel) for folder, files in self.watcher.files.items()
                   for rel, entry in files.items() if entry.kind == "station"}
-        command = [os.path.join(self.args.build, "bin", "soak_tool"), "search"]
+        command = ["nice", "-n", "10", os.path.join(self.args.build, "bin", "soak_tool"), "search"]
         # Each camera searches its folder, as the playback window does: a shared folder once
         # per camera, for each camera's own prefix sub-folders.
         for folder, nums in self.folders.items():
@@ -443,7 +450,12 @@ class Soak:
     def report(self, finished, deleted, deleted_young):
         """Judges what the run left and prints the checks and the figures; finished and
         deleted count the recordings of the run itself, up to its SIGTERM."""
-        late, _ = figures.read_heartbeat(self.env["VARNEX_HEARTBEAT_LOG"])
+        # A tick is late by the window thread's own work or blocking, or because the machine gave
+        # the ready thread no processor (other programs' load: the soak's own simulator, probes
+        # and searches share it). The station answers for the first, judged at STALL_LIMIT_MS;
+        # the whole lateness only for a freeze an operator would notice.
+        late, _ = figures.read_heartbeat(self.env["VARNEX_HEARTBEAT_LOG"], own=True)
+        late_raw, _ = figures.read_heartbeat(self.env["VARNEX_HEARTBEAT_LOG"])
         # From each start of the station to SETTLE_S after its login (or, failing that, its next
         # start): the windows open, the password is checked and sixteen cameras connect.
         ends = [next((t for t in self.logins if t >= s), float("inf")) for s in self.starts]
@@ -455,6 +467,7 @@ class Soak:
         stalled = [(b, e + 2) for b, e, _, kind in faults if kind == "stall"]
         short = self.short_spans + ([(self.short_since, steady_end)] if self.short_since else [])
         worst_steady, worst_at = figures.longest(late, steady)
+        worst_raw, _ = figures.longest(late_raw, steady)
         worst_settle, _ = figures.longest(late, lambda at: figures.within(at, settling))
         worst_stalled, _ = figures.longest(late, lambda at: steady(at) and figures.within(at, stalled))
         worst_short, _ = figures.longest(late, lambda at: steady(at) and figures.within(at, short))
@@ -464,6 +477,10 @@ class Soak:
                               f"{time.strftime('%H:%M:%S', time.localtime(at))}")
         if len(over) > 5:
             self.failures.add("stall", f"... {len(over) - 5} more stalls over {STALL_LIMIT_MS} ms")
+        frozen = [(at, ms) for at, ms in late_raw if steady(at) and ms > FREEZE_LIMIT_MS]
+        for at, ms in frozen[:5]:
+            self.failures.add("freeze", f"the window froze {ms} ms at "
+                              f"{time.strftime('%H:%M:%S', time.localtime(at))}")
 
         allowed = self.threshold - sum(self.watcher.largest_file.values())
         if self.min_free is not None and self.min_free < allowed:
@@ -527,7 +544,8 @@ class Soak:
               f"({self.prober.unread} deleted before they were read) |")
         print(f"| Playback search rounds / recordings checked | {self.search_rounds} / {self.searched_files} |")
         print(f"| Lowest free space | {(self.min_free or 0) // 1048576} MB |")
-        print(f"| Longest window-thread stall, steady running | {worst_steady} ms |")
+        print(f"| Longest window-thread stall of its own, steady running | {worst_steady} ms |")
+        print(f"| ... with the time it waited for a processor | {worst_raw} ms |")
         print(f"| ... while a camera stalled / while the disk was short | "
               f"{worst_stalled} ms / {worst_short} ms |")
         print(f"| ... from a start to {SETTLE_S} s after its login (not judged) | {worst_settle} ms |")

@@ -6,6 +6,7 @@ import os
 import tempfile
 import unittest
 
+import figures
 import watch
 
 
@@ -112,6 +113,23 @@ class FolderWatchTest(unittest.TestCase):
         self.assertEqual(list(self.failures.counts), ["deletions"])
         self.assertEqual(judge.finished_seen, 1)
         self.assertEqual(judge.deleted, 1)
+
+
+class HeartbeatTest(unittest.TestCase):
+    """A stall judged on the whole lateness fails a busy machine; one judged on nothing but
+    the wait would pass a station that blocks its window thread."""
+
+    def test_own_lateness_leaves_out_the_wait_for_a_processor(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "heartbeat.log")
+            with open(path, "w") as log:
+                log.write("start 1000\nlate 2000 130 110\nlate 3000 120 0\n"
+                          "late 4000 90 200\nlate 5000 70\nbeat 6000 20\n")
+            raw, starts = figures.read_heartbeat(path)
+            own, _ = figures.read_heartbeat(path, own=True)
+        self.assertEqual(starts, [1.0])
+        self.assertEqual(raw, [(2.0, 130), (3.0, 120), (4.0, 90), (5.0, 70), (6.0, 20)])
+        self.assertEqual(own, [(2.0, 20), (3.0, 120), (4.0, 0), (5.0, 70), (6.0, 20)])
 
 
 if __name__ == "__main__":

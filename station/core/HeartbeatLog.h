@@ -12,7 +12,10 @@
 // ticks every kIntervalMs and a file gets how late the ticks came, so a long run can show that
 // the window never froze. Lines, times in milliseconds, "wall" since the epoch:
 //   start <wall>
-//   late <wall> <ms>        a tick that came at least kReportLateMs after it was due
+//   late <wall> <ms> <wait> a tick that came at least kReportLateMs after it was due, and how
+//                           long since the tick before the thread stood ready but waited for a
+//                           processor (another program's load, not the thread's own doing);
+//                           <wait> is left out where the system does not tell it
 //   beat <wall> <ms>        every kSummaryMs: the latest tick of that second (0: all on time)
 class HeartbeatLog : public QObject
 {
@@ -20,6 +23,8 @@ public:
     struct Clocks {
         std::function<qint64()> steadyMs;
         std::function<qint64()> wallMs;
+        // How long this thread has waited for a processor in all, or -1 when unknown.
+        std::function<qint64()> cpuWaitMs;
     };
 
     static constexpr int kIntervalMs = 20;
@@ -42,12 +47,14 @@ public:
     static Clocks systemClocks();
 
 private:
-    void write(const char *what, qint64 value = -1);
+    qint64 cpuWaitMs() const;
+    void write(const char *what, qint64 value = -1, qint64 detail = -1);
 
     Clocks m_clocks;
     QFile m_file;
     QTimer m_timer;
     qint64 m_lastMs = 0;
+    qint64 m_lastCpuWaitMs = -1;
     qint64 m_periodStartMs = 0;
     qint64 m_latestInPeriodMs = 0;
 };

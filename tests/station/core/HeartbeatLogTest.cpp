@@ -66,6 +66,25 @@ TEST_F(HeartbeatLogTest, writes_late_ticks_and_the_latest_of_every_second)
     EXPECT_EQ(lines(), expected);
 }
 
+TEST_F(HeartbeatLogTest, a_late_tick_tells_how_long_the_thread_waited_for_a_processor)
+{
+    qint64 waitedMs = 500; // the thread's total before the log starts
+    HeartbeatLog::Clocks clocks = fakeClocks();
+    clocks.cpuWaitMs = [&waitedMs] { return waitedMs; };
+    HeartbeatLog log(path(), clocks);
+    log.start();
+    tickAfter(log, 20);
+    waitedMs += 3;
+    tickAfter(log, 20);
+    waitedMs += 110; // the machine was busy: most of the stall was spent waiting
+    tickAfter(log, 150);
+    tickAfter(log, 90); // a stall of the thread's own
+    const QStringList expected = {QStringLiteral("start 1000000"),
+                                  QStringLiteral("late 1000190 130 110"),
+                                  QStringLiteral("late 1000280 70 0")};
+    EXPECT_EQ(lines(), expected);
+}
+
 TEST_F(HeartbeatLogTest, is_off_unless_the_environment_names_a_file_it_can_write)
 {
     qunsetenv(HeartbeatLog::kVariable);
@@ -103,6 +122,6 @@ TEST_F(HeartbeatLogTest, its_timer_sees_a_blocked_thread)
     // A loaded machine may add late ticks of its own; the blocked one is the longest.
     int latest = 0;
     for (const QString &line : lines().filter(QStringLiteral("late ")))
-        latest = std::max(latest, line.section(QLatin1Char(' '), 2).toInt());
+        latest = std::max(latest, line.section(QLatin1Char(' '), 2, 2).toInt());
     EXPECT_GE(latest, 150);
 }

@@ -58,6 +58,8 @@ void LockForm::lock()
 
 void LockForm::closeUnlocked()
 {
+    if (m_unlocked)
+        return;
     m_unlocked = true;
     m_password->clear();
     accept();
@@ -79,10 +81,8 @@ void LockForm::onUnlock()
 void LockForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches)
 {
     if (Authority::finishUnlock(attempt, passwordMatches)) {
-        if (m_onUnlock)
-            m_onUnlock();
-        else
-            closeUnlocked();
+        closeUnlocked();
+        emit unlocked();
         emit tryFinished(true);
         return;
     }

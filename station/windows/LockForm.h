@@ -5,16 +5,14 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class PasswordTryGate;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The lock window: no title bar and no close button; only the current user's password opens
-// it. A right password calls the unlock handler (the main window enables its panel again and
-// closes this window); a wrong one says so, goes to the access log and keeps the station locked.
+// it. A right password closes the window and emits unlocked (the main window enables its panel
+// again); a wrong one says so, goes to the access log and keeps the station locked.
 // The password is checked on a worker while the window stays responsive, and after too many
 // wrong passwords the window says how long the next try must wait (PasswordTryGate).
 class LockForm : public QDialog
@@ -23,10 +21,9 @@ class LockForm : public QDialog
 public:
     explicit LockForm(QWidget *parent = nullptr);
 
-    void setUnlockHandler(std::function<void()> handler) { m_onUnlock = std::move(handler); }
     // Shows the window modally and returns once it has been unlocked.
     void lock();
-    // Closes the window; the unlock handler calls it after a right password.
+    // Closes the window as unlocked; a right password does, and once closed it does nothing.
     void closeUnlocked();
 
     QLineEdit *passwordField() const { return m_password; }
@@ -35,6 +32,8 @@ public:
     PasswordTryGate &tryGate() const { return *m_gate; }
 
 signals:
+    // The current user's password was typed; the window has closed.
+    void unlocked();
     // A try has been answered (after its message box, if it failed).
     void tryFinished(bool unlocked);
 
@@ -51,6 +50,5 @@ private:
     QPushButton *m_unlockButton;
     QLabel *m_waitLabel;
     PasswordTryGate *m_gate;
-    std::function<void()> m_onUnlock;
     bool m_unlocked = false;
 };

@@ -60,14 +60,7 @@ int32_t readAudio(tavlin::IVistrel *control)
 
 MainForm::MainForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_panel(new MainPanel(this)),
-      m_input(new ViewerInputFilter(this)),
-      m_timers(new MainFormTimers(
-          {[this](const QString &text) {
-               m_panel->clockLabel()->setText(text);
-               m_panel->clockLabel()->setToolTip(DriveForecastSource::currentText());
-           },
-           [this] { showRecToggle(m_hledVUID); }, [this](int i) { showHledBtn(i, QString()); }},
-          this)),
+      m_input(new ViewerInputFilter(this)), m_timers(new MainFormTimers(this)),
       m_logWatch(new AccessLogWatch(this)),
       m_audio([this](int i) { return readAudio(m_viewers.viewer(i)); },
               [this](int i, int32_t value) {
@@ -85,8 +78,16 @@ MainForm::MainForm(QWidget *parent)
 
     connect(m_panel, &MainPanel::commandIssued, this, &MainForm::onPanelCommand);
     connect(m_panel, &MainPanel::selectClicked, this, &MainForm::highlightViewer);
-    m_input->setRightPressHandler([this](QPoint at) { onRightClick(at); });
-    m_input->setEscapeHandler([this] { showUI(UiMode::Normal); });
+    connect(m_timers, &MainFormTimers::clockTextChanged, this, [this](const QString &text) {
+        m_panel->clockLabel()->setText(text);
+        m_panel->clockLabel()->setToolTip(DriveForecastSource::currentText());
+    });
+    connect(m_timers, &MainFormTimers::recToggleRefreshDue, this,
+            [this] { showRecToggle(m_hledVUID); });
+    connect(m_timers, &MainFormTimers::viewerButtonRefreshDue, this,
+            [this](int i) { showHledBtn(i, QString()); });
+    connect(m_input, &ViewerInputFilter::rightPressed, this, &MainForm::onRightClick);
+    connect(m_input, &ViewerInputFilter::escapePressed, this, [this] { showUI(UiMode::Normal); });
 
     CameraEvents &events = CameraEvents::instance();
     connect(&events, &CameraEvents::imageClicked, this,
@@ -334,7 +335,7 @@ void MainForm::lockUI()
     m_panel->setLocked(true);
     if (m_lockForm == nullptr) {
         m_lockForm = new LockForm(this);
-        m_lockForm->setUnlockHandler([this] { unlockUI(); });
+        connect(m_lockForm, &LockForm::unlocked, this, &MainForm::unlockUI);
     }
     m_lockForm->lock();
 }

@@ -9,8 +9,7 @@ constexpr int kViewers = 16;
 constexpr int kRefreshWrap = 100;
 } // namespace
 
-MainFormTimers::MainFormTimers(Handlers handlers, QObject *parent)
-    : QObject(parent), m_handlers(std::move(handlers))
+MainFormTimers::MainFormTimers(QObject *parent) : QObject(parent)
 {
     m_clockTimer.setInterval(kClockMs);
     m_refreshTimer.setInterval(kRefreshMs);
@@ -32,18 +31,15 @@ void MainFormTimers::stop()
 
 void MainFormTimers::clockTick()
 {
-    if (m_handlers.showClock)
-        m_handlers.showClock(
-            GeneralDate::toText(m_clock ? m_clock() : QDateTime::currentDateTime()));
+    emit clockTextChanged(GeneralDate::toText(m_clock ? m_clock() : QDateTime::currentDateTime()));
 }
 
 void MainFormTimers::refreshTick()
 {
-    if (m_handlers.refreshRecToggle)
-        m_handlers.refreshRecToggle();
-    if (m_refreshCount % 2 == 0 && m_handlers.refreshHledBtn) {
+    emit recToggleRefreshDue();
+    if (m_refreshCount % 2 == 0) {
         for (int i = 0; i < kViewers; ++i)
-            m_handlers.refreshHledBtn(i);
+            emit viewerButtonRefreshDue(i);
     }
     m_refreshCount = (m_refreshCount + 1) % kRefreshWrap;
 }

@@ -17,13 +17,7 @@ public:
     static constexpr int kClockMs = 1000;
     static constexpr int kRefreshMs = 10000;
 
-    struct Handlers {
-        std::function<void(const QString &clockText)> showClock;
-        std::function<void()> refreshRecToggle;
-        std::function<void(int viewer)> refreshHledBtn;
-    };
-
-    explicit MainFormTimers(Handlers handlers, QObject *parent = nullptr);
+    explicit MainFormTimers(QObject *parent = nullptr);
 
     void start();
     void stop();
@@ -35,8 +29,12 @@ public:
     void refreshTick();
     int refreshCount() const { return m_refreshCount; }
 
+signals:
+    void clockTextChanged(const QString &clockText);
+    void recToggleRefreshDue();
+    void viewerButtonRefreshDue(int viewer);
+
 private:
-    Handlers m_handlers;
     std::function<QDateTime()> m_clock;
     QTimer m_clockTimer;
     QTimer m_refreshTimer;

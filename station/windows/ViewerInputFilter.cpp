@@ -54,8 +54,8 @@ bool ViewerInputFilter::eventFilter(QObject *watched, QEvent *event)
                                  mouse->flags().testFlag(Qt::MouseEventCreatedDoubleClick);
         if (mouse->button() == Qt::LeftButton)
             m_clickState = doubleClick ? LeftDoubleClick : LeftPress;
-        else if (mouse->button() == Qt::RightButton && !doubleClick && m_onRightPress)
-            m_onRightPress(mouse->globalPosition().toPoint());
+        else if (mouse->button() == Qt::RightButton && !doubleClick)
+            emit rightPressed(mouse->globalPosition().toPoint());
         return false;
     }
     case QEvent::MouseButtonRelease: {
@@ -72,8 +72,7 @@ bool ViewerInputFilter::eventFilter(QObject *watched, QEvent *event)
         if (!m_escapeArmed || key->key() != Qt::Key_Escape || key->isAutoRepeat())
             return false;
         m_escapeArmed = false;
-        if (m_onEscape)
-            m_onEscape();
+        emit escapePressed();
         return true;
     }
     default:

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QPoint>
 
-#include <functional>
-
 // The main window's one application-wide input watcher: it notes left presses and double clicks
 // (so that a viewer's ClickImage can tell a plain click from a double click; a double click is
 // forgotten at its own release), reports right presses with their screen position (the
@@ -29,15 +27,15 @@ public:
     int takeMouseClick();
     int mouseClickState() const { return m_clickState; }
 
-    void setRightPressHandler(std::function<void(QPoint screenPos)> handler)
-    {
-        m_onRightPress = std::move(handler);
-    }
-    // Armed, the first press of Escape calls the handler, disarms and is swallowed.
-    void setEscapeHandler(std::function<void()> handler) { m_onEscape = std::move(handler); }
+    // Armed, the first press of Escape emits escapePressed, disarms and is swallowed.
     void armEscape() { m_escapeArmed = true; }
     void disarmEscape() { m_escapeArmed = false; }
     bool isEscapeArmed() const { return m_escapeArmed; }
+
+signals:
+    // A right press that is not part of a double click, at its screen position.
+    void rightPressed(QPoint screenPos);
+    void escapePressed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +44,4 @@ private:
     bool m_installed = false;
     bool m_escapeArmed = false;
     int m_clickState = NoClick;
-    std::function<void(QPoint)> m_onRightPress;
-    std::function<void()> m_onEscape;
 };

@@ -395,10 +395,7 @@ TEST_F(LockWindowTest, only_the_current_users_password_unlocks)
 {
     LockForm lock;
     int unlocks = 0;
-    lock.setUnlockHandler([&] {
-        ++unlocks;
-        lock.closeUnlocked();
-    });
+    QObject::connect(&lock, &LockForm::unlocked, &lock, [&] { ++unlocks; });
     ModalDriver driver; // closes the message boxes, noting their texts
     driver.then([&lock](QWidget *modal) {
         ASSERT_EQ(modal, &lock);
@@ -423,10 +420,7 @@ TEST_F(LockWindowTest, wrong_passwords_are_logged_and_then_make_the_window_wait)
     useTestClock();
     LockForm lock;
     int unlocks = 0;
-    lock.setUnlockHandler([&] {
-        ++unlocks;
-        lock.closeUnlocked();
-    });
+    QObject::connect(&lock, &LockForm::unlocked, &lock, [&] { ++unlocks; });
     lock.show();
     ModalDriver boxes;
     const qsizetype loggedBefore = accessLogLines().size();

@@ -54,7 +54,7 @@ TEST(ViewerInputFilter, armed_escape_is_taken_once_and_never_reaches_the_focused
     int escapes = 0;
     bool fieldSawEscape = false;
     ViewerInputFilter filter;
-    filter.setEscapeHandler([&] { ++escapes; });
+    QObject::connect(&filter, &ViewerInputFilter::escapePressed, &filter, [&] { ++escapes; });
     filter.install();
     struct KeyWatch : QObject {
         bool *seen;
@@ -90,7 +90,8 @@ TEST(ViewerInputFilter, tells_a_plain_click_from_a_double_click_and_ignores_righ
     InputWindow window;
     QList<QPoint> rightPresses;
     ViewerInputFilter filter;
-    filter.setRightPressHandler([&](QPoint p) { rightPresses.append(p); });
+    QObject::connect(&filter, &ViewerInputFilter::rightPressed, &filter,
+                     [&](QPoint p) { rightPresses.append(p); });
     filter.install();
     const QPoint at(20, 30);
     const QPoint screenAt = window.handle()->mapToGlobal(at);
@@ -123,7 +124,8 @@ TEST(ViewerInputFilter, a_double_click_ends_at_its_own_release)
     InputWindow window;
     int rightPresses = 0;
     ViewerInputFilter filter;
-    filter.setRightPressHandler([&](QPoint) { ++rightPresses; });
+    QObject::connect(&filter, &ViewerInputFilter::rightPressed, &filter,
+                     [&](QPoint) { ++rightPresses; });
     filter.install();
     const QPoint at(20, 30);
 
@@ -199,8 +201,13 @@ TEST(MainFormTimers, refresh_updates_the_record_button_each_tick_and_viewer_butt
     int recRefreshes = 0;
     QList<int> hledRefreshes;
     QString clock;
-    MainFormTimers timers({[&](const QString &t) { clock = t; }, [&] { ++recRefreshes; },
-                           [&](int i) { hledRefreshes.append(i); }});
+    MainFormTimers timers;
+    QObject::connect(&timers, &MainFormTimers::clockTextChanged, &timers,
+                     [&](const QString &t) { clock = t; });
+    QObject::connect(&timers, &MainFormTimers::recToggleRefreshDue, &timers,
+                     [&] { ++recRefreshes; });
+    QObject::connect(&timers, &MainFormTimers::viewerButtonRefreshDue, &timers,
+                     [&](int i) { hledRefreshes.append(i); });
     const QDateTime now(QDate(2026, 5, 6), QTime(7, 8, 9));
     timers.setClock([now] { return now; });
 

@@ -40,21 +40,8 @@ constexpr TwipRect kApplyBtn{7680, 5640, 1080, 240};
 // Tab 0.
 constexpr TwipRect kLayoutLabel{240, 540, 2655, 240};
 constexpr TwipRect kLayoutCombo{3000, 480, 2655, 315};
-constexpr TwipRect kAppLabels[] = {
-    {240, 855, 2655, 255}, {240, 1155, 2655, 255}, {240, 1470, 2655, 255}};
-constexpr TwipRect kAppFields[] = {
-    {3000, 810, 2655, 285}, {3000, 1110, 2655, 285}, {3000, 1410, 2655, 285}};
-constexpr int kAppFieldLengths[] = {2, 6, 3};
-constexpr qint16 kAppLabelTexts[] = {60, 61, 62};
 constexpr TwipRect kContRecChk{240, 1725, 1935, 375};
-// Below the check box, in the same columns as the fields above.
-constexpr TwipRect kLostLabel{240, 2205, 2655, 255};
-constexpr TwipRect kLostField{3000, 2160, 855, 285};
-constexpr int kLostFieldLength = 4;
-constexpr TwipRect kForecastDaysLabel{240, 2580, 4455, 255};
-constexpr TwipRect kForecastDaysField{4800, 2535, 855, 285};
 constexpr TwipRect kDriveForecast{240, 2940, 5760, 2250};
-constexpr int kForecastDaysLength = 3;
 constexpr TwipRect kFilesFrame{120, 5325, 6015, 615};
 constexpr TwipRect kImportBtn{2760, 5565, 1575, 255};
 constexpr TwipRect kExportBtn{4440, 5565, 1575, 255};
@@ -74,8 +61,6 @@ constexpr qint16 kLayoutText = 17;
 constexpr qint16 kSelectText = 18;
 constexpr qint16 kContRecText = 27;
 constexpr qint16 kChangePwdText = 52;
-constexpr qint16 kLostText = 92;
-constexpr qint16 kForecastDaysText = 97;
 // Messages.
 constexpr qint16 kImportFailed = 6;
 constexpr qint16 kWrongPassword = 9;
@@ -88,21 +73,89 @@ constexpr qint16 kPasswordChanged = 15;
 constexpr qint16 kNotAdministrator = 16;
 constexpr qint16 kStoredOnOk = 18;
 constexpr qint16 kApplying = 24;
-constexpr qint16 kFieldMessages[] = {26, 27, 28};
 constexpr qint16 kSelectCameraMessage = 32;
-constexpr qint16 kLostFieldMessage = 43;
-constexpr qint16 kForecastDaysMessage = 117;
 
 const QString kConfigFilter = QStringLiteral("Config (*.ini)");
 
 using TabFieldRows::inTab;
 
-// A whole number of 0 or more that fits the setting.
-bool nonNegative(const QString &text, qint64 max, qint64 *value)
+// A number field of the application tab bound to the setting it shows and stores: a whole
+// number in [low, high], else the message refuses it.
+struct NumberRow {
+    AppCfgForm::AppField id;
+    TabFieldRow row;
+    qint16 message;
+    qint64 low;
+    qint64 high;
+    qint64 (*read)(const AppConfig &config);
+    void (*write)(AppConfig &config, qint64 value);
+};
+
+template <auto Setting>
+using SettingType = std::remove_cvref_t<decltype(std::declval<AppConfig &>().*Setting)>;
+
+template <auto Setting>
+constexpr NumberRow numberRow(AppCfgForm::AppField id, const TabFieldRow &row, qint16 message,
+                              qint64 low = 0,
+                              qint64 high = std::numeric_limits<SettingType<Setting>>::max())
+{
+    return {id,
+            row,
+            message,
+            low,
+            high,
+            [](const AppConfig &config) -> qint64 { return config.*Setting; },
+            [](AppConfig &config, qint64 value) {
+                config.*Setting = static_cast<SettingType<Setting>>(value);
+            }};
+}
+
+// In the tab's order: the continuous-recording check box stands between the third and fourth.
+constexpr NumberRow kNumberRows[] = {
+    numberRow<&AppConfig::FreeSpaceAlertPercent>(
+        AppCfgForm::FreeSpacePercentField,
+        {"aFld0", "aLbl0", 60, {240, 855, 2655, 255}, {3000, 810, 2655, 285}, 2}, 26),
+    numberRow<&AppConfig::FreeSpaceAlertSize>(
+        AppCfgForm::FreeSpaceSizeField,
+        {"aFld1", "aLbl1", 61, {240, 1155, 2655, 255}, {3000, 1110, 2655, 285}, 6}, 27),
+    numberRow<&AppConfig::MaxNumEvent>(
+        AppCfgForm::MaxEventsField,
+        {"aFld2", "aLbl2", 62, {240, 1470, 2655, 255}, {3000, 1410, 2655, 285}, 3}, 28),
+    // Below the check box, in the same columns as the fields above.
+    numberRow<&AppConfig::CameraLostSec>(
+        AppCfgForm::CameraLostField,
+        {"aLostFld", "aLostLbl", 92, {240, 2205, 2655, 255}, {3000, 2160, 855, 285}, 4}, 43,
+        AppConfig::kCameraLostMinSec, AppConfig::kCameraLostMaxSec),
+    numberRow<&AppConfig::ForecastAlertDays>(AppCfgForm::ForecastDaysField,
+                                             {"aForecastDaysFld",
+                                              "aForecastDaysLbl",
+                                              97,
+                                              {240, 2580, 4455, 255},
+                                              {4800, 2535, 855, 285},
+                                              3},
+                                             117),
+};
+constexpr int kRowsBeforeContRec = 3;
+
+constexpr bool eachFieldOnce()
+{
+    for (int id = 0; id < AppCfgForm::AppFieldCount; ++id) {
+        int rows = 0;
+        for (const NumberRow &number : kNumberRows)
+            rows += number.id == id ? 1 : 0;
+        if (rows != 1)
+            return false;
+    }
+    return std::size(kNumberRows) == AppCfgForm::AppFieldCount;
+}
+static_assert(eachFieldOnce(), "every number field has exactly one row");
+
+// A whole number in [low, high]; blanks around it allowed.
+bool numberIn(const QString &text, qint64 low, qint64 high, qint64 *value)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < 0 || v > max) {
+    if (!ok || v < low || v > high) {
         return false;
     }
     *value = v;
@@ -161,9 +214,9 @@ AppCfgForm::AppCfgForm(QWidget *parent)
 QWidget *AppCfgForm::buildApplicationTab()
 {
     auto *tab = new QWidget;
-    m_appLabels[3] = new QLabel(tab);
-    m_appLabels[3]->setObjectName(QStringLiteral("aLbl3"));
-    m_appLabels[3]->setGeometry(inTab(kLayoutLabel));
+    m_layoutLabel = new QLabel(tab);
+    m_layoutLabel->setObjectName(QStringLiteral("aLbl3"));
+    m_layoutLabel->setGeometry(inTab(kLayoutLabel));
     m_layoutCombo = new QComboBox(tab);
     m_layoutCombo->setObjectName(QStringLiteral("appCombo1"));
     m_layoutCombo->setGeometry(inTab(kLayoutCombo));
@@ -172,32 +225,16 @@ QWidget *AppCfgForm::buildApplicationTab()
         AppConfigNS::appConfig().InitViewerLayoutType =
             static_cast<qint16>(m_layoutCombo->itemText(index).toInt());
     });
-    for (int i = 0; i < 3; ++i) {
-        m_appLabels[i] = new QLabel(tab);
-        m_appLabels[i]->setObjectName(QStringLiteral("aLbl%1").arg(i));
-        m_appLabels[i]->setGeometry(inTab(kAppLabels[i]));
-        m_appFields[i] = new QLineEdit(tab);
-        m_appFields[i]->setObjectName(QStringLiteral("aFld%1").arg(i));
-        m_appFields[i]->setGeometry(inTab(kAppFields[i]));
-        m_appFields[i]->setMaxLength(kAppFieldLengths[i]);
+    for (int i = 0; i < int(std::size(kNumberRows)); ++i) {
+        // Created in the tab's order, which is also the keyboard's.
+        if (i == kRowsBeforeContRec) {
+            m_contRec = new QCheckBox(tab);
+            m_contRec->setObjectName(QStringLiteral("aContRecChk"));
+            m_contRec->setGeometry(inTab(kContRecChk));
+        }
+        const NumberRow &number = kNumberRows[i];
+        m_numberFields[number.id] = TabFieldRows::add(tab, number.row, m_numberLabels);
     }
-    m_contRec = new QCheckBox(tab);
-    m_contRec->setObjectName(QStringLiteral("aContRecChk"));
-    m_contRec->setGeometry(inTab(kContRecChk));
-    m_lostLabel = new QLabel(tab);
-    m_lostLabel->setObjectName(QStringLiteral("aLostLbl"));
-    m_lostLabel->setGeometry(inTab(kLostLabel));
-    m_lostField = new QLineEdit(tab);
-    m_lostField->setObjectName(QStringLiteral("aLostFld"));
-    m_lostField->setGeometry(inTab(kLostField));
-    m_lostField->setMaxLength(kLostFieldLength);
-    m_forecastDaysLabel = new QLabel(tab);
-    m_forecastDaysLabel->setObjectName(QStringLiteral("aForecastDaysLbl"));
-    m_forecastDaysLabel->setGeometry(inTab(kForecastDaysLabel));
-    m_forecastDaysField = new QLineEdit(tab);
-    m_forecastDaysField->setObjectName(QStringLiteral("aForecastDaysFld"));
-    m_forecastDaysField->setGeometry(inTab(kForecastDaysField));
-    m_forecastDaysField->setMaxLength(kForecastDaysLength);
     m_driveForecast = new QLabel(tab);
     m_driveForecast->setObjectName(QStringLiteral("aDriveForecastLbl"));
     m_driveForecast->setGeometry(inTab(kDriveForecast));
@@ -257,13 +294,11 @@ void AppCfgForm::applyLayout()
     for (int i = 0; i < m_tabs->count(); ++i) {
         m_tabs->setTabText(i, LangStrNS::getString(kTabTexts[i]));
     }
-    m_appLabels[3]->setText(LangStrNS::getString(kLayoutText));
-    for (int i = 0; i < 3; ++i) {
-        m_appLabels[i]->setText(LangStrNS::getString(kAppLabelTexts[i]));
+    m_layoutLabel->setText(LangStrNS::getString(kLayoutText));
+    for (const auto &[label, number] : m_numberLabels) {
+        static_cast<QLabel *>(label)->setText(LangStrNS::getString(number));
     }
     m_contRec->setText(LangStrNS::getString(kContRecText));
-    m_lostLabel->setText(LangStrNS::getString(kLostText));
-    m_forecastDaysLabel->setText(LangStrNS::getString(kForecastDaysText));
     m_filesFrame->setTitle(LangStrNS::getString(kFilesText));
     m_importBtn->setText(LangStrNS::getString(kImportText));
     m_exportBtn->setText(LangStrNS::getString(kExportText));
@@ -288,12 +323,10 @@ void AppCfgForm::loadApplicationFields()
     const AppConfig &config = AppConfigNS::appConfig();
     m_layoutCombo->setCurrentIndex(
         m_layoutCombo->findText(QString::number(config.InitViewerLayoutType)));
-    m_appFields[0]->setText(QString::number(config.FreeSpaceAlertPercent));
-    m_appFields[1]->setText(QString::number(config.FreeSpaceAlertSize));
-    m_appFields[2]->setText(QString::number(config.MaxNumEvent));
+    for (const NumberRow &number : kNumberRows) {
+        m_numberFields[number.id]->setText(QString::number(number.read(config)));
+    }
     m_contRec->setChecked(config.ContRec);
-    m_lostField->setText(QString::number(config.CameraLostSec));
-    m_forecastDaysField->setText(QString::number(config.ForecastAlertDays));
     m_driveForecast->setText(DriveForecastSource::currentText());
 }
 
@@ -324,11 +357,18 @@ void AppCfgForm::updateUserList()
     }
 }
 
-QLineEdit *AppCfgForm::appField(int index) const
+QLineEdit *AppCfgForm::appField(int field) const
 {
-    if (index == kLostFieldIndex)
-        return m_lostField;
-    return index >= 0 && index < 3 ? m_appFields[index] : nullptr;
+    return field >= 0 && field < AppFieldCount ? m_numberFields[std::size_t(field)] : nullptr;
+}
+
+QLabel *AppCfgForm::lostLabel() const
+{
+    for (const NumberRow &number : kNumberRows) {
+        if (number.id == CameraLostField)
+            return findChild<QLabel *>(QLatin1String(number.row.label));
+    }
+    return nullptr;
 }
 
 QPushButton *AppCfgForm::button(const QString &name) const
@@ -412,39 +452,18 @@ void AppCfgForm::showSelectedCamera()
 bool AppCfgForm::storeApplicationFields()
 {
     AppConfig &config = AppConfigNS::appConfig();
-    qint64 value = 0;
-    if (!nonNegative(m_appFields[0]->text(), std::numeric_limits<qint16>::max(), &value)) {
-        m_appFields[0]->setText(QString::number(config.FreeSpaceAlertPercent));
-        StationDialogs::instance().showInfo(this, kFieldMessages[0]);
-        return false;
-    }
-    config.FreeSpaceAlertPercent = static_cast<qint16>(value);
-    if (!nonNegative(m_appFields[1]->text(), std::numeric_limits<qint32>::max(), &value)) {
-        m_appFields[1]->setText(QString::number(config.FreeSpaceAlertSize));
-        StationDialogs::instance().showInfo(this, kFieldMessages[1]);
-        return false;
-    }
-    config.FreeSpaceAlertSize = static_cast<qint32>(value);
+    // A check box is never refused: stored first, it does not wait for the numbers.
     config.ContRec = m_contRec->isChecked();
-    if (!nonNegative(m_appFields[2]->text(), std::numeric_limits<qint16>::max(), &value)) {
-        m_appFields[2]->setText(QString::number(config.MaxNumEvent));
-        StationDialogs::instance().showInfo(this, kFieldMessages[2]);
-        return false;
+    for (const NumberRow &number : kNumberRows) {
+        QLineEdit *field = m_numberFields[number.id];
+        qint64 value = 0;
+        if (!numberIn(field->text(), number.low, number.high, &value)) {
+            field->setText(QString::number(number.read(config)));
+            StationDialogs::instance().showInfo(this, number.message);
+            return false;
+        }
+        number.write(config, value);
     }
-    config.MaxNumEvent = static_cast<qint16>(value);
-    if (!nonNegative(m_lostField->text(), AppConfig::kCameraLostMaxSec, &value) ||
-        value < AppConfig::kCameraLostMinSec) {
-        m_lostField->setText(QString::number(config.CameraLostSec));
-        StationDialogs::instance().showInfo(this, kLostFieldMessage);
-        return false;
-    }
-    config.CameraLostSec = static_cast<qint32>(value);
-    if (!nonNegative(m_forecastDaysField->text(), std::numeric_limits<qint16>::max(), &value)) {
-        m_forecastDaysField->setText(QString::number(config.ForecastAlertDays));
-        StationDialogs::instance().showInfo(this, kForecastDaysMessage);
-        return false;
-    }
-    config.ForecastAlertDays = static_cast<qint16>(value);
     return true;
 }
 

@@ -3,6 +3,10 @@
 
 #include <QWidget>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 class Camera;
 class CameraSettingsTab;
 class QCheckBox;
@@ -47,11 +51,19 @@ public:
     CameraSettingsTab *cameraTab() const { return m_cameraTab; }
     ScheduleTab *scheduleTab() const { return m_scheduleTab; }
     QComboBox *layoutCombo() const { return m_layoutCombo; }
-    // 0 to 2: free space percent and size, events; kLostFieldIndex: camera lost after.
-    static constexpr int kLostFieldIndex = 3;
-    QLineEdit *appField(int index) const;
+    // The number fields of the application tab.
+    enum AppField {
+        FreeSpacePercentField,
+        FreeSpaceSizeField,
+        MaxEventsField,
+        CameraLostField,
+        ForecastDaysField,
+        AppFieldCount
+    };
+    static constexpr int kLostFieldIndex = CameraLostField;
+    QLineEdit *appField(int field) const;
     QCheckBox *contRecCheck() const { return m_contRec; }
-    QLabel *lostLabel() const { return m_lostLabel; }
+    QLabel *lostLabel() const;
     QComboBox *userList() const { return m_userList; }
     QPushButton *button(const QString &name) const;
 
@@ -84,13 +96,11 @@ private:
     CameraSettingsTab *m_cameraTab = nullptr;
     ScheduleTab *m_scheduleTab = nullptr;
     QComboBox *m_layoutCombo = nullptr;
-    QLabel *m_appLabels[4] = {};
-    QLineEdit *m_appFields[3] = {};
+    QLabel *m_layoutLabel = nullptr;
+    // By AppField, each filled from the row of the setting it shows.
+    std::array<QLineEdit *, AppFieldCount> m_numberFields = {};
+    std::vector<std::pair<QWidget *, qint16>> m_numberLabels; // labels and their short texts
     QCheckBox *m_contRec = nullptr;
-    QLabel *m_lostLabel = nullptr;
-    QLineEdit *m_lostField = nullptr;
-    QLabel *m_forecastDaysLabel = nullptr;
-    QLineEdit *m_forecastDaysField = nullptr;
     QLabel *m_driveForecast = nullptr; // how long each recording drive lasts
     QGroupBox *m_filesFrame = nullptr;
     QPushButton *m_importBtn = nullptr;

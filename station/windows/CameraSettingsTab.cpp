@@ -26,17 +26,6 @@ constexpr TabFieldRow row(const char *field, const char *label, qint16 text, int
 {
     return {field, label, text, {240, top + 45, 2655, 255}, {3000, top, 2820, 285}, maxLength};
 }
-constexpr TabFieldRow kFields[] = {
-    row("camTxt1", "camLbl1", 8, 495, 0),   row("camTxt2", "camLbl2", 9, 795, 5),
-    row("camTxt6", "camLbl6", 10, 1095, 0), row("camTxt4", "camLbl4", 11, 1395, 0),
-    row("camTxt3", "camLbl3", 46, 1695, 0), row("camTxt8", "camLbl8", 47, 1995, 2),
-    row("camTxt5", "camLbl5", 48, 2295, 5), row("camTxt7", "camLbl7", 59, 2595, 0),
-    row("camTxt9", "camLbl9", 98, 3600, 2), row("camTxt10", "camLbl10", 115, 3900, 3),
-};
-// The camera type and the stream address, below the pre-record and motion fields.
-constexpr TabFieldRow kStreamFields[] = {
-    row("camTxt11", "camLbl12", 101, 4500, 1024),
-};
 constexpr TwipRect kKindLabel{240, 4245, 2655, 255};
 constexpr TwipRect kKindCombo{3000, 4200, 2820, 285};
 constexpr qint16 kKindLabelText = 100;
@@ -110,17 +99,20 @@ private:
 
 CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
 {
-    const std::vector<QLineEdit *> fields = TabFieldRows::add(this, kFields, m_labels);
-    m_ip = fields[0];
-    m_port = fields[1];
-    m_login = fields[2];
-    m_password = fields[3];
-    m_videoPath = fields[4];
-    m_frameRate = fields[5];
-    m_frameCount = fields[6];
-    m_snapshotPath = fields[7];
-    m_preRecord = fields[8];
-    m_softwareMotion = fields[9];
+    using Tab = CameraSettingsTab;
+    static constexpr BoundFieldRow<Tab> kFields[] = {
+        {row("camTxt1", "camLbl1", 8, 495, 0), &Tab::m_ip},
+        {row("camTxt2", "camLbl2", 9, 795, 5), &Tab::m_port},
+        {row("camTxt6", "camLbl6", 10, 1095, 0), &Tab::m_login},
+        {row("camTxt4", "camLbl4", 11, 1395, 0), &Tab::m_password},
+        {row("camTxt3", "camLbl3", 46, 1695, 0), &Tab::m_videoPath},
+        {row("camTxt8", "camLbl8", 47, 1995, 2), &Tab::m_frameRate},
+        {row("camTxt5", "camLbl5", 48, 2295, 5), &Tab::m_frameCount},
+        {row("camTxt7", "camLbl7", 59, 2595, 0), &Tab::m_snapshotPath},
+        {row("camTxt9", "camLbl9", 98, 3600, 2), &Tab::m_preRecord},
+        {row("camTxt10", "camLbl10", 115, 3900, 3), &Tab::m_softwareMotion},
+    };
+    TabFieldRows::add<Tab>(this, kFields, m_labels);
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -169,7 +161,9 @@ void CameraSettingsTab::addStreamFields()
     m_kind->setGeometry(inTab(kKindCombo));
     for (int kind = 0; kind < int(std::size(kKindTexts)); ++kind)
         m_kind->addItem(QString(), kind);
-    m_streamAddress = TabFieldRows::add(this, kStreamFields, m_labels).front();
+    // Below the pre-record and motion fields.
+    m_streamAddress =
+        TabFieldRows::add(this, row("camTxt11", "camLbl12", 101, 4500, 1024), m_labels);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &CameraSettingsTab::showKind);
     showKind(ConnNS::kDesignCamera);
 }

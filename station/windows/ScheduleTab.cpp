@@ -24,13 +24,6 @@ namespace
 {
 using TabFieldRows::inTab;
 
-constexpr TabFieldRow kFields[] = {
-    {"schTxt2", "schLbl2", LangText::kHour, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
-    {"schTxt1", "schLbl1", LangText::kMinute, {3240, 465, 1095, 240}, {4320, 420, 615, 285}, 2},
-    {"schTxt4", "schLbl4", LangText::kMonth, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
-    {"schTxt3", "schLbl3", LangText::kDay, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
-    {"schTxt5", "schLbl6", LangText::kDuration, {3240, 1185, 1095, 240}, {4320, 1140, 615, 285}, 8},
-};
 constexpr TwipRect kWeekdayLabel{240, 1185, 855, 240};
 constexpr TwipRect kWeekdayCombo{1320, 1140, 1575, 315};
 constexpr TwipRect kHintLabel{240, 1500, 975, 255};
@@ -44,12 +37,30 @@ constexpr TwipRect kRemoveBtn{4800, 2160, 1095, 240};
 
 ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
 {
-    const std::vector<QLineEdit *> fields = TabFieldRows::add(this, kFields, m_captions);
-    m_hour = fields[0];
-    m_minute = fields[1];
-    m_month = fields[2];
-    m_day = fields[3];
-    m_duration = fields[4];
+    using Tab = ScheduleTab;
+    static constexpr BoundFieldRow<Tab> kFields[] = {
+        {{"schTxt2", "schLbl2", LangText::kHour, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
+         &Tab::m_hour},
+        {{"schTxt1",
+          "schLbl1",
+          LangText::kMinute,
+          {3240, 465, 1095, 240},
+          {4320, 420, 615, 285},
+          2},
+         &Tab::m_minute},
+        {{"schTxt4", "schLbl4", LangText::kMonth, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
+         &Tab::m_month},
+        {{"schTxt3", "schLbl3", LangText::kDay, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
+         &Tab::m_day},
+        {{"schTxt5",
+          "schLbl6",
+          LangText::kDuration,
+          {3240, 1185, 1095, 240},
+          {4320, 1140, 615, 285},
+          8},
+         &Tab::m_duration},
+    };
+    TabFieldRows::add<Tab>(this, kFields, m_captions);
     m_duration->setText(QStringLiteral("10"));
 
     auto *weekdayLabel = new QLabel(this);

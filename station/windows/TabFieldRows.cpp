@@ -14,22 +14,17 @@ QRect TabFieldRows::inTab(const TwipRect &rect)
     return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
 }
 
-std::vector<QLineEdit *> TabFieldRows::add(QWidget *tab, std::span<const TabFieldRow> rows,
-                                           std::vector<std::pair<QWidget *, qint16>> &captions)
+QLineEdit *TabFieldRows::add(QWidget *tab, const TabFieldRow &row,
+                             std::vector<std::pair<QWidget *, qint16>> &captions)
 {
-    std::vector<QLineEdit *> fields;
-    fields.reserve(rows.size());
-    for (const TabFieldRow &row : rows) {
-        auto *label = new QLabel(tab);
-        label->setObjectName(QLatin1String(row.label));
-        label->setGeometry(inTab(row.labelRect));
-        captions.emplace_back(label, row.labelText);
-        auto *edit = new QLineEdit(tab);
-        edit->setObjectName(QLatin1String(row.field));
-        edit->setGeometry(inTab(row.fieldRect));
-        if (row.maxLength > 0)
-            edit->setMaxLength(row.maxLength);
-        fields.push_back(edit);
-    }
-    return fields;
+    auto *label = new QLabel(tab);
+    label->setObjectName(QLatin1String(row.label));
+    label->setGeometry(inTab(row.labelRect));
+    captions.emplace_back(label, row.labelText);
+    auto *edit = new QLineEdit(tab);
+    edit->setObjectName(QLatin1String(row.field));
+    edit->setGeometry(inTab(row.fieldRect));
+    if (row.maxLength > 0)
+        edit->setMaxLength(row.maxLength);
+    return edit;
 }

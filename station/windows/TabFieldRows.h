@@ -24,14 +24,30 @@ struct TabFieldRow {
     int maxLength;
 };
 
+// A row bound to the member of the tab that keeps its field.
+template <class Tab> struct BoundFieldRow {
+    TabFieldRow row;
+    QLineEdit *Tab::*field;
+};
+
 namespace TabFieldRows
 {
 // A tab's rectangles are measured from the top of the tab control, its bar included; on the
 // page they start below the bar.
 QRect inTab(const TwipRect &rect);
 
-// Puts each row's label and field on the tab, in the rows' order, and returns the fields in
-// that order. Each label goes into captions with its short text, for the caption pass.
-std::vector<QLineEdit *> add(QWidget *tab, std::span<const TabFieldRow> rows,
-                             std::vector<std::pair<QWidget *, qint16>> &captions);
+// Puts the row's label and field on the tab and returns the field. The label goes into captions
+// with its short text, for the caption pass.
+QLineEdit *add(QWidget *tab, const TabFieldRow &row,
+               std::vector<std::pair<QWidget *, qint16>> &captions);
+
+// Puts each row on the tab and hands its field to the member the row names: a row added or
+// moved cannot give its field to another member.
+template <class Tab>
+void add(Tab *tab, std::span<const BoundFieldRow<Tab>> rows,
+         std::vector<std::pair<QWidget *, qint16>> &captions)
+{
+    for (const BoundFieldRow<Tab> &bound : rows)
+        tab->*bound.field = add(tab, bound.row, captions);
+}
 } // namespace TabFieldRows

@@ -8,6 +8,7 @@
 #include "DriveForecastSource.h"
 #include "IniFile.h"
 #include "Schedule.h"
+#include "ScheduleItem.h"
 #include "ScheduleNS.h"
 #include "ScheduleTab.h"
 #include "Viewer.h"
@@ -280,6 +281,44 @@ TEST_F(AppCfgFormTest, camera_fields_are_checked_in_order)
     EXPECT_EQ(CameraNS::getCamera(0)->SoftwareMotion(), 100);
 }
 
+// Each field holds its own setting: distinct values go into the camera one for one and come
+// back into the same fields, so no field is bound to a neighbour's setting.
+TEST_F(AppCfgFormTest, every_camera_field_goes_to_its_own_setting_and_back)
+{
+    QDir().mkpath(path("video2"));
+    QDir().mkpath(path("snap2"));
+    const std::pair<const char *, QString> typed[] = {
+        {"camTxt1", "127.0.0.2"}, {"camTxt2", "8181"},         {"camTxt6", "operator"},
+        {"camTxt4", "op-secret"}, {"camTxt3", path("video2")}, {"camTxt8", "12"},
+        {"camTxt5", "345"},       {"camTxt7", path("snap2")},  {"camTxt9", "7"},
+        {"camTxt10", "55"},
+    };
+    {
+        AppCfgForm form;
+        chooseCamera(form, 0);
+        for (const auto &[name, text] : typed)
+            cameraField(form, name)->setText(text);
+        form.button("fBtn2")->click();
+        ASSERT_TRUE(m_asked.infos.empty());
+    }
+    const Camera &camera = *CameraNS::getCamera(0);
+    EXPECT_EQ(camera.IP(), "127.0.0.2");
+    EXPECT_EQ(camera.Port(), 8181);
+    EXPECT_EQ(camera.LoginID(), "operator");
+    EXPECT_EQ(camera.Password(), "op-secret");
+    EXPECT_EQ(camera.VideoPath(), path("video2"));
+    EXPECT_EQ(camera.VideoFrameRate(), 12);
+    EXPECT_EQ(camera.VideoNumFrame(), 345);
+    EXPECT_EQ(camera.SnapshotPath(), path("snap2"));
+    EXPECT_EQ(camera.PreRecordSeconds(), 7);
+    EXPECT_EQ(camera.SoftwareMotion(), 55);
+
+    AppCfgForm reopened;
+    chooseCamera(reopened, 0);
+    for (const auto &[name, text] : typed)
+        EXPECT_EQ(cameraField(reopened, name)->text(), text) << name;
+}
+
 TEST_F(AppCfgFormTest, folder_choosers_fill_the_fields)
 {
     AppCfgForm form;
@@ -330,6 +369,36 @@ TEST_F(AppCfgFormTest, schedule_add_modify_remove)
     tab->button("schBtn3")->click();
     EXPECT_EQ(schedule->getItems().size(), before);
     EXPECT_EQ(tab->itemList()->count(), static_cast<int>(before));
+}
+
+TEST_F(AppCfgFormTest, every_schedule_field_goes_to_its_own_item_value_and_back)
+{
+    AppCfgForm form;
+    form.tabs()->setCurrentIndex(AppCfgForm::SchedulingTab);
+    ScheduleTab *tab = form.scheduleTab();
+    Schedule *schedule = CameraNS::getCamera(0)->getSchedule();
+    const std::pair<const char *, QString> typed[] = {
+        {"schTxt2", "8"},  {"schTxt1", "30"},  {"schTxt4", "4"},
+        {"schTxt3", "17"}, {"schTxt5", "600"},
+    };
+    for (const auto &[name, text] : typed)
+        tab->field(name)->setText(text);
+    tab->weekdays()->setCurrentIndex(0);
+    tab->button("schBtn1")->click();
+    ASSERT_TRUE(m_asked.infos.empty());
+    ASSERT_EQ(schedule->getItems().size(), 1u);
+    const ScheduleItem &item = *schedule->getItems().front();
+    EXPECT_EQ(item.getHour(), 8);
+    EXPECT_EQ(item.getMinute(), 30);
+    EXPECT_EQ(item.getMonth(), 4);
+    EXPECT_EQ(item.getDay(), 17);
+    EXPECT_EQ(item.getDuration(), 600);
+
+    for (const auto &[name, text] : typed)
+        tab->field(name)->clear();
+    emit tab->itemList()->itemClicked(tab->itemList()->item(0));
+    for (const auto &[name, text] : typed)
+        EXPECT_EQ(tab->field(name)->text(), text) << name;
 }
 
 TEST_F(AppCfgFormTest, schedule_modify_asks_for_a_weekday_choice_and_changes_nothing)

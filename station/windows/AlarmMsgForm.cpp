@@ -3,7 +3,7 @@
 
 #include "AppConfigNS.h"
 #include "GeneralDate.h"
-#include "TwipRect.h"
+#include "WindowDesign.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -18,6 +18,8 @@
 
 namespace
 {
+// The message box fills the window.
+constexpr DesignControl kDesign[] = {{"AlarmMsgForm", {0, 0, 4920, 3390}}};
 
 struct AlarmState {
     QPointer<AlarmMsgForm> window;
@@ -66,7 +68,7 @@ AlarmMsgForm::AlarmMsgForm() : m_msgBox(new QPlainTextEdit(this))
     m_msgBox->setObjectName(QStringLiteral("MsgBox"));
     m_msgBox->setReadOnly(true);
     m_msgBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    resize(TwipRect::sizeToPixels(4920, 3390));
+    resize(WindowDesign::sizeOf(this, kDesign));
 }
 
 void AlarmMsgForm::addMsg(const QString &message)

@@ -30,24 +30,38 @@
 
 namespace
 {
-constexpr QSize kSizeTwips(8895, 6000);
-constexpr TwipRect kTabs{0, 0, 6240, 6000};
-constexpr TwipRect kCamFrame{6360, 120, 2415, 5175};
-constexpr TwipRect kCamList{6480, 360, 2160, 4740};
-constexpr TwipRect kOkBtn{6360, 5640, 1080, 240};
-constexpr TwipRect kApplyBtn{7680, 5640, 1080, 240};
-
-// Tab 0.
-constexpr TwipRect kLayoutLabel{240, 540, 2655, 240};
-constexpr TwipRect kLayoutCombo{3000, 480, 2655, 315};
-constexpr TwipRect kContRecChk{240, 1725, 1935, 375};
-constexpr TwipRect kDriveForecast{240, 2940, 5760, 2250};
-constexpr TwipRect kFilesFrame{120, 5325, 6015, 615};
-constexpr TwipRect kImportBtn{2760, 5565, 1575, 255};
-constexpr TwipRect kExportBtn{4440, 5565, 1575, 255};
-// Tab 3.
-constexpr TwipRect kUserList{120, 480, 1800, 315};
-constexpr TwipRect kChangePwdBtn{2040, 510, 1500, 255};
+// The window and the controls beside its tabs; then the application and user tabs, whose
+// rectangles count from the top of the tab control (TabFieldRows::place).
+constexpr DesignControl kDesign[] = {
+    {"AppCfgForm", {0, 0, 8895, 6000}},
+    {"SSTab1", {0, 0, 6240, 6000}},
+    {"Frame1", {6360, 120, 2415, 5175}},
+    {"fCamList", {6480, 360, 2160, 4740}},
+    {"fBtn1", {6360, 5640, 1080, 240}},
+    {"fBtn2", {7680, 5640, 1080, 240}},
+    // The application tab.
+    {"aLbl3", {240, 540, 2655, 240}},
+    {"appCombo1", {3000, 480, 2655, 315}},
+    {"aLbl0", {240, 855, 2655, 255}},
+    {"aFld0", {3000, 810, 2655, 285}},
+    {"aLbl1", {240, 1155, 2655, 255}},
+    {"aFld1", {3000, 1110, 2655, 285}},
+    {"aLbl2", {240, 1470, 2655, 255}},
+    {"aFld2", {3000, 1410, 2655, 285}},
+    {"aContRecChk", {240, 1725, 1935, 375}},
+    // Below the check box, in the same columns as the fields above.
+    {"aLostLbl", {240, 2205, 2655, 255}},
+    {"aLostFld", {3000, 2160, 855, 285}},
+    {"aForecastDaysLbl", {240, 2580, 4455, 255}},
+    {"aForecastDaysFld", {4800, 2535, 855, 285}},
+    {"aDriveForecastLbl", {240, 2940, 5760, 2250}},
+    {"appFrame", {120, 5325, 6015, 615}},
+    {"appImpCfgBtn", {2760, 5565, 1575, 255}},
+    {"appExpCfgBtn", {4440, 5565, 1575, 255}},
+    // The user tab.
+    {"uUserList", {120, 480, 1800, 315}},
+    {"uChgPwdBtn", {2040, 510, 1500, 255}},
+};
 
 constexpr const char *kLayoutItems[] = {"16", "13", "9", "6", "4", "1"};
 
@@ -78,6 +92,7 @@ constexpr qint16 kSelectCameraMessage = 32;
 const QString kConfigFilter = QStringLiteral("Config (*.ini)");
 
 using TabFieldRows::inTab;
+using TabFieldRows::place;
 
 // A number field of the application tab bound to the setting it shows and stores: a whole
 // number in [low, high], else the message refuses it.
@@ -112,28 +127,16 @@ constexpr NumberRow numberRow(AppCfgForm::AppField id, const TabFieldRow &row, q
 
 // In the tab's order: the continuous-recording check box stands between the third and fourth.
 constexpr NumberRow kNumberRows[] = {
-    numberRow<&AppConfig::FreeSpaceAlertPercent>(
-        AppCfgForm::FreeSpacePercentField,
-        {"aFld0", "aLbl0", 60, {240, 855, 2655, 255}, {3000, 810, 2655, 285}, 2}, 26),
-    numberRow<&AppConfig::FreeSpaceAlertSize>(
-        AppCfgForm::FreeSpaceSizeField,
-        {"aFld1", "aLbl1", 61, {240, 1155, 2655, 255}, {3000, 1110, 2655, 285}, 6}, 27),
-    numberRow<&AppConfig::MaxNumEvent>(
-        AppCfgForm::MaxEventsField,
-        {"aFld2", "aLbl2", 62, {240, 1470, 2655, 255}, {3000, 1410, 2655, 285}, 3}, 28),
-    // Below the check box, in the same columns as the fields above.
+    numberRow<&AppConfig::FreeSpaceAlertPercent>(AppCfgForm::FreeSpacePercentField,
+                                                 {"aFld0", "aLbl0", 60, 2}, 26),
+    numberRow<&AppConfig::FreeSpaceAlertSize>(AppCfgForm::FreeSpaceSizeField,
+                                              {"aFld1", "aLbl1", 61, 6}, 27),
+    numberRow<&AppConfig::MaxNumEvent>(AppCfgForm::MaxEventsField, {"aFld2", "aLbl2", 62, 3}, 28),
     numberRow<&AppConfig::CameraLostSec>(
-        AppCfgForm::CameraLostField,
-        {"aLostFld", "aLostLbl", 92, {240, 2205, 2655, 255}, {3000, 2160, 855, 285}, 4}, 43,
+        AppCfgForm::CameraLostField, {"aLostFld", "aLostLbl", 92, 4}, 43,
         AppConfig::kCameraLostMinSec, AppConfig::kCameraLostMaxSec),
     numberRow<&AppConfig::ForecastAlertDays>(AppCfgForm::ForecastDaysField,
-                                             {"aForecastDaysFld",
-                                              "aForecastDaysLbl",
-                                              97,
-                                              {240, 2580, 4455, 255},
-                                              {4800, 2535, 855, 285},
-                                              3},
-                                             117),
+                                             {"aForecastDaysFld", "aForecastDaysLbl", 97, 3}, 117),
 };
 constexpr int kRowsBeforeContRec = 3;
 
@@ -168,11 +171,11 @@ AppCfgForm::AppCfgForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("AppCfgForm"));
     setWindowTitle(QStringLiteral("Application Configuration"));
-    setFixedSize(TwipRect::sizeToPixels(kSizeTwips.width(), kSizeTwips.height()));
+    setFixedSize(WindowDesign::sizeOf(this, kDesign));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->setGeometry(kTabs.toPixels());
+    WindowDesign::place(m_tabs, kDesign);
     m_cameraTab = new CameraSettingsTab;
     m_scheduleTab = new ScheduleTab;
     m_tabs->addTab(buildApplicationTab(), QString());
@@ -182,16 +185,16 @@ AppCfgForm::AppCfgForm(QWidget *parent)
 
     m_camFrame = new QGroupBox(QStringLiteral("Camera List"), this);
     m_camFrame->setObjectName(QStringLiteral("Frame1"));
-    m_camFrame->setGeometry(kCamFrame.toPixels());
+    WindowDesign::place(m_camFrame, kDesign);
     m_camList = new QListWidget(this);
     m_camList->setObjectName(QStringLiteral("fCamList"));
-    m_camList->setGeometry(kCamList.toPixels());
+    WindowDesign::place(m_camList, kDesign);
     m_okBtn = new QPushButton(QStringLiteral("OK"), this);
     m_okBtn->setObjectName(QStringLiteral("fBtn1"));
-    m_okBtn->setGeometry(kOkBtn.toPixels());
+    WindowDesign::place(m_okBtn, kDesign);
     m_applyBtn = new QPushButton(QStringLiteral("Apply"), this);
     m_applyBtn->setObjectName(QStringLiteral("fBtn2"));
-    m_applyBtn->setGeometry(kApplyBtn.toPixels());
+    WindowDesign::place(m_applyBtn, kDesign);
 
     connect(m_okBtn, &QPushButton::clicked, this, &AppCfgForm::ok);
     connect(m_applyBtn, &QPushButton::clicked, this, &AppCfgForm::apply);
@@ -216,10 +219,10 @@ QWidget *AppCfgForm::buildApplicationTab()
     auto *tab = new QWidget;
     m_layoutLabel = new QLabel(tab);
     m_layoutLabel->setObjectName(QStringLiteral("aLbl3"));
-    m_layoutLabel->setGeometry(inTab(kLayoutLabel));
+    place(m_layoutLabel, kDesign);
     m_layoutCombo = new QComboBox(tab);
     m_layoutCombo->setObjectName(QStringLiteral("appCombo1"));
-    m_layoutCombo->setGeometry(inTab(kLayoutCombo));
+    place(m_layoutCombo, kDesign);
     // The layout takes effect at the next start.
     connect(m_layoutCombo, &QComboBox::activated, this, [this](int index) {
         AppConfigNS::appConfig().InitViewerLayoutType =
@@ -230,25 +233,25 @@ QWidget *AppCfgForm::buildApplicationTab()
         if (i == kRowsBeforeContRec) {
             m_contRec = new QCheckBox(tab);
             m_contRec->setObjectName(QStringLiteral("aContRecChk"));
-            m_contRec->setGeometry(inTab(kContRecChk));
+            place(m_contRec, kDesign);
         }
         const NumberRow &number = kNumberRows[i];
-        m_numberFields[number.id] = TabFieldRows::add(tab, number.row, m_numberLabels);
+        m_numberFields[number.id] = TabFieldRows::add(tab, number.row, kDesign, m_numberLabels);
     }
     m_driveForecast = new QLabel(tab);
     m_driveForecast->setObjectName(QStringLiteral("aDriveForecastLbl"));
-    m_driveForecast->setGeometry(inTab(kDriveForecast));
+    place(m_driveForecast, kDesign);
     m_driveForecast->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_driveForecast->setTextFormat(Qt::PlainText); // mount points are no markup
     m_filesFrame = new QGroupBox(tab);
     m_filesFrame->setObjectName(QStringLiteral("appFrame"));
-    m_filesFrame->setGeometry(inTab(kFilesFrame));
+    place(m_filesFrame, kDesign);
     m_importBtn = new QPushButton(tab);
     m_importBtn->setObjectName(QStringLiteral("appImpCfgBtn"));
-    m_importBtn->setGeometry(inTab(kImportBtn));
+    place(m_importBtn, kDesign);
     m_exportBtn = new QPushButton(tab);
     m_exportBtn->setObjectName(QStringLiteral("appExpCfgBtn"));
-    m_exportBtn->setGeometry(inTab(kExportBtn));
+    place(m_exportBtn, kDesign);
     tab->installEventFilter(this); // the frame follows the page's height
     connect(m_importBtn, &QPushButton::clicked, this, &AppCfgForm::importConfig);
     connect(m_exportBtn, &QPushButton::clicked, this, &AppCfgForm::exportConfig);
@@ -265,7 +268,9 @@ bool AppCfgForm::eventFilter(QObject *watched, QEvent *event)
 void AppCfgForm::fitFilesFrame()
 {
     constexpr int kGap = 4;
-    const QRect design = inTab(kFilesFrame);
+    const QRect design =
+        inTab(WindowDesign::rectOf<DesignControl>(kDesign, m_filesFrame->objectName())
+                  .value_or(TwipRect{}));
     const int title = m_filesFrame->fontMetrics().height();
     const int buttons = m_importBtn->height();
     const int height = std::max(design.height(), title + buttons + 2 * kGap);
@@ -281,10 +286,10 @@ QWidget *AppCfgForm::buildUserTab()
     auto *tab = new QWidget;
     m_userList = new QComboBox(tab);
     m_userList->setObjectName(QStringLiteral("uUserList"));
-    m_userList->setGeometry(inTab(kUserList));
+    place(m_userList, kDesign);
     m_changePwdBtn = new QPushButton(tab);
     m_changePwdBtn->setObjectName(QStringLiteral("uChgPwdBtn"));
-    m_changePwdBtn->setGeometry(inTab(kChangePwdBtn));
+    place(m_changePwdBtn, kDesign);
     connect(m_changePwdBtn, &QPushButton::clicked, this, &AppCfgForm::changePassword);
     return tab;
 }

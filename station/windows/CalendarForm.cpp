@@ -4,15 +4,17 @@
 #include "DateTimeCtrl.h"
 #include "LangStrNS.h"
 #include "TextFit.h"
-#include "TwipRect.h"
+#include "WindowDesign.h"
 
 #include <QPushButton>
 
 namespace
 {
-constexpr QSize kSizeTwips(4590, 3810);
-constexpr TwipRect kCalendar{120, 120, 4335, 3135};
-constexpr TwipRect kClickCmd{3600, 3480, 855, 255};
+constexpr DesignControl kDesign[] = {
+    {"CalendarForm", {0, 0, 4590, 3810}},
+    {"Calendar", {120, 120, 4335, 3135}},
+    {"ClickCmd", {3600, 3480, 855, 255}},
+};
 } // namespace
 
 CalendarForm::CalendarForm(QWidget *parent)
@@ -20,17 +22,18 @@ CalendarForm::CalendarForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("CalendarForm"));
     setWindowTitle(QStringLiteral("Calendar"));
-    setFixedSize(TwipRect::sizeToPixels(kSizeTwips.width(), kSizeTwips.height()));
+    setFixedSize(WindowDesign::sizeOf(this, kDesign));
 
     m_calendar = new DateTimeCtrl(this);
     m_calendar->setObjectName(QStringLiteral("Calendar"));
-    m_calendar->move(kCalendar.toPixels().topLeft());
+    // The control keeps its own fixed size; only its place comes from here.
+    WindowDesign::place(m_calendar, kDesign);
     m_calendar->setLangStrFile(LangStrNS::langFile());
     m_calendar->layout();
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("ClickCmd"));
-    m_okButton->setGeometry(kClickCmd.toPixels());
+    WindowDesign::place(m_okButton, kDesign);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CalendarForm::confirm);
     TextFit::growToText(this);

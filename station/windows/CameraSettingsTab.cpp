@@ -19,27 +19,55 @@
 
 namespace
 {
-using TabFieldRows::inTab;
+using TabFieldRows::place;
 
 // Fields stand at left 3000, 2820 wide; their labels at left 240, 45 twips lower.
-constexpr TabFieldRow row(const char *field, const char *label, qint16 text, int top, int maxLength)
+constexpr TwipRect labelAt(int top)
 {
-    return {field, label, text, {240, top + 45, 2655, 255}, {3000, top, 2820, 285}, maxLength};
+    return {240, top + 45, 2655, 255};
 }
-constexpr TwipRect kKindLabel{240, 4245, 2655, 255};
-constexpr TwipRect kKindCombo{3000, 4200, 2820, 285};
+constexpr TwipRect fieldAt(int top)
+{
+    return {3000, top, 2820, 285};
+}
+constexpr DesignControl kDesign[] = {
+    {"camLbl1", labelAt(495)},
+    {"camTxt1", fieldAt(495)},
+    {"camLbl2", labelAt(795)},
+    {"camTxt2", fieldAt(795)},
+    {"camLbl6", labelAt(1095)},
+    {"camTxt6", fieldAt(1095)},
+    {"camLbl4", labelAt(1395)},
+    {"camTxt4", fieldAt(1395)},
+    {"camLbl3", labelAt(1695)},
+    {"camTxt3", fieldAt(1695)},
+    {"camLbl8", labelAt(1995)},
+    {"camTxt8", fieldAt(1995)},
+    {"camLbl5", labelAt(2295)},
+    {"camTxt5", fieldAt(2295)},
+    {"camLbl7", labelAt(2595)},
+    {"camTxt7", fieldAt(2595)},
+    {"camBtn3", {5880, 1710, 255, 255}}, // the folder choosers
+    {"camBtn4", {5880, 2595, 255, 255}},
+    {"camChk1", {240, 3060, 2580, 255}},
+    {"camChk2", {240, 3300, 2580, 195}},
+    {"camLbl9", labelAt(3600)},
+    {"camTxt9", fieldAt(3600)},
+    {"camLbl10", labelAt(3900)},
+    {"camTxt10", fieldAt(3900)},
+    // The camera type and the stream address, below the pre-record and motion fields.
+    {"camLbl11", labelAt(4200)},
+    {"camCbo1", fieldAt(4200)},
+    {"camLbl12", labelAt(4500)},
+    {"camTxt11", fieldAt(4500)},
+    {"cReconnBtn", {5040, 5280, 1095, 255}},
+    {"camBtn1", {5040, 5640, 1095, 240}},
+    {"camBtn2", {120, 5640, 1095, 240}},
+};
 constexpr qint16 kKindLabelText = 100;
 // The type names, by kind.
 constexpr qint16 kKindTexts[] = {102, 103, 104};
 constexpr qint16 kStreamAddressHint = 105;
-
-constexpr TwipRect kVideoBrowseBtn{5880, 1710, 255, 255};
-constexpr TwipRect kSnapshotBrowseBtn{5880, 2595, 255, 255};
-constexpr TwipRect kAutoRecChk{240, 3060, 2580, 255};
-constexpr TwipRect kMotionChk{240, 3300, 2580, 195};
-constexpr TwipRect kReconnectBtn{5040, 5280, 1095, 255};
-constexpr TwipRect kRestoreBtn{5040, 5640, 1095, 240};
-constexpr TwipRect kSaveBtn{120, 5640, 1095, 240};
 
 constexpr qint16 kAutoRecText = 28;
 constexpr qint16 kMotionText = 89;
@@ -101,27 +129,27 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
 {
     using Tab = CameraSettingsTab;
     static constexpr BoundFieldRow<Tab> kFields[] = {
-        {row("camTxt1", "camLbl1", 8, 495, 0), &Tab::m_ip},
-        {row("camTxt2", "camLbl2", 9, 795, 5), &Tab::m_port},
-        {row("camTxt6", "camLbl6", 10, 1095, 0), &Tab::m_login},
-        {row("camTxt4", "camLbl4", 11, 1395, 0), &Tab::m_password},
-        {row("camTxt3", "camLbl3", 46, 1695, 0), &Tab::m_videoPath},
-        {row("camTxt8", "camLbl8", 47, 1995, 2), &Tab::m_frameRate},
-        {row("camTxt5", "camLbl5", 48, 2295, 5), &Tab::m_frameCount},
-        {row("camTxt7", "camLbl7", 59, 2595, 0), &Tab::m_snapshotPath},
-        {row("camTxt9", "camLbl9", 98, 3600, 2), &Tab::m_preRecord},
-        {row("camTxt10", "camLbl10", 115, 3900, 3), &Tab::m_softwareMotion},
+        {{"camTxt1", "camLbl1", 8, 0}, &Tab::m_ip},
+        {{"camTxt2", "camLbl2", 9, 5}, &Tab::m_port},
+        {{"camTxt6", "camLbl6", 10, 0}, &Tab::m_login},
+        {{"camTxt4", "camLbl4", 11, 0}, &Tab::m_password},
+        {{"camTxt3", "camLbl3", 46, 0}, &Tab::m_videoPath},
+        {{"camTxt8", "camLbl8", 47, 2}, &Tab::m_frameRate},
+        {{"camTxt5", "camLbl5", 48, 5}, &Tab::m_frameCount},
+        {{"camTxt7", "camLbl7", 59, 0}, &Tab::m_snapshotPath},
+        {{"camTxt9", "camLbl9", 98, 2}, &Tab::m_preRecord},
+        {{"camTxt10", "camLbl10", 115, 3}, &Tab::m_softwareMotion},
     };
-    TabFieldRows::add<Tab>(this, kFields, m_labels);
+    TabFieldRows::add<Tab>(this, kFields, kDesign, m_labels);
     m_port->setText(QStringLiteral("80"));
     m_password->setEchoMode(QLineEdit::Password);
 
     auto *videoBrowse = new QPushButton(QStringLiteral("..."), this);
     videoBrowse->setObjectName(QStringLiteral("camBtn3"));
-    videoBrowse->setGeometry(inTab(kVideoBrowseBtn));
+    place(videoBrowse, kDesign);
     auto *snapshotBrowse = new QPushButton(QStringLiteral("..."), this);
     snapshotBrowse->setObjectName(QStringLiteral("camBtn4"));
-    snapshotBrowse->setGeometry(inTab(kSnapshotBrowseBtn));
+    place(snapshotBrowse, kDesign);
     connect(videoBrowse, &QPushButton::clicked, this, &CameraSettingsTab::chooseVideoFolder);
     connect(snapshotBrowse, &QPushButton::clicked, this, &CameraSettingsTab::chooseSnapshotFolder);
     m_videoPath->installEventFilter(new DoubleClickFilter(this, [this] { chooseVideoFolder(); }));
@@ -130,20 +158,20 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent) : QWidget(parent)
 
     m_autoRec = new QCheckBox(this);
     m_autoRec->setObjectName(QStringLiteral("camChk1"));
-    m_autoRec->setGeometry(inTab(kAutoRecChk));
+    place(m_autoRec, kDesign);
     m_motion = new QCheckBox(this);
     m_motion->setObjectName(QStringLiteral("camChk2"));
-    m_motion->setGeometry(inTab(kMotionChk));
+    place(m_motion, kDesign);
 
     m_reconnectBtn = new QPushButton(this);
     m_reconnectBtn->setObjectName(QStringLiteral("cReconnBtn"));
-    m_reconnectBtn->setGeometry(inTab(kReconnectBtn));
+    place(m_reconnectBtn, kDesign);
     m_restoreBtn = new QPushButton(QStringLiteral("Restore"), this);
     m_restoreBtn->setObjectName(QStringLiteral("camBtn1"));
-    m_restoreBtn->setGeometry(inTab(kRestoreBtn));
+    place(m_restoreBtn, kDesign);
     m_saveBtn = new QPushButton(QStringLiteral("Save"), this);
     m_saveBtn->setObjectName(QStringLiteral("camBtn2"));
-    m_saveBtn->setGeometry(inTab(kSaveBtn));
+    place(m_saveBtn, kDesign);
     m_saveBtn->hide();
     connect(m_saveBtn, &QPushButton::clicked, this, &CameraSettingsTab::saveRequested);
     addStreamFields();
@@ -154,16 +182,15 @@ void CameraSettingsTab::addStreamFields()
 {
     auto *kindLabel = new QLabel(this);
     kindLabel->setObjectName(QStringLiteral("camLbl11"));
-    kindLabel->setGeometry(inTab(kKindLabel));
+    place(kindLabel, kDesign);
     m_labels.emplace_back(kindLabel, kKindLabelText);
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("camCbo1"));
-    m_kind->setGeometry(inTab(kKindCombo));
+    place(m_kind, kDesign);
     for (int kind = 0; kind < int(std::size(kKindTexts)); ++kind)
         m_kind->addItem(QString(), kind);
-    // Below the pre-record and motion fields.
     m_streamAddress =
-        TabFieldRows::add(this, row("camTxt11", "camLbl12", 101, 4500, 1024), m_labels);
+        TabFieldRows::add(this, {"camTxt11", "camLbl12", 101, 1024}, kDesign, m_labels);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &CameraSettingsTab::showKind);
     showKind(ConnNS::kDesignCamera);
 }

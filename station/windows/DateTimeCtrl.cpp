@@ -6,7 +6,7 @@
 #include "IniFile.h"
 #include "LangIds.h"
 #include "LangStrNS.h"
-#include "TwipRect.h"
+#include "WindowDesign.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,21 +18,22 @@
 
 namespace
 {
-// Geometry of the control, in twips.
-constexpr QSize kSizeTwips(4455, 3090);
-constexpr TwipRect kSpecDate{0, 0, 1575, 285};
-constexpr TwipRect kYearFld{1800, 0, 615, 285};
-constexpr TwipRect kIncYearBtn{2460, 0, 240, 240};
-constexpr TwipRect kDecYearBtn{2730, 0, 240, 240};
-constexpr TwipRect kMonthList{3210, 0, 1095, 315};
-constexpr TwipRect kFirstWeekdayHead{0, 360, 615, 255};
-constexpr TwipRect kFirstDayBtn{0, 600, 615, 255};
-constexpr TwipRect kHourLbl{120, 2430, 495, 255};
-constexpr TwipRect kHourFld{600, 2400, 600, 285};
-constexpr TwipRect kHourBar{1320, 2400, 3000, 255};
-constexpr TwipRect kMinLbl{120, 2745, 495, 255};
-constexpr TwipRect kMinFld{600, 2685, 615, 285};
-constexpr TwipRect kMinBar{1320, 2700, 3000, 255};
+// The control and its parts. The weekday heads and day buttons are a grid whose first cell is
+// listed: the others follow it at its own width and height.
+constexpr DesignControl kDesign[] = {
+    {"DateTimeCtrl", {0, 0, 4455, 3090}}, {"SpecDate", {0, 0, 1575, 285}},
+    {"YearFld", {1800, 0, 615, 285}},     {"IncYearBtn", {2460, 0, 240, 240}},
+    {"DecYearBtn", {2730, 0, 240, 240}},  {"MonthList", {3210, 0, 1095, 315}},
+    {"WDayBtns0", {0, 360, 615, 255}},    {"MDayBtns0", {0, 600, 615, 255}},
+    {"HourLbl", {120, 2430, 495, 255}},   {"HourFld", {600, 2400, 600, 285}},
+    {"HourBar", {1320, 2400, 3000, 255}}, {"MinLbl", {120, 2745, 495, 255}},
+    {"MinFld", {600, 2685, 615, 285}},    {"MinBar", {1320, 2700, 3000, 255}},
+};
+
+TwipRect designed(QStringView key)
+{
+    return WindowDesign::rectOf<DesignControl>(kDesign, key).value_or(TwipRect{});
+}
 
 // Short texts of the language file.
 
@@ -50,32 +51,33 @@ QString lookedUp(const QString &text, const QString &fallback)
 
 DateTimeCtrl::DateTimeCtrl(QWidget *parent) : QWidget(parent), m_value(CalendarDates::now())
 {
-    setFixedSize(TwipRect::sizeToPixels(kSizeTwips.width(), kSizeTwips.height()));
+    const TwipRect size = designed(u"DateTimeCtrl");
+    setFixedSize(TwipRect::sizeToPixels(size.width, size.height));
 
     m_specDate = new QLineEdit(this);
     m_specDate->setObjectName(QStringLiteral("SpecDate"));
     m_specDate->setReadOnly(true);
-    m_specDate->setGeometry(kSpecDate.toPixels());
+    WindowDesign::place(m_specDate, kDesign);
 
     m_yearFld = new QLineEdit(QStringLiteral("2005"), this);
     m_yearFld->setObjectName(QStringLiteral("YearFld"));
-    m_yearFld->setGeometry(kYearFld.toPixels());
+    WindowDesign::place(m_yearFld, kDesign);
 
     m_incYearBtn = new QPushButton(QStringLiteral("+"), this);
     m_incYearBtn->setObjectName(QStringLiteral("IncYearBtn"));
-    m_incYearBtn->setGeometry(kIncYearBtn.toPixels());
+    WindowDesign::place(m_incYearBtn, kDesign);
     connect(m_incYearBtn, &QPushButton::clicked, this,
             [this] { applyDateEdit(CalendarDates::withYearAdded(m_value, 1)); });
 
     m_decYearBtn = new QPushButton(QStringLiteral("-"), this);
     m_decYearBtn->setObjectName(QStringLiteral("DecYearBtn"));
-    m_decYearBtn->setGeometry(kDecYearBtn.toPixels());
+    WindowDesign::place(m_decYearBtn, kDesign);
     connect(m_decYearBtn, &QPushButton::clicked, this,
             [this] { applyDateEdit(CalendarDates::withYearAdded(m_value, -1)); });
 
     m_monthList = new QComboBox(this);
     m_monthList->setObjectName(QStringLiteral("MonthList"));
-    m_monthList->setGeometry(kMonthList.toPixels());
+    WindowDesign::place(m_monthList, kDesign);
     connect(m_monthList, &QComboBox::activated, this,
             [this](int index) { applyDateEdit(CalendarDates::withMonth(m_value, index + 1)); });
 
@@ -85,21 +87,22 @@ DateTimeCtrl::DateTimeCtrl(QWidget *parent) : QWidget(parent), m_value(CalendarD
         head->setAlignment(Qt::AlignCenter);
         head->setFrameShape(QFrame::Panel);
         head->setFrameShadow(QFrame::Raised);
-        head->setGeometry(shifted(kFirstWeekdayHead, column, 0).toPixels());
+        head->setGeometry(shifted(designed(u"WDayBtns0"), column, 0).toPixels());
         m_weekdayHeads.push_back(head);
     }
     createDayButtons();
 
     m_hourLbl = new QLabel(QStringLiteral("Hour"), this);
-    m_hourLbl->setGeometry(kHourLbl.toPixels());
+    m_hourLbl->setObjectName(QStringLiteral("HourLbl"));
+    WindowDesign::place(m_hourLbl, kDesign);
     m_hourFld = new QLineEdit(this);
     m_hourFld->setObjectName(QStringLiteral("HourFld"));
     m_hourFld->setReadOnly(true);
-    m_hourFld->setGeometry(kHourFld.toPixels());
+    WindowDesign::place(m_hourFld, kDesign);
     m_hourBar = new QScrollBar(Qt::Horizontal, this);
     m_hourBar->setObjectName(QStringLiteral("HourBar"));
     m_hourBar->setRange(0, 23);
-    m_hourBar->setGeometry(kHourBar.toPixels());
+    WindowDesign::place(m_hourBar, kDesign);
     // valueChanged also fires while the thumb is dragged.
     connect(m_hourBar, &QScrollBar::valueChanged, this, [this](int hour) {
         m_value = CalendarDates::withHour(m_value, hour);
@@ -107,15 +110,16 @@ DateTimeCtrl::DateTimeCtrl(QWidget *parent) : QWidget(parent), m_value(CalendarD
     });
 
     m_minLbl = new QLabel(QStringLiteral("Min"), this);
-    m_minLbl->setGeometry(kMinLbl.toPixels());
+    m_minLbl->setObjectName(QStringLiteral("MinLbl"));
+    WindowDesign::place(m_minLbl, kDesign);
     m_minFld = new QLineEdit(this);
     m_minFld->setObjectName(QStringLiteral("MinFld"));
     m_minFld->setReadOnly(true);
-    m_minFld->setGeometry(kMinFld.toPixels());
+    WindowDesign::place(m_minFld, kDesign);
     m_minBar = new QScrollBar(Qt::Horizontal, this);
     m_minBar->setObjectName(QStringLiteral("MinBar"));
     m_minBar->setRange(0, 59);
-    m_minBar->setGeometry(kMinBar.toPixels());
+    WindowDesign::place(m_minBar, kDesign);
     connect(m_minBar, &QScrollBar::valueChanged, this, [this](int minute) {
         m_value = CalendarDates::withMinute(m_value, minute);
         showTime();
@@ -131,7 +135,7 @@ void DateTimeCtrl::createDayButtons()
             auto *button = new QPushButton(this);
             button->setObjectName(
                 QStringLiteral("MDayBtns%1").arg(column + CalendarDates::kColumns * row));
-            button->setGeometry(shifted(kFirstDayBtn, column, row).toPixels());
+            button->setGeometry(shifted(designed(u"MDayBtns0"), column, row).toPixels());
             button->setStyleSheet(QStringLiteral("QPushButton { background: white; }"
                                                  "QPushButton:disabled { color: gray; }"));
             // Only the shown month's days are enabled, so the caption is always a day of it.

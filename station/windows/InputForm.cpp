@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "InputForm.h"
 
-#include "TwipRect.h"
+#include "WindowDesign.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +11,14 @@
 
 namespace
 {
+constexpr DesignControl kDesign[] = {
+    {"InputForm", {0, 0, 4680, 1815}},
+    {"PromptLbl", {120, 120, 4455, 975}},
+    {"InputFld", {120, 1290, 3615, 285}},
+    // The button's design height is too small for a Qt push button's text: taller than designed.
+    {"OKBtn", {3840, 1260, 750, 345}},
+};
+
 QPointer<InputForm> &theForm()
 {
     static QPointer<InputForm> w;
@@ -26,16 +34,15 @@ InputForm::InputForm()
     setWindowTitle(QStringLiteral("Input"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    resize(TwipRect::sizeToPixels(4680, 1815));
+    resize(WindowDesign::sizeOf(this, kDesign));
     m_prompt->setObjectName(QStringLiteral("PromptLbl"));
-    m_prompt->setGeometry(TwipRect{120, 120, 4455, 975}.toPixels());
+    WindowDesign::place(m_prompt, kDesign);
     m_prompt->setWordWrap(true);
     m_prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_input->setObjectName(QStringLiteral("InputFld"));
-    m_input->setGeometry(TwipRect{120, 1290, 3615, 285}.toPixels());
+    WindowDesign::place(m_input, kDesign);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
-    // The button's design height is too small for a Qt push button's text.
-    m_ok->setGeometry(TwipRect{3840, 1260, 750, 345}.toPixels());
+    WindowDesign::place(m_ok, kDesign);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MainFormDesign.h"
 
+#include "WindowDesign.h"
+
 #include <QString>
 
 namespace
@@ -76,11 +78,7 @@ const std::vector<Control> &panelControls()
 
 std::optional<TwipRect> rectOf(QStringView key)
 {
-    for (const Control &control : panelControls()) {
-        if (key == QLatin1String(control.key))
-            return control.rect;
-    }
-    return std::nullopt;
+    return WindowDesign::rectOf<Control>(panelControls(), key);
 }
 
 } // namespace MainFormDesign

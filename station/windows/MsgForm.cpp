@@ -2,7 +2,7 @@
 #include "MsgForm.h"
 
 #include "LangStrNS.h"
-#include "TwipRect.h"
+#include "WindowDesign.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +10,9 @@
 
 namespace
 {
+// A strip in the middle of the screen; its one label fills it.
+constexpr DesignControl kDesign[] = {{"MsgForm", {4680, 5490, 6000, 405}}};
+
 QPointer<MsgForm> &theForm()
 {
     static QPointer<MsgForm> w;
@@ -29,7 +32,7 @@ MsgForm::MsgForm() : m_label(new QLabel(this))
     setPalette(palette);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setAlignment(Qt::AlignCenter);
-    setGeometry(TwipRect{4680, 5490, 6000, 405}.toPixels());
+    WindowDesign::place(this, kDesign);
     m_label->setGeometry(rect());
 }
 

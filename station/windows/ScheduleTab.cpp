@@ -22,16 +22,19 @@
 
 namespace
 {
-using TabFieldRows::inTab;
+using TabFieldRows::place;
 
-constexpr TwipRect kWeekdayLabel{240, 1185, 855, 240};
-constexpr TwipRect kWeekdayCombo{1320, 1140, 1575, 315};
-constexpr TwipRect kHintLabel{240, 1500, 975, 255};
-constexpr TwipRect kAddBtn{3240, 1620, 1095, 240};
-constexpr TwipRect kModifyBtn{4440, 1620, 1095, 240};
-constexpr TwipRect kFrame{120, 1860, 5895, 3975};
-constexpr TwipRect kList{240, 2160, 4455, 3570};
-constexpr TwipRect kRemoveBtn{4800, 2160, 1095, 240};
+constexpr DesignControl kDesign[] = {
+    {"schLbl2", {240, 465, 855, 240}},     {"schTxt2", {1320, 420, 615, 285}},
+    {"schLbl1", {3240, 465, 1095, 240}},   {"schTxt1", {4320, 420, 615, 285}},
+    {"schLbl4", {240, 825, 1095, 240}},    {"schTxt4", {1320, 780, 615, 285}},
+    {"schLbl3", {3240, 825, 1095, 240}},   {"schTxt3", {4320, 780, 615, 285}},
+    {"schLbl6", {3240, 1185, 1095, 240}},  {"schTxt5", {4320, 1140, 615, 285}},
+    {"schLbl5", {240, 1185, 855, 240}},    {"schCombo1", {1320, 1140, 1575, 315}},
+    {"schLbl7", {240, 1500, 975, 255}},    {"schBtn1", {3240, 1620, 1095, 240}},
+    {"schBtn2", {4440, 1620, 1095, 240}},  {"schFrame1", {120, 1860, 5895, 3975}},
+    {"schList1", {240, 2160, 4455, 3570}}, {"schBtn3", {4800, 2160, 1095, 240}},
+};
 
 } // namespace
 
@@ -39,64 +42,49 @@ ScheduleTab::ScheduleTab(QWidget *parent) : QWidget(parent)
 {
     using Tab = ScheduleTab;
     static constexpr BoundFieldRow<Tab> kFields[] = {
-        {{"schTxt2", "schLbl2", LangText::kHour, {240, 465, 855, 240}, {1320, 420, 615, 285}, 2},
-         &Tab::m_hour},
-        {{"schTxt1",
-          "schLbl1",
-          LangText::kMinute,
-          {3240, 465, 1095, 240},
-          {4320, 420, 615, 285},
-          2},
-         &Tab::m_minute},
-        {{"schTxt4", "schLbl4", LangText::kMonth, {240, 825, 1095, 240}, {1320, 780, 615, 285}, 2},
-         &Tab::m_month},
-        {{"schTxt3", "schLbl3", LangText::kDay, {3240, 825, 1095, 240}, {4320, 780, 615, 285}, 2},
-         &Tab::m_day},
-        {{"schTxt5",
-          "schLbl6",
-          LangText::kDuration,
-          {3240, 1185, 1095, 240},
-          {4320, 1140, 615, 285},
-          8},
-         &Tab::m_duration},
+        {{"schTxt2", "schLbl2", LangText::kHour, 2}, &Tab::m_hour},
+        {{"schTxt1", "schLbl1", LangText::kMinute, 2}, &Tab::m_minute},
+        {{"schTxt4", "schLbl4", LangText::kMonth, 2}, &Tab::m_month},
+        {{"schTxt3", "schLbl3", LangText::kDay, 2}, &Tab::m_day},
+        {{"schTxt5", "schLbl6", LangText::kDuration, 8}, &Tab::m_duration},
     };
-    TabFieldRows::add<Tab>(this, kFields, m_captions);
+    TabFieldRows::add<Tab>(this, kFields, kDesign, m_captions);
     m_duration->setText(QStringLiteral("10"));
 
     auto *weekdayLabel = new QLabel(this);
     weekdayLabel->setObjectName(QStringLiteral("schLbl5"));
-    weekdayLabel->setGeometry(inTab(kWeekdayLabel));
+    place(weekdayLabel, kDesign);
     m_captions.emplace_back(weekdayLabel, LangText::kWeekDay);
     m_weekday = new QComboBox(this);
     m_weekday->setObjectName(QStringLiteral("schCombo1"));
-    m_weekday->setGeometry(inTab(kWeekdayCombo));
+    place(m_weekday, kDesign);
 
     auto *hint = new QLabel(this);
     hint->setObjectName(QStringLiteral("schLbl7"));
-    hint->setGeometry(inTab(kHintLabel));
+    place(hint, kDesign);
     hint->setStyleSheet(QStringLiteral("color: blue; font: 9pt \"Arial\";"));
     hint->hide();
     m_captions.emplace_back(hint, LangText::kStarForAll);
 
-    const auto makeButton = [this](const char *name, qint16 text, const TwipRect &rect) {
+    const auto makeButton = [this](const char *name, qint16 text) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(inTab(rect));
+        place(b, kDesign);
         m_captions.emplace_back(b, text);
         return b;
     };
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("schFrame1"));
-    frame->setGeometry(inTab(kFrame));
+    place(frame, kDesign);
     m_captions.emplace_back(frame, LangText::kScheduleItems);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("schList1"));
-    m_list->setGeometry(inTab(kList));
-    connect(makeButton("schBtn1", LangText::kAdd, kAddBtn), &QPushButton::clicked, this,
+    place(m_list, kDesign);
+    connect(makeButton("schBtn1", LangText::kAdd), &QPushButton::clicked, this,
             &ScheduleTab::addItem);
-    connect(makeButton("schBtn2", LangText::kModify, kModifyBtn), &QPushButton::clicked, this,
+    connect(makeButton("schBtn2", LangText::kModify), &QPushButton::clicked, this,
             &ScheduleTab::modifyItem);
-    connect(makeButton("schBtn3", LangText::kRemove, kRemoveBtn), &QPushButton::clicked, this,
+    connect(makeButton("schBtn3", LangText::kRemove), &QPushButton::clicked, this,
             &ScheduleTab::removeItem);
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { loadLine(m_list->row(item)); });

@@ -4,26 +4,27 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace
-{
-constexpr int kTabBarTwips = 300;
-}
-
 QRect TabFieldRows::inTab(const TwipRect &rect)
 {
     return rect.toPixels().translated(0, -kTabBarTwips / TwipRect::kTwipsPerPixel);
 }
 
+void TabFieldRows::place(QWidget *widget, std::span<const DesignControl> design)
+{
+    WindowDesign::place(widget, design, kTabBarTwips);
+}
+
 QLineEdit *TabFieldRows::add(QWidget *tab, const TabFieldRow &row,
+                             std::span<const DesignControl> design,
                              std::vector<std::pair<QWidget *, qint16>> &captions)
 {
     auto *label = new QLabel(tab);
     label->setObjectName(QLatin1String(row.label));
-    label->setGeometry(inTab(row.labelRect));
+    place(label, design);
     captions.emplace_back(label, row.labelText);
     auto *edit = new QLineEdit(tab);
     edit->setObjectName(QLatin1String(row.field));
-    edit->setGeometry(inTab(row.fieldRect));
+    place(edit, design);
     if (row.maxLength > 0)
         edit->setMaxLength(row.maxLength);
     return edit;

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 AuthForm::AuthForm(QWidget *parent)
     : QDialog(parent), m_loginId(new QLineEdit(this)), m_password(new QLineEdit(this)),
       m_loginButton(new QPushButton(LangStrNS::getString(LangText::kLogin), this)),
@@ -45,6 +47,8 @@ AuthForm::AuthForm(QWidget *parent)
     setMinimumWidth(320);
 
     connect(m_loginButton, &QPushButton::clicked, this, &AuthForm::onLogin);
+    connect(m_gate, &PasswordTryGate::checked, this,
+            [this](bool matches) { onChecked(std::exchange(m_attempt, {}), matches); });
 }
 
 void AuthForm::closeAfterLogin()
@@ -66,8 +70,8 @@ void AuthForm::onLogin()
         onChecked(attempt, false);
         return;
     }
-    m_gate->check(attempt.check, m_password->text(),
-                  [this, attempt](bool matches) { onChecked(attempt, matches); });
+    m_attempt = attempt;
+    m_gate->check(attempt.check, m_password->text());
 }
 
 void AuthForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches)
@@ -146,6 +150,7 @@ void AuthForm::reject()
     // The close box ends up here. A check still running is dropped: its answer must not log in
     // a station that is ending.
     m_gate->cancel();
+    m_attempt = {};
     QDialog::reject();
     if (!m_loginInProgress)
         emit abandoned();

@@ -54,6 +54,7 @@ private:
     QPushButton *m_loginButton;
     QLabel *m_waitLabel;
     PasswordTryGate *m_gate;
+    Authority::Attempt m_attempt; // the try being checked
     bool m_loginInProgress = false;
     bool m_showingError = false;
 };

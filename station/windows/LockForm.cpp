@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 LockForm::LockForm(QWidget *parent)
     : QDialog(parent), m_password(new QLineEdit(this)),
       m_unlockButton(new QPushButton(LangStrNS::getString(LangText::kUnlock), this)),
@@ -46,6 +48,8 @@ LockForm::LockForm(QWidget *parent)
     setStyleSheet(QStringLiteral("LockForm { border: 2px solid #4060a0; }"));
 
     connect(m_unlockButton, &QPushButton::clicked, this, &LockForm::onUnlock);
+    connect(m_gate, &PasswordTryGate::checked, this,
+            [this](bool matches) { onChecked(std::exchange(m_attempt, {}), matches); });
 }
 
 void LockForm::lock()
@@ -74,8 +78,8 @@ void LockForm::onUnlock()
         m_gate->refreshWait();
         return;
     }
-    m_gate->check(attempt.check, m_password->text(),
-                  [this, attempt](bool matches) { onChecked(attempt, matches); });
+    m_attempt = attempt;
+    m_gate->check(attempt.check, m_password->text());
 }
 
 void LockForm::onChecked(const Authority::Attempt &attempt, bool passwordMatches)

@@ -50,5 +50,6 @@ private:
     QPushButton *m_unlockButton;
     QLabel *m_waitLabel;
     PasswordTryGate *m_gate;
+    Authority::Attempt m_attempt; // the try being checked
     bool m_unlocked = false;
 };

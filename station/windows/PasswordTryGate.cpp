@@ -26,10 +26,8 @@ PasswordTryGate::PasswordTryGate(QPushButton *okButton, QLabel *waitLabel, QObje
     connect(&m_waitTimer, &QTimer::timeout, this, &PasswordTryGate::refreshWait);
 }
 
-void PasswordTryGate::check(const PasswordCheck &check, const QString &typed,
-                            std::function<void(bool)> done)
+void PasswordTryGate::check(const PasswordCheck &check, const QString &typed)
 {
-    m_done = std::move(done);
     m_checking = true;
     updateButton();
     // The worker gets copies of its own; the answer comes back only through the job, which
@@ -44,19 +42,18 @@ void PasswordTryGate::check(const PasswordCheck &check, const QString &typed,
 void PasswordTryGate::cancel()
 {
     m_job->cancel();
-    m_done = nullptr;
     m_checking = false;
     updateButton();
 }
 
 void PasswordTryGate::onChecked(bool matches)
 {
+    // A cancelled check's answer is dropped.
+    if (!m_checking)
+        return;
     m_checking = false;
     updateButton();
-    // The handler may close the window or open a message box; it runs last.
-    const std::function<void(bool)> done = std::exchange(m_done, nullptr);
-    if (done)
-        done(matches);
+    emit checked(matches);
 }
 
 void PasswordTryGate::refreshWait()

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 class BackgroundJob;
 class PasswordCheck;
 class QLabel;
@@ -22,9 +20,9 @@ class PasswordTryGate : public QObject
 public:
     PasswordTryGate(QPushButton *okButton, QLabel *waitLabel, QObject *parent);
 
-    // Checks typed against check on a worker; done(matches) runs here afterwards, unless the
-    // check is cancelled first.
-    void check(const PasswordCheck &check, const QString &typed, std::function<void(bool)> done);
+    // Checks typed against check on a worker; checked(matches) is emitted here afterwards, unless
+    // the check is cancelled first.
+    void check(const PasswordCheck &check, const QString &typed);
     bool isChecking() const { return m_checking; }
     void cancel();
 
@@ -32,6 +30,10 @@ public:
     // second while a wait lasts. Tests with a clock of their own call it after moving it.
     void refreshWait();
     bool isWaiting() const { return m_waiting; }
+
+signals:
+    // Emitted last: a receiver may close the window or open a message box.
+    void checked(bool matches);
 
 private:
     void onChecked(bool matches);
@@ -41,7 +43,6 @@ private:
     QLabel *m_waitLabel;
     BackgroundJob *m_job;
     QTimer m_waitTimer;
-    std::function<void(bool)> m_done;
     bool m_checking = false;
     bool m_waiting = false;
 };

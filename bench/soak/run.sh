@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# bench/soak/run.sh BUILD_DIR [--minutes N] [--seed S]: the long run of the whole station,
-# measured.
+# bench/soak/run.sh BUILD_DIR [--minutes N] [--seed S] [--timing judge|report]: the long run of
+# the whole station, measured.
 #
 # The real varnex (from BUILD_DIR/bin) runs under its own Xvfb in a station folder on a tmpfs of
 # DISK_MB (default 1400) megabytes with a free-space threshold of THRESHOLD_MB (default 300):
@@ -17,7 +17,8 @@
 # partial file, and with the disk filled to the last byte admin/admin must still log in. The
 # window thread's heartbeat (VARNEX_HEARTBEAT_LOG) must show, in steady running, no stall of its
 # own over 100 ms (time spent waiting for a processor left out) and no freeze over 500 ms at all;
-# the simulator and the searches run at nice 10, as other machines' load. Prints each check with
+# the simulator and the searches run at nice 10, as other machines' load. With --timing report
+# (CI's short run on a shared machine) those two are reported, not judged. Prints each check with
 # PASS or FAIL and a summary block for bench/RESULTS.md; exits 1 when a check failed, 2 when the
 # run could not be set up.
 #
@@ -27,14 +28,17 @@
 # The logs (station, simulator, heartbeat, fault schedule) stay in BUILD_DIR/soak.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:?usage: run.sh BUILD_DIR [--minutes N] [--seed S]}" && pwd)"
+usage="usage: run.sh BUILD_DIR [--minutes N] [--seed S] [--timing judge|report]"
+build="$(cd "${1:?$usage}" && pwd)"
 shift
 minutes=3
 seed=20
+timing=judge
 while [ $# -gt 0 ]; do
     case "$1" in
     --minutes) minutes="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --timing) timing="$2"; shift 2 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -76,4 +80,4 @@ start_xvfb "$out" || exit 2
 echo "soak: $minutes minutes, $disk_mb MB tmpfs, display $DISPLAY, logs in $out"
 python3 -B bench/soak/soak.py --build "$build" --disk "$disk" --disk-mb "$disk_mb" \
     --threshold-mb "${THRESHOLD_MB:-300}" --pictures "$pictures" --minutes "$minutes" \
-    --port "${PORT:-47600}" --seed "$seed" --out "$out"
+    --port "${PORT:-47600}" --seed "$seed" --timing "$timing" --out "$out"

@@ -42,6 +42,10 @@ CHECKS = [
     ("sigterm", "after SIGTERM no partial file is left"),
     ("login_full", "with the disk full, admin/admin still logs in"),
 ]
+# Checks of how fast the window answers: figures of the machine as much as of the station, so a
+# short run on a shared machine (CI) reports them rather than judging them; the long run on a
+# quiet machine judges them.
+TIMING_CHECKS = {"stall", "freeze"}
 
 
 def log(message):
@@ -512,6 +516,10 @@ class Soak:
         print("=== soak checks")
         for check, text in CHECKS:
             verdict = "FAIL" if self.failures.failed(check) else "PASS"
+            if check in TIMING_CHECKS and not self.args.judge_timing:
+                verdict = "note"
+                held = "exceeded" if self.failures.failed(check) else "held"
+                text += f" ({held}; reported, not judged)"
             print(f"{verdict}  {text}")
             for message in self.failures.messages.get(check, []):
                 print(f"        {message}")
@@ -552,7 +560,8 @@ class Soak:
         print(f"| Pictures sent / recorded in finished files | {total_sent} / {recorded} |")
         print(f"| Pictures dropped (sent, not in a finished file) | {dropped} "
               f"({100.0 * dropped / total_sent if total_sent else 0:.1f} %) |")
-        failed = [check for check, _ in CHECKS if self.failures.failed(check)]
+        failed = [check for check, _ in CHECKS if self.failures.failed(check)
+                  and (self.args.judge_timing or check not in TIMING_CHECKS)]
         print()
         print("Checks failed: " + (", ".join(failed) if failed else "none"))
         return 1 if failed else 0
@@ -569,7 +578,10 @@ def main():
     parser.add_argument("--port", type=int, default=47600)
     parser.add_argument("--seed", type=int, default=20)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--timing", choices=("judge", "report"), default="judge",
+                        help="judge or only report the window's stall figures")
     args = parser.parse_args()
+    args.judge_timing = args.timing == "judge"
     soak = Soak(args)
     try:
         return soak.run()

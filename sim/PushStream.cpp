@@ -83,11 +83,13 @@ void PushStream::run()
 bool PushStream::appendPicture(std::string &out, const Faults &faults, uint64_t sent, int rate)
 {
     const auto interval = std::chrono::microseconds(1000000 / rate);
-    const uint64_t sequence =
-        static_cast<uint64_t>((Clock::now() - m_camera.startTime()) / interval);
-    const auto [key, caption, folder] = m_camera.read([sequence](const CameraConfig &c) {
-        return std::make_tuple(PictureCache::keyFor(c, sequence), c.name, c.pictureFolder);
-    });
+    const uint64_t tick = static_cast<uint64_t>((Clock::now() - m_camera.startTime()) / interval);
+    const auto [sequence, key, caption, folder] =
+        m_camera.read([tick, sent](const CameraConfig &c) {
+            const uint64_t number = c.numberBySending ? sent : tick;
+            return std::make_tuple(number, PictureCache::keyFor(c, number), c.name,
+                                   c.pictureFolder);
+        });
     const auto jpeg =
         folder ? folder->picture(sequence) : m_camera.pictures().picture(key, caption);
     const std::string_view bytes(reinterpret_cast<const char *>(jpeg->data()), jpeg->size());

@@ -122,6 +122,10 @@ struct CameraConfig {
     int timeZone = 0;                 // "TimeZone" of "/GetTime.cgi", minutes west of UTC
     CameraState state;
     int frameRate = 10;     // pictures per second of the push stream
+    // Each stream numbers its pictures 0, 1, 2, ... as it sends them, instead of by the tick of
+    // the camera's clock (which skips numbers while the camera runs late): a test that must
+    // tell a picture the receiver lost from one the camera never sent asks for this.
+    bool numberBySending = false;
     int motionPeriodMs = 0; // > 0: a motion trigger every so often
     int jpegQuality = 75;
     // The clock line and caption printed in the rendered pictures; a viewer that prints its own

@@ -95,6 +95,9 @@ protected:
 
         vxsim::CameraConfig config = cameraConfig();
         config.frameRate = kRate;
+        // A camera running late on a loaded machine skips numbers; counted as sent, a hole
+        // in the numbers is a picture the control lost.
+        config.numberBySending = true;
         config.state.resolution = 2; // 320 x 240
         startCamera(config);
         sinceCameraStart.start();
@@ -170,15 +173,15 @@ TEST_P(VistrelPreRecord, a_recording_started_at_t_holds_the_pictures_from_n_seco
     const QList<QByteArray> pictures = AviPictures(path);
     ASSERT_FALSE(pictures.isEmpty());
     const int64_t first = SequenceOf(pictures.front());
-    // The camera numbers its pictures by its clock: N seconds are N * kRate numbers. The
-    // control keeps what arrived in the last N seconds; on a loaded machine the pictures may
-    // fall further behind the camera meanwhile, and then those seconds hold fewer numbers.
+    // The camera sends kRate pictures a second: N seconds are N * kRate numbers. The control
+    // keeps what arrived in the last N seconds; on a loaded machine the pictures (or the camera
+    // itself) may fall further behind the clock meanwhile, and then those seconds hold fewer.
     const double fellBehind = lagAtStart - lagBefore;
     EXPECT_NEAR(double(atStart - first), c.preRecordSeconds * kRate - fellBehind, 4.0)
         << "first " << first << " at start " << atStart << " fell behind " << fellBehind;
     // In the order sent, with no hole where the kept pictures meet the recording's own.
     int64_t previous = first;
-    const int64_t widestStep = c.recordEveryPicture != 0 ? 3 : 6;
+    const int64_t widestStep = c.recordEveryPicture != 0 ? 1 : 6;
     for (const QByteArray &picture : pictures) {
         const int64_t sequence = SequenceOf(picture);
         ASSERT_GE(sequence, previous);

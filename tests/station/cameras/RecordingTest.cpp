@@ -82,6 +82,12 @@ TEST_F(RecordingTest, motion_starts_a_motion_recording_and_stop_resets_the_prefi
         pumpUntil([] { return false; }, 200);
         return motionEvents > 0;
     }));
+    // A trigger of the loop above that the control had not seen yet would start a new motion
+    // recording after the stop below: let every one arrive first.
+    for (int seen = -1; seen != motionEvents;) {
+        seen = motionEvents;
+        pumpUntil([] { return false; }, 1000);
+    }
     EXPECT_EQ(eventText, QStringLiteral("Camera 5 Motion Detected!"));
     EXPECT_EQ(m_camera->triggerFlags(), 1);
     EXPECT_TRUE(m_camera->isRecording());

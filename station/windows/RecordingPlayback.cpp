@@ -131,7 +131,7 @@ void RecordingPlayback::showPicture(int index)
         return;
     m_pictureIndex = index;
     // A damaged picture leaves the one before it on screen rather than a blank.
-    if (QImage decoded = m_decoder.decode(m_reader->picture(index)); !decoded.isNull())
+    if (QImage decoded = m_reader->image(index, m_decoder); !decoded.isNull())
         m_picture = std::move(decoded);
     emit pictureChanged();
 }

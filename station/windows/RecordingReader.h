@@ -2,14 +2,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <memory>
 
-// One recording file as the built-in player and the export read it: its pictures as the
-// compressed JPEG the camera sent, each placed in time from the file's first picture, and its
-// sound as signed 16-bit little-endian PCM. Each file format has a reader of its own; open()
-// picks the one for a file, so a format added later is one more reader there.
+class JpegPictureDecoder;
+
+// One recording file as the built-in player and the export read it: its pictures, each placed
+// in time from the file's first picture, and its sound as signed 16-bit little-endian PCM. Each
+// file format has a reader of its own; open() picks the one for a file, so a format added later is
+// one more reader there.
 //
 // Used on one thread at a time; reading never writes the file.
 class RecordingReader
@@ -34,8 +37,12 @@ public:
     virtual qint64 durationMs() const = 0;
     // Pictures per second the file was recorded at.
     virtual double frameRate() const = 0;
-    // The JPEG bytes of one picture; empty when they cannot be read.
+    // The JPEG bytes of one picture; empty when they cannot be read or the file's pictures are
+    // not JPEG.
     virtual QByteArray picture(int index) = 0;
+    // One picture decoded for showing; null when it cannot be. A reader of JPEG pictures
+    // decodes picture(index) with `jpeg`; a reader of another coding decodes it itself.
+    virtual QImage image(int index, const JpegPictureDecoder &jpeg);
 
     virtual SoundFormat soundFormat() const = 0;
     // All the sound the file holds, in bytes; 0 without sound.

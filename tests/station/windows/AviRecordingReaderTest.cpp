@@ -80,14 +80,21 @@ TEST_F(AviRecordingReaderTest, refuses_what_is_not_a_recording)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(AviRecordingReaderTest, leaves_formats_without_a_reader_to_a_reader_of_their_own)
+TEST_F(AviRecordingReaderTest, picks_the_reader_by_the_files_kind)
 {
     const QString avi = recording();
+    const QString mov = m_dir.filePath(QStringLiteral("cam.mov"));
     const QString mkv = m_dir.filePath(QStringLiteral("cam.mkv"));
+    ASSERT_TRUE(QFile::copy(avi, mov));
     ASSERT_TRUE(QFile::copy(avi, mkv));
     QString error;
-    EXPECT_FALSE(RecordingReader::open(mkv, &error));
+    EXPECT_FALSE(RecordingReader::open(mov, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("no reader"))) << error.toStdString();
+    // Named as Matroska, read as Matroska: an AVI file does not pass for one.
+    error.clear();
+    EXPECT_FALSE(RecordingReader::open(mkv, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("no reader"))) << error.toStdString();
     EXPECT_TRUE(RecordingReader::open(avi, &error));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingPlayback.h"
+#include "MatroskaRecordings.h"
 #include "PlayerRecordings.h"
 
 #include <QFile>
@@ -229,4 +230,38 @@ TEST_F(RecordingPlaybackTest, queues_the_recorded_sound_ahead_at_normal_speed_on
     const qsizetype tail = 100 * kSoundRate / 1000 * 2;
     EXPECT_EQ(m_sound.queued.left(tail), rampSound(15200, tail / 2));
     EXPECT_EQ(rampStart(m_sound.queued.mid(tail)), 0);
+}
+
+// A camera recorded first by the station (AVI), then as a stream camera (Matroska): pictures
+// 0..19 from T, then 20..39 from T + 5 s.
+TEST_F(RecordingPlaybackTest, plays_steps_and_seeks_across_recordings_of_either_kind)
+{
+    if (!MatroskaRecordings::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg makes the test recordings";
+    MatroskaRecordings::Recording stream;
+    stream.firstNumber = 20;
+    m_spans[1] =
+        MatroskaRecordings::write(m_dir.path(), QStringLiteral("b.mkv"), m_t0.addSecs(5), stream);
+    ASSERT_FALSE(m_spans[1].path.isEmpty());
+
+    m_playback->load(m_spans, m_t0.addMSecs(1800));
+    elapse(250); // past the end of the AVI file
+    EXPECT_EQ(m_playback->spanIndex(), 1);
+    EXPECT_EQ(shown(), 20);
+    m_playback->setSpeed(8.0);
+    elapse(100); // 800 ms of recording: the pictures between are passed over
+    EXPECT_EQ(shown(), 28);
+    EXPECT_EQ(shownOffsetMs(), 5800);
+
+    m_playback->stepBack();
+    EXPECT_EQ(shown(), 27);
+    m_playback->seek(m_t0.addMSecs(5000 + 1430));
+    EXPECT_EQ(shown(), 34);
+    m_playback->seek(m_t0.addMSecs(5000));
+    m_playback->stepBack(); // into the AVI file's last picture
+    EXPECT_EQ(m_playback->spanIndex(), 0);
+    EXPECT_EQ(shown(), 19);
+    m_playback->stepForward();
+    EXPECT_EQ(shown(), 20);
+    EXPECT_EQ(shownOffsetMs(), 5000);
 }

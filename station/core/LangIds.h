@@ -121,7 +121,8 @@
     X(ExportFrom, 145)                                                                            \
     X(ExportTo, 146)                                                                              \
     X(ExportEllipsis, 147)                                                                        \
-    X(AviFiles, 148)
+    X(AviFiles, 148)                                                                              \
+    X(MatroskaFiles, 155)
 
 #define VARNEX_LANG_MESSAGES(X)                                                                   \
     X(LoginSucceeded, 3)                                                                          \
@@ -180,7 +181,8 @@
     X(ExportFailed, 128)                                                                          \
     X(Exported, 129)                                                                              \
     X(ExportEndBeforeStart, 130)                                                                  \
-    X(RecordingUnplayable, 131)
+    X(RecordingUnplayable, 131)                                                                   \
+    X(ExportedLeavingOut, 138)
 // clang-format on
 
 #define VARNEX_LANG_CONSTANT(name, number) inline constexpr qint16 k##name = number;

@@ -2,6 +2,9 @@
 #include "RecordingExporter.h"
 
 #include "AviExportWriter.h"
+#include "MatroskaExporter.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -18,14 +21,26 @@ struct Segment {
     int count() const { return last - first + 1; }
 };
 
+bool isMatroska(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("mkv"), Qt::CaseInsensitive) == 0;
+}
+
 std::vector<Segment> findSegments(const RecordingSpans &spans, qint64 from, qint64 to,
-                                  const RecordingExporter::OpenReader &openReader, QString &error)
+                                  const RecordingExporter::OpenReader &openReader, QString &error,
+                                  int &leftOut)
 {
     std::vector<Segment> segments;
     for (const RecordingSpan &span : spans) {
         const qint64 start = span.start.toMSecsSinceEpoch();
         if (start > to)
             break;
+        // A stream camera's pictures are not JPEG: they cannot go into the AVI file.
+        if (isMatroska(span.path)) {
+            if (span.end.toMSecsSinceEpoch() >= from)
+                ++leftOut;
+            continue;
+        }
         // The end a span gives is only a hint: the reader knows where the pictures end.
         QString why;
         Segment s;
@@ -69,6 +84,18 @@ QByteArray soundFor(RecordingReader &reader, const RecordingReader::SoundFormat 
 
 } // namespace
 
+bool RecordingExporter::exportsMatroska(const RecordingSpans &spans, const QDateTime &from,
+                                        const QDateTime &to)
+{
+    for (const RecordingSpan &span : spans) {
+        if (span.start > to)
+            break;
+        if (span.end >= from)
+            return isMatroska(span.path);
+    }
+    return false;
+}
+
 bool RecordingExporter::pictureSize(const QByteArray &jpeg, int &width, int &height)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(jpeg.constData());
@@ -105,11 +132,14 @@ RecordingExporter::Result RecordingExporter::exportRange(const RecordingSpans &s
                                                          const std::function<bool()> &cancelled,
                                                          const OpenReader &openReader)
 {
+    if (exportsMatroska(spans, from, to))
+        return MatroskaExporter::exportRange(spans, from, to, path, cancelled);
     Result result;
     const OpenReader open = openReader ? openReader : OpenReader(&RecordingReader::open);
     QString readError;
     std::vector<Segment> segments =
-        findSegments(spans, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), open, readError);
+        findSegments(spans, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), open, readError,
+                     result.recordingsLeftOut);
     if (segments.empty()) {
         result.error = readError.isEmpty()
                            ? QStringLiteral("nothing was recorded between the two times")

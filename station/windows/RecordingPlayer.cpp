@@ -31,10 +31,12 @@ constexpr qint16 kFromText = 145;
 constexpr qint16 kToText = 146;
 constexpr qint16 kExportText = 147;
 constexpr qint16 kAviFilterText = 148;
+constexpr qint16 kMatroskaFilterText = 155;
 constexpr qint16 kExportFailedMessage = 128;
 constexpr qint16 kExportedMessage = 129;
 constexpr qint16 kExportRangeMessage = 130;
 constexpr qint16 kCannotPlayMessage = 131;
+constexpr qint16 kExportedLeavingOutMessage = 138;
 
 struct Speed {
     double factor;
@@ -239,10 +241,16 @@ void RecordingPlayer::startExport()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    const QString proposed = QDir(folder).filePath(
-        QStringLiteral("export_%1.avi").arg(from.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    // A stream camera's pictures are copied into Matroska, the station's own into AVI.
+    const bool matroska = RecordingExporter::exportsMatroska(spans, from, to);
+    const QString proposed =
+        QDir(folder).filePath(QStringLiteral("export_%1.%2")
+                                  .arg(from.toString(QStringLiteral("yyyyMMdd_HHmmss")),
+                                       matroska ? QStringLiteral("mkv") : QStringLiteral("avi")));
     const QString path =
-        dialogs.saveFileName(this, proposed, caption(kAviFilterText, "AVI files (*.avi)"));
+        dialogs.saveFileName(this, proposed,
+                             matroska ? caption(kMatroskaFilterText, "Matroska files (*.mkv)")
+                                      : caption(kAviFilterText, "AVI files (*.avi)"));
     if (path.isEmpty())
         return;
     m_exportJob->start([this, spans, from, to, path](BackgroundJob::Context &context) {
@@ -252,7 +260,16 @@ void RecordingPlayer::startExport()
             return;
         context.post([this, result, path] {
             StationDialogs &answer = StationDialogs::instance();
-            if (result.ok) {
+            if (result.ok && result.recordingsLeftOut > 0) {
+                answer.showText(this,
+                                LangStrNS::getMessageOr(kExportedLeavingOutMessage,
+                                                        "%1 pictures were exported to %2. %3 "
+                                                        "recordings of another kind could not join "
+                                                        "them and were left out.")
+                                    .arg(result.pictures)
+                                    .arg(path)
+                                    .arg(result.recordingsLeftOut));
+            } else if (result.ok) {
                 answer.showText(this, LangStrNS::getMessageOr(kExportedMessage,
                                                               "%1 pictures were exported to %2.")
                                           .arg(result.pictures)

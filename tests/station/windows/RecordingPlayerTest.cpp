@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingPlayer.h"
 #include "GeneralDate.h"
+#include "MatroskaRecordings.h"
 #include "PlaybackPictureView.h"
 #include "PlayerRecordings.h"
 #include "RecordingPlayback.h"
@@ -128,6 +129,34 @@ TEST_F(RecordingPlayerTest, exports_the_chosen_range_to_the_file_named)
     ASSERT_EQ(m_asked.texts.size(), 1U);
     EXPECT_TRUE(m_asked.texts.front().contains(QStringLiteral("cut.avi")));
     EXPECT_TRUE(m_player->exportButton()->isEnabled());
+}
+
+TEST_F(RecordingPlayerTest, exports_a_stream_cameras_range_to_a_matroska_file)
+{
+    if (!MatroskaRecordings::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg makes the test recordings";
+    // A stream camera's recording, then the station's own.
+    m_spans[0] = MatroskaRecordings::write(m_dir.path(), QStringLiteral("a.mkv"), m_t0, {});
+    ASSERT_FALSE(m_spans[0].path.isEmpty());
+    m_player->play(m_spans, m_t0);
+    m_player->exportFrom()->setDateTime(m_t0);
+    m_player->exportTo()->setDateTime(m_t0.addSecs(6));
+    m_answers.saveFile = path(QStringLiteral("cut.mkv"));
+    QSignalSpy finished(m_player.get(), &RecordingPlayer::exportFinished);
+    QTest::mouseClick(m_player->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.front().front().toBool());
+
+    ASSERT_EQ(m_asked.saveProposals.size(), 2U);
+    EXPECT_TRUE(m_asked.saveProposals[0].endsWith(QStringLiteral(".mkv")));
+    EXPECT_TRUE(m_asked.saveProposals[1].contains(QStringLiteral("*.mkv")));
+    const auto reader = RecordingReader::open(path(QStringLiteral("cut.mkv")), nullptr);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->pictureCount(), 20);
+    // The operator learns that the AVI recording did not go in.
+    ASSERT_EQ(m_asked.texts.size(), 1U);
+    EXPECT_TRUE(m_asked.texts.front().contains(QStringLiteral("left out")))
+        << m_asked.texts.front().toStdString();
 }
 
 TEST_F(RecordingPlayerTest, export_asks_nothing_for_a_range_that_ends_before_it_starts)

@@ -57,6 +57,7 @@ public:
         std::vector<qint16> questions;
         std::vector<QString> texts;
         std::vector<QString> prompts;
+        std::vector<QString> saveProposals; // the name proposed, then the filter
         std::vector<qint16> waiting;
         int waitingShown = 0; // shown and not yet hidden
     };
@@ -87,8 +88,10 @@ public:
     {
         return m_answers.openFile;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &proposed, const QString &filter) override
     {
+        m_log.saveProposals.push_back(proposed);
+        m_log.saveProposals.push_back(filter);
         return m_answers.saveFile;
     }
     QString askText(QWidget *, const QString &prompt, const QString &, bool,

@@ -15,6 +15,7 @@
 #include "LangStrNS.h"
 #include "RecordingDetails.h"
 #include "RecordingFileList.h"
+#include "RecordingLength.h"
 #include "RecordingOwner.h"
 #include "RecordingSearch.h"
 #include "SearchResultModel.h"
@@ -504,7 +505,7 @@ void PlaybackForm::showVideoDetails(const QString &name)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_vLbl[3]->setText(
-        RecordingDetails::lengthText(CameraNS::getAviLength(m_videoList->selectedPath())));
+        RecordingDetails::lengthText(RecordingLength::seconds(m_videoList->selectedPath())));
     if (const auto parsed = CameraFO::parseVideoFileName(name)) {
         m_vLbl[0]->setText(RecordingDetails::cameraText(*parsed));
         m_vLbl[1]->setText(RecordingDetails::alertsText(parsed->flags));

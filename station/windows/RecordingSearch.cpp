@@ -4,6 +4,7 @@
 #include "CameraFO.h"
 #include "CameraNS.h"
 #include "FileSysUtil.h"
+#include "RecordingLength.h"
 #include "RecordingOwner.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ bool isVideoName(const char *name, std::size_t length)
 
 qint32 RecordingRow::length() const
 {
-    return lengthSeconds == kLengthUnknown ? CameraNS::getAviLength(path) : lengthSeconds;
+    return lengthSeconds == kLengthUnknown ? RecordingLength::seconds(path) : lengthSeconds;
 }
 
 qint64 RecordingRow::startFileTime() const
@@ -120,7 +121,7 @@ std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
             if (cancelled && cancelled()) {
                 return {};
             }
-            row.lengthSeconds = CameraNS::getAviLength(row.path);
+            row.lengthSeconds = RecordingLength::seconds(row.path);
         }
     }
     return rows;

@@ -29,10 +29,10 @@ struct RecordingRow {
 namespace RecordingSearch
 {
 
-// The "*.avi" files of the folder and of the camera's own prefix sub-folders (RecordingOwner)
-// whose last-write time t satisfies start <= t < end (both to the second), newest first, each with
-// its alert flags and, with readLengths, its length (else the length is read when first asked for).
-// Returns nothing once cancelled answers true.
+// The "*.avi" and "*.mkv" files of the folder and of the camera's own prefix sub-folders
+// (RecordingOwner) whose last-write time t satisfies start <= t < end (both to the second), newest
+// first, each with its alert flags and, with readLengths, its length (else the length is read when
+// first asked for). Returns nothing once cancelled answers true.
 std::vector<RecordingRow> searchVideos(const QString &folder, qint16 cameraNum,
                                        const QDateTime &start, const QDateTime &end,
                                        const std::function<bool()> &cancelled = {},

@@ -5,6 +5,7 @@
 
 #include "../windows/RecordingFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,19 @@ TEST_F(RecordingSpanReaderTest, places_the_cameras_own_recordings_in_time_order)
     EXPECT_EQ(spans[2].path, path(QStringLiteral("r-1_!0_1/") + recordingName(1, 0, at(11, 0))));
     EXPECT_EQ(spans[2].start, at(10, 59, 50));
     EXPECT_EQ(spans[2].end, at(11, 0));
+}
+
+// A stream camera's recording is placed from the Duration in its Matroska head.
+TEST_F(RecordingSpanReaderTest, places_a_matroska_recording_by_its_length)
+{
+    const QString name = QStringLiteral("r-1_!1__2026_3_1_10_0_0_000.mkv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEX_TEST_DATA_DIR "/recording_3s.mkv"), path(name)));
+    RecordingFixtures::setLastWrite(path(name), at(10, 0));
+    const RecordingSpans spans = RecordingSpanReader::spansOf(1, m_dir.path());
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans[0].end, at(10, 0));
+    EXPECT_NEAR(spans[0].start.msecsTo(spans[0].end), 3000, 1);
+    EXPECT_TRUE(spans[0].motion);
 }
 
 // A second pass takes the lengths it read before, but only from files that did not change:

@@ -3,6 +3,7 @@
 #include "RecordingFixtures.h"
 #include "RecordingSearch.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,23 @@ TEST_F(RecordingSearchTest, rows_carry_length_flags_and_start)
     EXPECT_EQ(rows[0].lengthSeconds, 60);
     EXPECT_EQ(rows[0].flags, 1);
     EXPECT_EQ(rows[0].lastWrite - rows[0].startFileTime(), 60LL * 10'000'000);
+}
+
+// The length column of a stream camera's recording comes from its Matroska head.
+TEST_F(RecordingSearchTest, a_matroska_recordings_length_is_read_from_its_head)
+{
+    const QString mkv = file("r-1_!0__2026_03_01_12_00_00_000.mkv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEX_TEST_DATA_DIR "/recording_3s.mkv"), mkv));
+    RecordingFixtures::setLastWrite(mkv, at(12, 0));
+    const auto rows = RecordingSearch::searchVideos(m_dir.path(), 1, at(12, 0), at(12, 1));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].lengthSeconds, 3);
+    EXPECT_EQ(rows[0].lastWrite - rows[0].startFileTime(), 3LL * 10'000'000);
+    // One still being written or cut short has no length to show, as an AVI file's.
+    const auto unread =
+        RecordingSearch::searchVideos(m_dir.path(), 1, at(10, 45), at(10, 46), {}, false);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0].length(), 0);
 }
 
 TEST_F(RecordingSearchTest, a_cancelled_search_stops)

@@ -234,6 +234,12 @@ std::unique_ptr<TimelinePage> shownPage()
     return page;
 }
 
+// The lengths the timeline keeps between pages and runs of the station.
+void forgetSavedLengths()
+{
+    QDir(AppPaths::dataFolder() + QStringLiteral("/timeline")).removeRecursively();
+}
+
 // The timeline as the playback window first shows it: a new page, every header read.
 void timelineFirstBuilt(benchmark::State &state)
 {
@@ -241,6 +247,31 @@ void timelineFirstBuilt(benchmark::State &state)
         state.SkipWithError("could not write the recordings");
         return;
     }
+    BuildFigures figures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetSavedLengths();
+        auto page = shownPage();
+        state.ResumeTiming();
+        timeReload(state, *page, figures);
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+    report(state, figures);
+}
+BENCHMARK(timelineFirstBuilt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A new page (the playback window opened again, the station started again) with the lengths
+// an earlier page saved: headers are read only for files written since.
+void timelineNewPageLengthsSaved(benchmark::State &state)
+{
+    if (!recordings().ok()) {
+        state.SkipWithError("could not write the recordings");
+        return;
+    }
+    forgetSavedLengths();
+    reloadAndWait(*shownPage());
     BuildFigures figures;
     for (auto _ : state) {
         state.PauseTiming();
@@ -253,7 +284,7 @@ void timelineFirstBuilt(benchmark::State &state)
     }
     report(state, figures);
 }
-BENCHMARK(timelineFirstBuilt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(timelineNewPageLengthsSaved)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The timeline shown again (the tab chosen again, the window activated): headers are read only
 // for files new since the last time.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TimelinePage.h"
 
+#include "AppPaths.h"
 #include "BackgroundJob.h"
 #include "Camera.h"
 #include "CameraNS.h"
@@ -41,7 +42,16 @@ struct CameraFolder {
     int num = 0;
     QString folder;
     std::shared_ptr<RecordingLengthCache> lengths;
+    QString lengthsFile;      // where the lengths are kept between pages and runs of the station
+    bool loadLengths = false; // a new page's first reading: the saved lengths first
 };
+
+// The lengths of a camera's recordings read at its last reading, kept in the station's data
+// folder (not beside the recordings, where the storage manager and the file lists look).
+QString lengthsFileOf(int cameraNum)
+{
+    return AppPaths::dataFolder() + QStringLiteral("/timeline/lengths-%1.dat").arg(cameraNum);
+}
 } // namespace
 
 TimelinePage::TimelinePage(QWidget *parent, TimelineView::Clock clock) : QWidget(parent)
@@ -98,9 +108,11 @@ void TimelinePage::reload()
         names << LangStrNS::getString(kCameraText) + QLatin1Char(' ') +
                      QString::number(camera->Num());
         const std::size_t row = cameras.size();
-        if (m_lengths.size() <= row)
+        const bool newRow = m_lengths.size() <= row;
+        if (newRow)
             m_lengths.push_back(std::make_shared<RecordingLengthCache>());
-        cameras.push_back({int(row), camera->Num(), camera->VideoPath(), m_lengths[row]});
+        cameras.push_back({int(row), camera->Num(), camera->VideoPath(), m_lengths[row],
+                           lengthsFileOf(camera->Num()), newRow});
     }
     if (names.size() != m_view->rowCount())
         m_view->setRows(names);
@@ -113,10 +125,17 @@ void TimelinePage::reload()
         const auto readCameras = [&] {
             yieldToWindowThread();
             for (std::size_t i = next++; i < cameras.size() && !cancelled(); i = next++) {
+                const CameraFolder &camera = cameras[i];
+                // Reading a header costs as much as listing the file: the lengths read the
+                // last time spare that for every recording not written since.
+                if (camera.loadLengths)
+                    camera.lengths->load(camera.lengthsFile);
                 RecordingSpans spans = RecordingSpanReader::spansOf(
-                    cameras[i].num, cameras[i].folder, cancelled, cameras[i].lengths.get());
+                    camera.num, camera.folder, cancelled, camera.lengths.get());
                 if (cancelled())
                     return;
+                // Not kept (a data folder it cannot write to): the next page reads them again.
+                camera.lengths->saveIfChanged(camera.lengthsFile);
                 context.post([view, row = cameras[i].row, spans = std::move(spans)]() mutable {
                     if (view)
                         view->setSpans(row, std::move(spans));

@@ -6,6 +6,7 @@
 #include "../windows/RecordingFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,50 @@ TEST_F(RecordingSpanReaderTest, a_second_pass_reads_again_only_what_changed)
     EXPECT_EQ(spans[1].start, at(10, 59, 45));
     EXPECT_EQ(spans[1].end, at(11, 0, 5));
     EXPECT_EQ(spans[2].start, at(11, 59, 50));
+}
+
+// The lengths one timeline read, saved, spare the next one (a new window, the station started
+// again) the headers of every recording not written since.
+TEST_F(RecordingSpanReaderTest, saved_lengths_spare_a_new_cache_the_unchanged_headers)
+{
+    const QString kept = recordingName(1, 0, at(10, 0));
+    const QString rewritten = recordingName(1, 0, at(11, 0));
+    record(kept, 30, at(10, 0));
+    record(rewritten, 30, at(11, 0));
+    const QString saved = path(QStringLiteral("data/lengths-1.dat"));
+    {
+        RecordingLengthCache first;
+        ASSERT_EQ(RecordingSpanReader::spansOf(1, m_dir.path(), {}, &first).size(), 2);
+        ASSERT_TRUE(first.saveIfChanged(saved));
+    }
+    // The kept file's header now says 50 s at the same size and last-write time: a header read
+    // would show it. The other is written again.
+    const qint64 size = QFileInfo(path(kept)).size();
+    record(kept, 50, at(10, 0));
+    ASSERT_EQ(QFileInfo(path(kept)).size(), size);
+    record(rewritten, 20, at(11, 0).addSecs(5));
+
+    RecordingLengthCache second;
+    ASSERT_TRUE(second.load(saved));
+    const RecordingSpans spans = RecordingSpanReader::spansOf(1, m_dir.path(), {}, &second);
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_EQ(spans[0].start, at(9, 59, 30));
+    EXPECT_EQ(spans[1].start, at(10, 59, 45));
+
+    // A file that is not a saved cache (damaged, cut short, empty) adds nothing.
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString damaged = path(QStringLiteral("data/damaged.dat"));
+    for (const QByteArray &content :
+         {bytes.left(bytes.size() - 3), QByteArray("VXLC not really"), QByteArray()}) {
+        ASSERT_TRUE(RecordingFixtures::writeFile(damaged, content, at(12, 0)));
+        RecordingLengthCache third;
+        EXPECT_FALSE(third.load(damaged));
+        EXPECT_EQ(RecordingSpanReader::spansOf(1, m_dir.path(), {}, &third)[0].start,
+                  at(9, 59, 10));
+    }
 }
 
 TEST_F(RecordingSpanReaderTest, a_missing_or_empty_folder_has_no_recordings)

@@ -62,7 +62,7 @@ struct Decompressor {
 
 // Everything that may longjmp lives here, with no object that needs its destructor run:
 // the image is created before the first call that can fail after it.
-bool decodeInto(Decompressor &d, const QByteArray &jpeg, QImage &out)
+bool decodeInto(Decompressor &d, const QByteArray &jpeg, QSize fit, QImage &out)
 {
     jpeg_decompress_struct &cinfo = d.cinfo;
     if (setjmp(d.err.jump) != 0)
@@ -72,6 +72,16 @@ bool decodeInto(Decompressor &d, const QByteArray &jpeg, QImage &out)
     jpeg_read_header(&cinfo, TRUE);
     if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > JpegPictureDecoder::kMaxPixels)
         return false;
+    if (fit.isValid()) {
+        for (const unsigned denom : {8U, 4U, 2U}) {
+            if (cinfo.image_width / denom >= unsigned(fit.width()) &&
+                cinfo.image_height / denom >= unsigned(fit.height())) {
+                cinfo.scale_num = 1;
+                cinfo.scale_denom = denom;
+                break;
+            }
+        }
+    }
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
@@ -89,13 +99,13 @@ bool decodeInto(Decompressor &d, const QByteArray &jpeg, QImage &out)
 
 } // namespace
 
-QImage JpegPictureDecoder::decode(const QByteArray &jpeg) const
+QImage JpegPictureDecoder::decode(const QByteArray &jpeg, QSize fit) const
 {
     if (jpeg.isEmpty())
         return {};
     auto d = std::make_unique<Decompressor>();
     QImage out;
-    if (!decodeInto(*d, jpeg, out))
+    if (!decodeInto(*d, jpeg, fit, out))
         return {};
     return out;
 }

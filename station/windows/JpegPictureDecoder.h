@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 // Decodes one recorded camera picture (JPEG) with libjpeg-turbo for the built-in player.
 // The station does not link the control's media library, so it has this small decoder of its
@@ -14,6 +15,9 @@ public:
     // Four times the largest picture the cameras send: a damaged header can ask for no more.
     static constexpr qint64 kMaxPixels = 2560LL * 2048LL;
 
-    // Colour pictures as Format_RGB32, grey ones as Format_Grayscale8.
-    QImage decode(const QByteArray &jpeg) const;
+    // Colour pictures as Format_RGB32, grey ones as Format_Grayscale8. With `fit`, a picture at
+    // least twice as large is decoded at a half, a quarter or an eighth of its size (libjpeg's
+    // scaled decoding, far cheaper than a decode at full size and a scaling), never smaller
+    // than `fit` in either direction.
+    QImage decode(const QByteArray &jpeg, QSize fit = {}) const;
 };

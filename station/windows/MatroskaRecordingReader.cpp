@@ -293,7 +293,7 @@ bool MatroskaRecordingReader::seekTo(int keyIndex)
                          AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
-bool MatroskaRecordingReader::decodeUntil(int index)
+bool MatroskaRecordingReader::decodeUntil(int index, QSize fit)
 {
     AVFrame *frame = m_c->frame;
     AVPacket *packet = m_c->packet;
@@ -306,7 +306,7 @@ bool MatroskaRecordingReader::decodeUntil(int index)
                 m_decodedIndex = at;
             // A picture the file lost leaves the one after it to show.
             if (at >= index) {
-                m_lastImage = convert(*frame);
+                m_lastImage = convert(*frame, fit);
                 m_lastImageIndex = at;
                 av_frame_unref(frame);
                 return at == index;
@@ -334,12 +334,13 @@ bool MatroskaRecordingReader::decodeUntil(int index)
     }
 }
 
-QImage MatroskaRecordingReader::image(int index, const JpegPictureDecoder &)
+QImage MatroskaRecordingReader::image(int index, const JpegPictureDecoder &, QSize fit)
 {
     if (index < 0 || index >= pictureCount())
         return {};
-    if (index == m_lastImageIndex)
+    if (index == m_lastImageIndex && fit == m_lastImageFit)
         return m_lastImage;
+    m_lastImageFit = fit;
     const int key = keyFrameBefore(index);
     // Decoding on from the picture last decoded is cheaper than a seek unless a key frame lies
     // between them.
@@ -347,7 +348,7 @@ QImage MatroskaRecordingReader::image(int index, const JpegPictureDecoder &)
         if (!seekTo(key))
             return {};
     }
-    if (!decodeUntil(index)) {
+    if (!decodeUntil(index, fit)) {
         // Lost in the decoder: no picture rather than another one.
         m_decodedIndex = -1;
         return {};
@@ -355,27 +356,32 @@ QImage MatroskaRecordingReader::image(int index, const JpegPictureDecoder &)
     return m_lastImage;
 }
 
-QImage MatroskaRecordingReader::convert(const AVFrame &frame)
+QImage MatroskaRecordingReader::convert(const AVFrame &frame, QSize fit)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return {};
+    // Scaled here, once, to the size it is shown at: the painter then only copies it. Never
+    // larger than recorded.
+    QSize size(frame.width, frame.height);
+    if (fit.isValid() && fit.width() < frame.width && fit.height() < frame.height)
+        size = size.scaled(fit, Qt::KeepAspectRatio);
     bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat format = plainFormat(frame.format, fullRange);
-    m_c->scaler = sws_getCachedContext(m_c->scaler, frame.width, frame.height, format, frame.width,
-                                       frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+    m_c->scaler = sws_getCachedContext(m_c->scaler, frame.width, frame.height, format, size.width(),
+                                       size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
                                        nullptr, nullptr);
     if (m_c->scaler == nullptr)
         return {};
     const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
     sws_setColorspaceDetails(m_c->scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
                              1 << 16, 1 << 16);
-    QImage out(frame.width, frame.height, QImage::Format_RGB32);
+    QImage out(size, QImage::Format_RGB32);
     if (out.isNull())
         return {};
     uint8_t *planes[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(out.bytesPerLine()), 0, 0, 0};
     if (sws_scale(m_c->scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) !=
-        frame.height)
+        size.height())
         return {};
     return out;
 }

@@ -36,7 +36,7 @@ public:
     double frameRate() const override;
     // Not JPEG: the pictures are decoded by image().
     QByteArray picture(int) override { return {}; }
-    QImage image(int index, const JpegPictureDecoder &jpeg) override;
+    QImage image(int index, const JpegPictureDecoder &jpeg, QSize fit = {}) override;
 
     SoundFormat soundFormat() const override { return m_soundFormat; }
     qint64 soundBytes() const override;
@@ -65,8 +65,8 @@ private:
     int indexOfPts(qint64 pts) const;
     bool seekTo(int keyIndex);
     // Decodes on until picture `index` comes out; false when it does not.
-    bool decodeUntil(int index);
-    QImage convert(const AVFrame &frame);
+    bool decodeUntil(int index, QSize fit);
+    QImage convert(const AVFrame &frame, QSize fit);
     void appendSound(const AVFrame &frame, qint64 firstSample, qint64 fromSample,
                      QByteArray &out) const;
     qint64 msOf(qint64 pts) const;
@@ -84,5 +84,6 @@ private:
     bool m_drained = false;  // the file's end was sent to the decoder
     QImage m_lastImage;
     int m_lastImageIndex = -1;
+    QSize m_lastImageFit;
     qint64 m_decodedCount = 0;
 };

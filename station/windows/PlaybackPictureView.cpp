@@ -23,6 +23,12 @@ QRect PlaybackPictureView::pictureRect() const
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
+void PlaybackPictureView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit sizeChanged(size() * devicePixelRatio());
+}
+
 void PlaybackPictureView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -17,8 +17,13 @@ public:
     // Where the picture is painted, in the view's coordinates.
     QRect pictureRect() const;
 
+signals:
+    // The view's size changed, in device pixels: pictures need not be decoded larger.
+    void sizeChanged(QSize devicePixels);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QImage m_picture;

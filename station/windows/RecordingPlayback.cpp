@@ -131,9 +131,21 @@ void RecordingPlayback::showPicture(int index)
         return;
     m_pictureIndex = index;
     // A damaged picture leaves the one before it on screen rather than a blank.
-    if (QImage decoded = m_reader->image(index, m_decoder); !decoded.isNull())
+    if (QImage decoded = m_reader->image(index, m_decoder, m_fit); !decoded.isNull())
         m_picture = std::move(decoded);
     emit pictureChanged();
+}
+
+void RecordingPlayback::setPictureFit(QSize fit)
+{
+    const bool tooSmall = !m_picture.isNull() && m_picture.width() < fit.width() &&
+                          m_picture.height() < fit.height();
+    m_fit = fit;
+    if (tooSmall && m_reader && m_pictureIndex >= 0) {
+        const int shown = m_pictureIndex;
+        m_pictureIndex = -1;
+        showPicture(shown);
+    }
 }
 
 void RecordingPlayback::play()

@@ -59,6 +59,11 @@ public:
     // Shows the picture at `at` (or the next one recorded after it); keeps playing or paused.
     void seek(const QDateTime &at);
 
+    // The size the pictures are shown at (device pixels): larger ones may be decoded smaller,
+    // which costs less. An empty size: as recorded.
+    // A picture on screen that was decoded smaller than the new size is decoded again.
+    void setPictureFit(QSize fit);
+
     // Shows the picture the clock has reached, moving on to the next recording at the end of
     // one; the timer calls it while playing.
     void advance();
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<RecordingReader> m_reader;
     int m_pictureIndex = -1;
     QImage m_picture;
+    QSize m_fit;
     bool m_ended = false;
     QString m_lastError;
 

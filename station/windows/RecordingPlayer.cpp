@@ -120,6 +120,9 @@ void RecordingPlayer::buildControls()
     column->addLayout(controls);
     column->addLayout(exportRow);
 
+    // A small player decodes small pictures: at 8x the decoding is most of its work.
+    connect(m_view, &PlaybackPictureView::sizeChanged, m_playback,
+            &RecordingPlayback::setPictureFit);
     connect(m_playBtn, &QPushButton::clicked, this, &RecordingPlayer::togglePlay);
     connect(m_backBtn, &QPushButton::clicked, m_playback, &RecordingPlayback::stepBack);
     connect(m_forwardBtn, &QPushButton::clicked, m_playback, &RecordingPlayback::stepForward);

@@ -20,7 +20,7 @@ std::unique_ptr<RecordingReader> RecordingReader::open(const QString &path, QStr
     return nullptr;
 }
 
-QImage RecordingReader::image(int index, const JpegPictureDecoder &jpeg)
+QImage RecordingReader::image(int index, const JpegPictureDecoder &jpeg, QSize fit)
 {
-    return jpeg.decode(picture(index));
+    return jpeg.decode(picture(index), fit);
 }

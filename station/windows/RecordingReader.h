@@ -41,8 +41,10 @@ public:
     // not JPEG.
     virtual QByteArray picture(int index) = 0;
     // One picture decoded for showing; null when it cannot be. A reader of JPEG pictures
-    // decodes picture(index) with `jpeg`; a reader of another coding decodes it itself.
-    virtual QImage image(int index, const JpegPictureDecoder &jpeg);
+    // decodes picture(index) with `jpeg`; a reader of another coding decodes it itself. With
+    // `fit` (the size it is shown at), a picture may come smaller than recorded, but never
+    // smaller than `fit` unless it was recorded so.
+    virtual QImage image(int index, const JpegPictureDecoder &jpeg, QSize fit = {});
 
     virtual SoundFormat soundFormat() const = 0;
     // All the sound the file holds, in bytes; 0 without sound.

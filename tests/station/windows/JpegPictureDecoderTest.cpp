@@ -54,3 +54,30 @@ TEST(JpegPictureDecoder, gives_no_picture_for_damaged_data)
     // And the decoder still works after each failure.
     EXPECT_FALSE(decoder.decode(whole).isNull());
 }
+
+// A picture shown smaller than recorded is decoded at the smallest of ½, ¼, ⅛ that still
+// covers the view, never below it.
+TEST(JpegPictureDecoder, decodes_a_picture_shown_small_at_a_fraction_never_below_the_view)
+{
+    const struct {
+        const char *name;
+        QSize fit;
+        QSize decoded;
+    } cases[] = {
+        {"no view size", {}, {640, 480}},
+        {"a larger view", {800, 600}, {640, 480}},
+        {"just under the picture", {600, 450}, {640, 480}},
+        {"half exactly", {320, 240}, {320, 240}},
+        {"a little over half", {330, 200}, {640, 480}},
+        {"a quarter", {150, 100}, {160, 120}},
+        {"a tiny view", {10, 10}, {80, 60}},
+    };
+    JpegPictureDecoder decoder;
+    const QByteArray jpeg = toBytes(EncodeJpeg(640, 480, false, false, 90, 120));
+    for (const auto &c : cases) {
+        const QImage picture = decoder.decode(jpeg, c.fit);
+        EXPECT_EQ(picture.size(), c.decoded) << c.name;
+        EXPECT_NEAR(qBlue(picture.pixel(picture.width() / 2, picture.height() / 2)), 120, 4)
+            << c.name;
+    }
+}

@@ -99,6 +99,15 @@ TEST_P(MatroskaRecordingReaderTest, jumps_either_way_show_the_picture_asked_for)
     EXPECT_TRUE(m_reader->image(-1, m_jpeg).isNull());
 }
 
+TEST_P(MatroskaRecordingReaderTest, scales_a_picture_shown_small_to_the_view_once)
+{
+    const QImage small = m_reader->image(4, m_jpeg, QSize(80, 80));
+    EXPECT_EQ(small.size(), QSize(80, 60));
+    EXPECT_EQ(numberOf(small), 7);
+    // A larger view than recorded: as recorded, not scaled up.
+    EXPECT_EQ(m_reader->image(4, m_jpeg, QSize(400, 300)).size(), QSize(160, 120));
+}
+
 TEST_P(MatroskaRecordingReaderTest, gives_the_sound_as_pcm_over_the_recordings_length)
 {
     const RecordingReader::SoundFormat format = m_reader->soundFormat();

@@ -112,6 +112,24 @@ TEST_F(RecordingPlayerTest, buttons_pause_step_and_change_speed)
     EXPECT_EQ(shown(), 20);
 }
 
+// The recordings are 160 x 120: a player a quarter of that decodes them at half their size, and
+// one made large again shows the picture shown at full size at once.
+TEST_F(RecordingPlayerTest, decodes_pictures_no_larger_than_they_are_shown)
+{
+    m_player->play(m_spans, m_t0.addSecs(1));
+    ASSERT_EQ(m_player->pictureView()->picture().size(), QSize(160, 120));
+    m_player->playback()->pause();
+    m_player->pictureView()->setMinimumSize(0, 0);
+    m_player->pictureView()->setFixedSize(70, 50);
+    m_player->playback()->stepForward();
+    EXPECT_EQ(m_player->pictureView()->picture().size(), QSize(80, 60));
+    EXPECT_EQ(shown(), 11);
+
+    m_player->pictureView()->setFixedSize(400, 300);
+    EXPECT_EQ(m_player->pictureView()->picture().size(), QSize(160, 120));
+    EXPECT_EQ(shown(), 11);
+}
+
 TEST_F(RecordingPlayerTest, exports_the_chosen_range_to_the_file_named)
 {
     m_player->play(m_spans, m_t0);

@@ -132,24 +132,43 @@ int main(int argc, char **argv)
     const double otherFileMs = double(otherTimer.nsecsElapsed()) / 1e6;
 
     // 8x from the start of the first file, across into the second.
-    player.playback()->seek(t0);
-    player.speedSelector()->setCurrentIndex(4);
-    int shown = 0;
-    QObject::connect(player.playback(), &RecordingPlayback::pictureChanged, &player,
-                     [&shown] { ++shown; });
-    const double cpuBefore = processCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    player.playback()->play();
-    QEventLoop loop;
-    QTimer::singleShot(kPlaySeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu = processCpuSeconds() - cpuBefore;
-    // The 5 s between the two recordings is skipped, not played.
-    const double gapSeconds = player.playback()->spanIndex() == 1 ? 5.0 : 0.0;
-    const double recorded =
-        double(t0.msecsTo(player.playback()->pictureTime())) / 1000.0 - gapSeconds;
+    struct Run {
+        int shown = 0;
+        double wallSeconds = 0;
+        double cpu = 0;
+        double recorded = 0;
+    };
+    const auto playAt8x = [&player, &t0] {
+        Run run;
+        player.playback()->seek(t0);
+        player.speedSelector()->setCurrentIndex(4);
+        const QMetaObject::Connection counting =
+            QObject::connect(player.playback(), &RecordingPlayback::pictureChanged, &player,
+                             [&run] { ++run.shown; });
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        player.playback()->play();
+        QEventLoop loop;
+        QTimer::singleShot(kPlaySeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        player.playback()->pause();
+        QObject::disconnect(counting);
+        run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        run.cpu = processCpuSeconds() - cpuBefore;
+        // The 5 s between the two recordings is skipped, not played.
+        const double gapSeconds = player.playback()->spanIndex() == 1 ? 5.0 : 0.0;
+        run.recorded = double(t0.msecsTo(player.playback()->pictureTime())) / 1000.0 - gapSeconds;
+        return run;
+    };
+    const Run large = playAt8x();
+    // The player below the timeline is about this size: pictures are decoded at half size.
+    player.resize(400, 300);
+    const Run small = playAt8x();
+    const int shown = large.shown;
+    const double wallSeconds = large.wallSeconds;
+    const double cpu = large.cpu;
+    const double recorded = large.recorded;
 
     std::printf("## Built-in player\n\n");
     std::printf("Two %d-second 640 x 480 recordings at %.0f pictures per second with sound "
@@ -169,5 +188,13 @@ int main(int argc, char **argv)
     std::printf("| pictures shown | %d (%.0f a second) |\n", shown, shown / wallSeconds);
     std::printf("| process CPU per second of playback | %.0f %% of one core |\n",
                 100.0 * cpu / wallSeconds);
+    std::printf("| the same at 8x in a 400 x 300 player (the view %d x %d): pictures shown | %d "
+                "(%.0f a second) |\n",
+                player.pictureView()->width(), player.pictureView()->height(), small.shown,
+                small.shown / small.wallSeconds);
+    std::printf("| same, recorded seconds played | %.1f s in %.1f s |\n", small.recorded,
+                small.wallSeconds);
+    std::printf("| same, process CPU per second of playback | %.0f %% of one core |\n",
+                100.0 * small.cpu / small.wallSeconds);
     return 0;
 }

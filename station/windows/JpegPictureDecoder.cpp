@@ -73,9 +73,12 @@ bool decodeInto(Decompressor &d, const QByteArray &jpeg, QSize fit, QImage &out)
     if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > JpegPictureDecoder::kMaxPixels)
         return false;
     if (fit.isValid()) {
+        // The size the view shows the picture at, its shape kept.
+        const QSize shown =
+            QSize(int(cinfo.image_width), int(cinfo.image_height)).scaled(fit, Qt::KeepAspectRatio);
         for (const unsigned denom : {8U, 4U, 2U}) {
-            if (cinfo.image_width / denom >= unsigned(fit.width()) &&
-                cinfo.image_height / denom >= unsigned(fit.height())) {
+            if (cinfo.image_width / denom >= unsigned(shown.width()) &&
+                cinfo.image_height / denom >= unsigned(shown.height())) {
                 cinfo.scale_num = 1;
                 cinfo.scale_denom = denom;
                 break;

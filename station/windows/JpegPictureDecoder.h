@@ -15,9 +15,9 @@ public:
     // Four times the largest picture the cameras send: a damaged header can ask for no more.
     static constexpr qint64 kMaxPixels = 2560LL * 2048LL;
 
-    // Colour pictures as Format_RGB32, grey ones as Format_Grayscale8. With `fit`, a picture at
-    // least twice as large is decoded at a half, a quarter or an eighth of its size (libjpeg's
-    // scaled decoding, far cheaper than a decode at full size and a scaling), never smaller
-    // than `fit` in either direction.
+    // Colour pictures as Format_RGB32, grey ones as Format_Grayscale8. With `fit` (the view it
+    // is shown in, its shape kept), a picture at least twice as large as it is shown is decoded
+    // at a half, a quarter or an eighth of its size (libjpeg's scaled decoding, far cheaper
+    // than a decode at full size and a scaling), never smaller than it is shown.
     QImage decode(const QByteArray &jpeg, QSize fit = {}) const;
 };

@@ -363,8 +363,8 @@ QImage MatroskaRecordingReader::convert(const AVFrame &frame, QSize fit)
     // Scaled here, once, to the size it is shown at: the painter then only copies it. Never
     // larger than recorded.
     QSize size(frame.width, frame.height);
-    if (fit.isValid() && fit.width() < frame.width && fit.height() < frame.height)
-        size = size.scaled(fit, Qt::KeepAspectRatio);
+    if (fit.isValid())
+        size = size.boundedTo(size.scaled(fit, Qt::KeepAspectRatio));
     bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat format = plainFormat(frame.format, fullRange);
     m_c->scaler = sws_getCachedContext(m_c->scaler, frame.width, frame.height, format, size.width(),

@@ -138,8 +138,11 @@ void RecordingPlayback::showPicture(int index)
 
 void RecordingPlayback::setPictureFit(QSize fit)
 {
-    const bool tooSmall = !m_picture.isNull() && m_picture.width() < fit.width() &&
-                          m_picture.height() < fit.height();
+    // Shown larger than decoded: fitting the view, its shape kept, it is wider or taller.
+    const QSize onScreen = m_picture.size().scaled(fit, Qt::KeepAspectRatio);
+    const bool tooSmall =
+        !m_picture.isNull() && fit.isValid() &&
+        (onScreen.width() > m_picture.width() || onScreen.height() > m_picture.height());
     m_fit = fit;
     if (tooSmall && m_reader && m_pictureIndex >= 0) {
         const int shown = m_pictureIndex;

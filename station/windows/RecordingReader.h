@@ -42,8 +42,8 @@ public:
     virtual QByteArray picture(int index) = 0;
     // One picture decoded for showing; null when it cannot be. A reader of JPEG pictures
     // decodes picture(index) with `jpeg`; a reader of another coding decodes it itself. With
-    // `fit` (the size it is shown at), a picture may come smaller than recorded, but never
-    // smaller than `fit` unless it was recorded so.
+    // `fit` (the view it is shown in, its shape kept), a picture may come smaller than
+    // recorded, but never smaller than it is shown.
     virtual QImage image(int index, const JpegPictureDecoder &jpeg, QSize fit = {});
 
     virtual SoundFormat soundFormat() const = 0;

@@ -68,9 +68,11 @@ TEST(JpegPictureDecoder, decodes_a_picture_shown_small_at_a_fraction_never_below
         {"a larger view", {800, 600}, {640, 480}},
         {"just under the picture", {600, 450}, {640, 480}},
         {"half exactly", {320, 240}, {320, 240}},
-        {"a little over half", {330, 200}, {640, 480}},
+        {"a little over half", {330, 250}, {640, 480}},
         {"a quarter", {150, 100}, {160, 120}},
         {"a tiny view", {10, 10}, {80, 60}},
+        {"a wide view: the height decides", {1000, 240}, {320, 240}},
+        {"a tall view: the width decides", {150, 900}, {160, 120}},
     };
     JpegPictureDecoder decoder;
     const QByteArray jpeg = toBytes(EncodeJpeg(640, 480, false, false, 90, 120));

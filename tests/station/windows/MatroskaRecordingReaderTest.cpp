@@ -101,7 +101,7 @@ TEST_P(MatroskaRecordingReaderTest, jumps_either_way_show_the_picture_asked_for)
 
 TEST_P(MatroskaRecordingReaderTest, scales_a_picture_shown_small_to_the_view_once)
 {
-    const QImage small = m_reader->image(4, m_jpeg, QSize(80, 80));
+    const QImage small = m_reader->image(4, m_jpeg, QSize(200, 60));
     EXPECT_EQ(small.size(), QSize(80, 60));
     EXPECT_EQ(numberOf(small), 7);
     // A larger view than recorded: as recorded, not scaled up.

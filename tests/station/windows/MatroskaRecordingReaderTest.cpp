@@ -171,14 +171,7 @@ TEST(MatroskaRecordingOpen, refuses_what_is_not_a_playable_matroska_recording)
     if (!MatroskaRecordings::haveFfmpeg())
         return;
     // A file whose sound survived but whose pictures did not.
-    const QString soundOnly = dir.filePath(QStringLiteral("sound.mkv"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=sample_rate=8000:duration=1"), QStringLiteral("-c:a"),
-                  QStringLiteral("pcm_mulaw"), soundOnly});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QString soundOnly = MatroskaRecordings::soundOnly();
     error.clear();
     EXPECT_FALSE(MatroskaRecordingReader::open(soundOnly, &error));
     EXPECT_FALSE(error.isEmpty());

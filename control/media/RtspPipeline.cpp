@@ -54,24 +54,58 @@ void RtspPipeline::Packet(const AVPacket &packet)
     m_videoPackets.fetch_add(1);
     m_backlog.Add(packet);
     const DisplayTarget target = DisplayTarget::FromPacked(m_target.load());
-    if (!target.decode) {
+    const int32_t sensitivity = m_softwareMotion.load();
+    if (sensitivity <= 0 && m_motionWatching) {
+        m_motionWatching = false;
+        m_motion.Reset();
+    }
+    if (!target.decode && sensitivity <= 0) {
         // Hidden: the decoder falls behind and catches up from the backlog when shown.
         m_decoderCurrent = false;
         return;
     }
-    bool got = false;
-    if (m_decoderCurrent) {
-        got = m_decoder.Decode(packet);
-    } else {
-        if (m_backlog.Packets().empty())
-            return; // wait for a key frame
-        m_decoder.Reset();
-        for (const AVPacket *kept : m_backlog.Packets())
-            got = m_decoder.Decode(*kept);
-        m_decoderCurrent = true;
-    }
-    if (got)
+    const bool skipping = !target.decode;
+    if (m_decoderSkipping && !skipping)
+        m_decoderCurrent = false; // shown again: decode the pane's picture with its filter
+    m_decoder.SetSkipDeblocking(skipping);
+    m_decoderSkipping = skipping;
+    if (!DecodeUpTo(packet))
+        return;
+    if (sensitivity > 0)
+        WatchForMotion(sensitivity, arrivedNs);
+    if (target.decode)
         Show(target, arrivedNs);
+}
+
+bool RtspPipeline::DecodeUpTo(const AVPacket &packet)
+{
+    if (m_decoderCurrent)
+        return m_decoder.Decode(packet);
+    if (m_backlog.Packets().empty())
+        return false; // wait for a key frame
+    m_decoder.Reset();
+    bool got = false;
+    for (const AVPacket *kept : m_backlog.Packets())
+        got = m_decoder.Decode(*kept);
+    m_decoderCurrent = true;
+    return got;
+}
+
+void RtspPipeline::WatchForMotion(int32_t sensitivity, int64_t nowNs)
+{
+    m_motionWatching = true;
+    m_motion.SetSensitivity(sensitivity);
+    const int64_t nowMs = nowNs / 1000000;
+    if (!m_motion.WantsPicture(nowMs))
+        return;
+    RtspVideoDecoder::Luma luma;
+    if (!m_decoder.LumaPlane(luma))
+        return;
+    // The detector samples a large picture on a coarse grid itself: the plane is read in place.
+    m_motionCompares.fetch_add(1);
+    if (m_motion.Compare(luma.rows, luma.width, luma.height, luma.bytesPerLine, nowMs) &&
+        m_motionFound)
+        m_mailbox->Post(m_motionFound);
 }
 
 void RtspPipeline::Show(const DisplayTarget &target, int64_t arrivedNs)
@@ -124,6 +158,8 @@ void RtspPipeline::Closed()
 {
     m_backlog.Clear();
     m_decoderCurrent = false;
+    // A camera back after a break may look at another scene.
+    m_motion.Reset();
     if (m_recorder)
         m_recorder->Closed();
 }

@@ -3,6 +3,7 @@
 
 #include "JpegDecoder.h"
 #include "KeyFrameBacklog.h"
+#include "MotionDetector.h"
 #include "RtspPacketSink.h"
 #include "RtspVideoDecoder.h"
 #include "SessionHost.h"
@@ -26,12 +27,18 @@ class RtspRecorder;
 // the packets since the last key frame are kept (up to kBacklogBytes), and the first packet
 // after the pane is shown again is decoded together with them, so the pane shows the current
 // picture at once. Every packet goes to the recorder too.
+//
+// With software motion on, every picture is decoded even while hidden, as a predicted picture
+// needs the ones before it; a hidden pane's pictures skip the deblocking filter and the
+// scaling, and only the brightness plane of those the detector wants is compared. Shown again,
+// the pane's picture is decoded afresh from the kept packets, so it shows no skipped filter.
 class RtspPipeline : public RtspPacketSink
 {
 public:
     static constexpr size_t kBacklogBytes = 8 * 1024 * 1024;
 
     using ShowPicture = std::function<void(std::shared_ptr<const DecodedPicture>)>;
+    using MotionFound = std::function<void()>;
 
     // `show` runs on the window thread from `mailbox`; `recorder` may be null.
     RtspPipeline(std::shared_ptr<GuiMailbox> mailbox, ShowPicture show,
@@ -39,6 +46,13 @@ public:
 
     // Window thread: what the next picture is decoded for (DisplayTarget::decode false: none).
     void SetDisplayTarget(const DisplayTarget &target) { m_target.store(target.Packed()); }
+    // Window thread, before the session starts: what runs, on the window thread from the
+    // mailbox, when software motion sees a movement begin.
+    void SetMotionFound(MotionFound found) { m_motionFound = std::move(found); }
+    // Any thread: the SoftwareMotion sensitivity, 0 (off) or 1..100.
+    void SetSoftwareMotion(int32_t sensitivity) { m_softwareMotion.store(sensitivity); }
+    // Pictures compared for motion so far.
+    uint64_t MotionCompares() const { return m_motionCompares.load(); }
     // Pictures decoded so far, and packets received.
     uint64_t PicturesDecoded() const { return m_decoded.load(); }
     uint64_t VideoPackets() const { return m_videoPackets.load(); }
@@ -52,11 +66,16 @@ public:
     void Closed() override;
 
 private:
+    // Brings the decoder up to this packet, from the kept packets when it fell behind. True
+    // when a picture came out.
+    bool DecodeUpTo(const AVPacket &packet);
+    void WatchForMotion(int32_t sensitivity, int64_t nowNs);
     void Show(const DisplayTarget &target, int64_t arrivedNs);
 
     std::shared_ptr<GuiMailbox> m_mailbox;
     ShowPicture m_show;
     std::shared_ptr<RtspRecorder> m_recorder;
+    MotionFound m_motionFound;
     // The newest picture not yet taken by the window thread: a window thread that falls behind
     // gets the newest picture, never a queue of old ones.
     struct Newest {
@@ -72,13 +91,18 @@ private:
     std::atomic<uint64_t> m_target{0};
     std::atomic<uint64_t> m_decoded{0};
     std::atomic<uint64_t> m_videoPackets{0};
+    std::atomic<int32_t> m_softwareMotion{0};
+    std::atomic<uint64_t> m_motionCompares{0};
 
     // Worker thread only.
     RtspVideoDecoder m_decoder;
     KeyFrameBacklog m_backlog{kBacklogBytes};
     int m_videoStream = -1;
     int m_audioStream = -1;
-    bool m_decoderCurrent = false; // it has seen every packet since the backlog's key frame
+    bool m_decoderCurrent = false;  // it has seen every packet since the backlog's key frame
+    bool m_decoderSkipping = false; // its pictures since then left out the deblocking filter
+    MotionDetector m_motion;
+    bool m_motionWatching = false;
 };
 
 } // namespace tavlin

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -95,6 +96,30 @@ bool RtspVideoDecoder::Decode(const AVPacket &packet)
         m_hasPicture = true;
     }
     return got;
+}
+
+bool RtspVideoDecoder::LumaPlane(Luma &out) const
+{
+    if (!m_hasPicture || m_frame->width <= 0 || m_frame->height <= 0)
+        return false;
+    const AVPixFmtDescriptor *format =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(m_frame->format));
+    // The first plane of every planar or semi-planar YUV format is the brightness.
+    if (format == nullptr || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0 ||
+        (format->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 || format->comp[0].depth != 8 ||
+        format->comp[0].plane != 0 || format->comp[0].step != 1)
+        return false;
+    out.rows = m_frame->data[0];
+    out.width = m_frame->width;
+    out.height = m_frame->height;
+    out.bytesPerLine = m_frame->linesize[0];
+    return out.rows != nullptr && out.bytesPerLine >= out.width;
+}
+
+void RtspVideoDecoder::SetSkipDeblocking(bool skip)
+{
+    if (m_codec)
+        m_codec->skip_loop_filter = skip ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
 }
 
 int RtspVideoDecoder::Width() const

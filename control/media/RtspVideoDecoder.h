@@ -3,6 +3,7 @@
 
 #include "JpegDecoder.h"
 
+#include <cstdint>
 #include <memory>
 
 struct AVCodecContext;
@@ -37,6 +38,18 @@ public:
     // The picture that came out last, scaled to `width` x `height` (its own size when either is
     // 0), as 32-bit blue, green, red, 0xFF rows. False when there is none.
     bool Picture(int width, int height, DecodedPicture &out);
+    // The last picture's brightness plane as 8-bit grey rows, at the picture's size, valid until
+    // the next Decode or Reset. False when there is no picture or it is not 8-bit YUV.
+    struct Luma {
+        const uint8_t *rows = nullptr;
+        int width = 0;
+        int height = 0;
+        int bytesPerLine = 0;
+    };
+    bool LumaPlane(Luma &out) const;
+    // Leaves out the deblocking filter: a picture that is only compared, never shown, costs
+    // less. The pictures that follow come out blockier until the next Reset.
+    void SetSkipDeblocking(bool skip);
     // Size of the last picture; 0 x 0 before the first.
     int Width() const;
     int Height() const;

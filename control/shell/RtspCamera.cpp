@@ -17,6 +17,8 @@ RtspCamera::RtspCamera(SessionHost &host, ShowPicture show, RecordFailure record
             box->Post([recordFailed, error] { recordFailed(error); });
     });
     m_pipeline = std::make_shared<RtspPipeline>(m_session.Mailbox(), std::move(show), m_recorder);
+    // The same report a camera's own motion counter gives, so the host cannot tell them apart.
+    m_pipeline->SetMotionFound([&host] { host.MotionDetected(); });
     m_session.SetSink(m_pipeline);
 }
 

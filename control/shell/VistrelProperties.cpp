@@ -213,6 +213,8 @@ VResult Vistrel::put_SoftwareMotion(int32_t sensitivity)
     if (sensitivity < 0 || sensitivity > MotionDetector::kMaxSensitivity)
         return VResult::sFalse();
     m_session->SetSoftwareMotion(sensitivity);
+    if (m_rtsp)
+        m_rtsp->Pipeline().SetSoftwareMotion(sensitivity);
     return VResult::ok();
 }
 

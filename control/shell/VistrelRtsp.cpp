@@ -58,6 +58,7 @@ void Vistrel::EnsureRtsp()
                                   QStringLiteral("Recording stopped: %1")
                                       .arg(QString::fromLocal8Bit(std::strerror(error))));
             });
+        m_rtsp->Pipeline().SetSoftwareMotion(m_session->SoftwareMotion());
         PublishRtspTarget();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -236,6 +237,81 @@ TEST_F(VistrelRtsp, camera_commands_are_refused_with_the_reason)
         EXPECT_FALSE(result.isOk());
         EXPECT_EQ(result.description(), "An RTSP camera does not take this command");
     }
+}
+
+// The test camera's picture sequence: the test photo, with a dark box that crosses it in
+// `moving` pictures (a still scene when 0). The camera loops it.
+bool writeScene(const QString &folder, int moving)
+{
+    const QImage photo(QStringLiteral(VARNEX_SOURCE_DIR "/tests/data/photo_640x480.jpg"));
+    if (photo.isNull())
+        return false;
+    for (int i = 0; i < std::max(moving, 1); ++i) {
+        QImage picture = photo.convertToFormat(QImage::Format_RGB32);
+        if (moving > 0) {
+            QPainter painter(&picture);
+            painter.fillRect(i * (picture.width() - 160) / moving, 160, 160, 160,
+                             QColor(20, 20, 30));
+        }
+        if (!picture.save(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i + 1, 3, 10, QChar('0')),
+                          "JPEG", 90))
+            return false;
+    }
+    return true;
+}
+
+struct MotionCase {
+    const char *name;
+    int movingPictures; // 0: a still scene
+    bool shown;
+    bool expectMotion;
+};
+
+class VistrelRtspMotion : public VistrelRtsp, public ::testing::WithParamInterface<MotionCase>
+{
+};
+
+TEST_P(VistrelRtspMotion, software_motion_reports_a_moving_object_only)
+{
+    const MotionCase &c = GetParam();
+    QTemporaryDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), c.movingPictures));
+    ASSERT_TRUE(server.start(0, {"--pictures", scene.path()}));
+    if (!c.shown)
+        control->hide();
+    ASSERT_EQ(control->put_SoftwareMotion(60), VResult::ok());
+    connect("/video");
+    const auto events = [&] { return sink.named("MotionDetect").size(); };
+
+    if (c.expectMotion) {
+        ASSERT_TRUE(pumpUntil([&] { return events() >= 1; }, 20000));
+    } else {
+        // Three seconds of pictures compared, well past the detector's learning.
+        ASSERT_TRUE(pumpUntil([&] { return pipeline().MotionCompares() >= 30; }, 20000));
+        EXPECT_EQ(events(), 0);
+    }
+    if (!c.shown) {
+        EXPECT_EQ(pipeline().PicturesDecoded(), 0u); // compared, never made for a pane
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, VistrelRtspMotion,
+                         ::testing::Values(MotionCase{"moving_box_in_a_shown_pane", 50, true, true},
+                                           MotionCase{"moving_box_in_a_hidden_pane", 50, false,
+                                                      true},
+                                           MotionCase{"still_scene", 0, true, false},
+                                           MotionCase{"still_scene_hidden", 0, false, false}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(VistrelRtsp, software_motion_off_compares_nothing)
+{
+    QTemporaryDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), 50));
+    ASSERT_TRUE(server.start(0, {"--pictures", scene.path()}));
+    connect("/video");
+    ASSERT_TRUE(morePictures(30));
+    EXPECT_EQ(pipeline().MotionCompares(), 0u);
+    EXPECT_TRUE(sink.named("MotionDetect").isEmpty());
 }
 
 class VistrelRtspRecording : public VistrelRtsp

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # RTSP cameras: the control's CPU per camera against ffmpeg on the same streams. Four cameras of
 # the test RTSP camera (1280 x 720 H.264 at 25/s, from the photo-like pictures) in 320 x 240
-# panes: shown, hidden, and shown while recording, against `ffmpeg -vf scale=320:240 -f null`
+# panes: shown, hidden, shown while recording, and watching for software motion shown and
+# hidden, against `ffmpeg -vf scale=320:240 -f null`
 # and `ffmpeg -c copy` of the same streams. Prints a Markdown table for bench/RESULTS.md.
 #
 #   bench/rtsp/run.sh [BUILD]      (BUILD: a build folder with shell_rtsp_measure; build/bench)
@@ -49,6 +50,9 @@ shown=$("$build/bin/shell_rtsp_measure" "$url" "$cameras" "$seconds" shown 2>/de
 hidden=$("$build/bin/shell_rtsp_measure" "$url" "$cameras" "$seconds" hidden 2>/dev/null)
 record=$("$build/bin/shell_rtsp_measure" "$url" "$cameras" "$seconds" record "$work/rec" \
     2>/dev/null)
+motionShown=$("$build/bin/shell_rtsp_measure" "$url" "$cameras" "$seconds" motion-shown 2>/dev/null)
+motionHidden=$("$build/bin/shell_rtsp_measure" "$url" "$cameras" "$seconds" motion-hidden \
+    2>/dev/null)
 field() { echo "$1" | awk -v k="$2" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) }'; }
 
 echo "| Run ($cameras cameras, ${seconds} s each) | CPU per camera, % of a core | Shown per camera per s | Packet to pane, median / 99 % |"
@@ -57,4 +61,6 @@ echo "| ffmpeg -rtsp_transport tcp -vf scale=320:240 -f null | $decode | | |"
 echo "| control, shown | $(field "$shown" cpu_per_camera_pct) | $(field "$shown" shown_per_camera_per_s) | $(field "$shown" delay_ms_p50) / $(field "$shown" delay_ms_p99) ms |"
 echo "| control, hidden | $(field "$hidden" cpu_per_camera_pct) | $(field "$hidden" shown_per_camera_per_s) | |"
 echo "| control, shown and recording | $(field "$record" cpu_per_camera_pct) | $(field "$record" shown_per_camera_per_s) | $(field "$record" delay_ms_p50) / $(field "$record" delay_ms_p99) ms |"
+echo "| control, shown, software motion 50 | $(field "$motionShown" cpu_per_camera_pct) | $(field "$motionShown" shown_per_camera_per_s) | |"
+echo "| control, hidden, software motion 50 | $(field "$motionHidden" cpu_per_camera_pct) | $(field "$motionHidden" shown_per_camera_per_s) | |"
 echo "| ffmpeg -rtsp_transport tcp -c copy (Matroska) | $copy | | |"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // CPU of the control with RTSP cameras: `count` controls, each showing (or hiding, or showing
-// and recording) one RTSP stream in a 320 x 240 pane, for `seconds` after a warm-up. Prints one
+// and recording, or watching for software motion shown or hidden) one RTSP stream in a
+// 320 x 240 pane, for `seconds` after a warm-up. Prints one
 // line: mode, CPU per camera in % of a core, pictures shown per camera per second, and the
 // delay from a picture's last packet to the pane (median and 99th percentile, ms).
 //
-//   shell_rtsp_measure URL COUNT SECONDS shown|hidden|record [FOLDER]
+//   shell_rtsp_measure URL COUNT SECONDS shown|hidden|record|motion-shown|motion-hidden [FOLDER]
 #include "RtspCamera.h"
 #include "Vistrel.h"
 
@@ -45,7 +46,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s URL COUNT SECONDS shown|hidden|record [FOLDER]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s URL COUNT SECONDS shown|hidden|record|motion-shown|motion-hidden [FOLDER]\n",
+            argv[0]);
         return 2;
     }
     const QString url = QString::fromLocal8Bit(argv[1]);
@@ -60,6 +64,8 @@ int main(int argc, char **argv)
         control->resize(320, 240);
         control->show();
         control->put_CameraKind(2);
+        if (mode.startsWith(QLatin1String("motion")))
+            control->put_SoftwareMotion(50);
         control->put_URL(url);
         if (mode == QLatin1String("record")) {
             control->put_AviPath(folder);
@@ -69,7 +75,7 @@ int main(int argc, char **argv)
         controls.push_back(std::move(control));
     }
     RunFor(3000); // connected, decoding
-    if (mode == QLatin1String("hidden")) {
+    if (mode.endsWith(QLatin1String("hidden"))) {
         for (auto &control : controls)
             control->hide();
         RunFor(1000);

@@ -3,6 +3,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tavlin
@@ -35,9 +36,11 @@ AudioOutput::AudioOutput() = default;
 
 AudioOutput::~AudioOutput() = default;
 
-bool AudioOutput::Open(const std::string &device)
+bool AudioOutput::Open(const std::string &device, unsigned sampleRate, unsigned channels)
 {
     Close();
+    m_sampleRate = sampleRate;
+    m_channels = std::max(channels, 1u);
     m_error.clear();
     snd_pcm_t *raw = nullptr;
     // Non-blocking: a device held by another program answers at once instead of blocking the
@@ -64,19 +67,23 @@ bool AudioOutput::Configure()
         return false;
     }
     const std::unique_ptr<snd_pcm_hw_params_t, HwParamsFree> hw(hwRaw);
-    snd_pcm_uframes_t period = kBlockFrames;
-    snd_pcm_uframes_t buffer = kBlockFrames * kBlockCount;
+    // The same 16 ms blocks at any rate.
+    snd_pcm_uframes_t period = kBlockFrames * m_sampleRate / kSampleRate;
+    snd_pcm_uframes_t buffer = period * kBlockCount;
     int error = snd_pcm_hw_params_any(pcm, hw.get());
     if (error >= 0)
         error = snd_pcm_hw_params_set_access(pcm, hw.get(), SND_PCM_ACCESS_RW_INTERLEAVED);
     if (error >= 0)
         error = snd_pcm_hw_params_set_format(pcm, hw.get(), SND_PCM_FORMAT_S16_LE);
     if (error >= 0)
-        error = snd_pcm_hw_params_set_channels(pcm, hw.get(), 1);
+        error = snd_pcm_hw_params_set_channels(pcm, hw.get(), m_channels);
     if (error >= 0)
-        error = snd_pcm_hw_params_set_rate(pcm, hw.get(), kSampleRate, 0);
+        error = snd_pcm_hw_params_set_rate(pcm, hw.get(), m_sampleRate, 0);
     if (error < 0) {
-        m_error = Failure("format 8000 Hz 16-bit mono", error);
+        m_error = Failure(("format " + std::to_string(m_sampleRate) + " Hz 16-bit, " +
+                           std::to_string(m_channels) + " channel(s)")
+                              .c_str(),
+                          error);
         return false;
     }
     // The block and queue sizes are wishes: a device may round them to what it can do.
@@ -116,12 +123,14 @@ bool AudioOutput::Write(const uint8_t *pcm, size_t bytes, const std::atomic<int3
 {
     if (!m_pcm)
         return false;
-    const snd_pcm_uframes_t frames = bytes / 2;
+    const size_t frameBytes = size_t{2} * m_channels;
+    const snd_pcm_uframes_t frames = bytes / frameBytes;
     snd_pcm_uframes_t done = 0;
     while (done < frames) {
         if (stop.load() == 1)
             return false;
-        const snd_pcm_sframes_t n = snd_pcm_writei(m_pcm.get(), pcm + done * 2, frames - done);
+        const snd_pcm_sframes_t n =
+            snd_pcm_writei(m_pcm.get(), pcm + done * frameBytes, frames - done);
         if (n >= 0) {
             done += static_cast<snd_pcm_uframes_t>(n);
             continue;

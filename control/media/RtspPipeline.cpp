@@ -2,7 +2,9 @@
 #include "RtspPipeline.h"
 
 #include "GuiMailbox.h"
+#include "JpegEncoder.h"
 #include "RtspRecorder.h"
+#include "RtspSoundPlayer.h"
 
 #include <algorithm>
 
@@ -40,6 +42,9 @@ void RtspPipeline::Opened(const AVFormatContext &input, int videoStream, int aud
     m_backlog.Clear();
     m_decoderCurrent = false;
     m_decoder.Open(*input.streams[videoStream]->codecpar);
+    // A sound the decoder does not open is left out; the pictures go on.
+    if (audioStream < 0 || !m_soundDecoder.Open(*input.streams[audioStream]->codecpar))
+        m_soundDecoder.Close();
     if (m_recorder)
         m_recorder->Opened(input, videoStream, audioStream);
 }
@@ -48,6 +53,10 @@ void RtspPipeline::Packet(const AVPacket &packet)
 {
     if (m_recorder)
         m_recorder->Packet(packet);
+    if (packet.stream_index == m_audioStream && m_audioStream >= 0) {
+        PlaySound(packet);
+        return;
+    }
     if (packet.stream_index != m_videoStream)
         return;
     const int64_t arrivedNs = NowNs();
@@ -108,34 +117,83 @@ void RtspPipeline::WatchForMotion(int32_t sensitivity, int64_t nowNs)
         m_mailbox->Post(m_motionFound);
 }
 
+void RtspPipeline::PlaySound(const AVPacket &packet)
+{
+    if (!m_sound || !m_sound->Playing() || !m_soundDecoder.IsOpen())
+        return;
+    std::vector<int16_t> pcm;
+    if (m_soundDecoder.Decode(packet, pcm) && !pcm.empty())
+        m_sound->Push(m_soundDecoder.SampleRate(), m_soundDecoder.Channels(), std::move(pcm));
+}
+
+namespace
+{
+
+std::vector<uint8_t> EncodeJpeg(VideoScaler &scaler, const AVFrame &frame)
+{
+    DecodedPicture full;
+    if (!scaler.Scale(frame, 0, 0, full))
+        return {};
+    return JpegEncoder::EncodeBgrx(full.pixels.data(), full.width, full.height, full.bytesPerLine);
+}
+
+} // namespace
+
 void RtspPipeline::Show(const DisplayTarget &target, int64_t arrivedNs)
 {
     auto picture = std::make_shared<DecodedPicture>();
     if (!m_decoder.Picture(target.paneWidth, target.paneHeight, *picture))
         return;
     m_decoded.fetch_add(1);
+    std::shared_ptr<const AVFrame> frame = m_decoder.NewestFrame();
+    SharedJpeg jpeg;
+    if (m_jpegWanted.load() && frame) {
+        auto encoded = std::make_shared<std::vector<uint8_t>>(EncodeJpeg(m_jpegScaler, *frame));
+        if (!encoded->empty())
+            jpeg = std::move(encoded);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_frameMutex);
+        m_newestFrame = std::move(frame);
+    }
     const std::lock_guard<std::mutex> lock(m_newest->mutex);
     m_newest->picture = std::move(picture);
+    m_newest->jpeg = std::move(jpeg);
     m_newest->arrivedNs = arrivedNs;
     if (m_newest->posted)
         return;
     m_newest->posted = true;
     m_mailbox->Post([show = m_show, newest = m_newest] {
         std::shared_ptr<const DecodedPicture> taken;
+        SharedJpeg takenJpeg;
         int64_t arrived = 0;
         {
             const std::lock_guard<std::mutex> taking(newest->mutex);
             taken = std::move(newest->picture);
+            takenJpeg = std::move(newest->jpeg);
             arrived = newest->arrivedNs;
             newest->posted = false;
         }
         if (!taken)
             return;
-        show(taken);
+        show(taken, std::move(takenJpeg));
         const int64_t delayMs = (NowNs() - arrived) / 1000000;
         ++newest->delayMs[static_cast<size_t>(
             std::clamp<int64_t>(delayMs, 0, int64_t(newest->delayMs.size()) - 1))];
     });
+}
+
+std::vector<uint8_t> RtspPipeline::NewestJpeg() const
+{
+    std::shared_ptr<const AVFrame> frame;
+    {
+        const std::lock_guard<std::mutex> lock(m_frameMutex);
+        frame = m_newestFrame;
+    }
+    if (!frame)
+        return {};
+    VideoScaler scaler; // the caller's thread: the worker's scalers are its own
+    return EncodeJpeg(scaler, *frame);
 }
 
 int RtspPipeline::DisplayDelayMs(double fraction) const
@@ -158,6 +216,8 @@ void RtspPipeline::Closed()
 {
     m_backlog.Clear();
     m_decoderCurrent = false;
+    m_soundDecoder.Close();
+
     // A camera back after a break may look at another scene.
     m_motion.Reset();
     if (m_recorder)

@@ -6,34 +6,10 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 namespace tavlin
 {
-namespace
-{
-
-// The decoders give full-range pictures in the "J" formats, which the scaler takes as their
-// plain twins plus a range flag.
-AVPixelFormat PlainFormat(int format, bool &fullRange)
-{
-    fullRange = true;
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    default:
-        fullRange = false;
-        return static_cast<AVPixelFormat>(format);
-    }
-}
-
-} // namespace
-
 void RtspVideoDecoder::CodecCloser::operator()(AVCodecContext *codec) const
 {
     avcodec_free_context(&codec);
@@ -42,11 +18,6 @@ void RtspVideoDecoder::CodecCloser::operator()(AVCodecContext *codec) const
 void RtspVideoDecoder::FrameFreer::operator()(AVFrame *frame) const
 {
     av_frame_free(&frame);
-}
-
-void RtspVideoDecoder::ScalerFreer::operator()(SwsContext *scaler) const
-{
-    sws_freeContext(scaler);
 }
 
 RtspVideoDecoder::RtspVideoDecoder() : m_frame(av_frame_alloc()), m_received(av_frame_alloc()) {}
@@ -134,39 +105,17 @@ int RtspVideoDecoder::Height() const
 
 bool RtspVideoDecoder::Picture(int width, int height, DecodedPicture &out)
 {
-    if (!m_hasPicture || m_frame->width <= 0 || m_frame->height <= 0)
-        return false;
-    if (width <= 0 || height <= 0) {
-        width = m_frame->width;
-        height = m_frame->height;
-    }
-    // A pane larger than the picture is stretched by the painter; scaling up here would only
-    // cost more.
-    width = std::min(width, m_frame->width);
-    height = std::min(height, m_frame->height);
-    bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
-    bool jFormat = false;
-    const AVPixelFormat format = PlainFormat(m_frame->format, jFormat);
-    fullRange = fullRange || jFormat;
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), m_frame->width, m_frame->height, format,
-                                        width, height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
-                                        nullptr, nullptr));
-    if (!m_scaler)
-        return false;
-    const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(m_scaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
-                             1 << 16, 1 << 16);
-    out.width = width;
-    out.height = height;
-    out.bytesPerLine = width * 4;
-    out.grey = false;
-    out.scaleDenom = 1;
-    out.picked = false;
-    out.pixels.resize(static_cast<size_t>(out.bytesPerLine) * static_cast<size_t>(height));
-    uint8_t *planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {out.bytesPerLine, 0, 0, 0};
-    return sws_scale(m_scaler.get(), m_frame->data, m_frame->linesize, 0, m_frame->height, planes,
-                     strides) == height;
+    return m_hasPicture && m_scaler.Scale(*m_frame, width, height, out);
+}
+
+std::shared_ptr<const AVFrame> RtspVideoDecoder::NewestFrame() const
+{
+    if (!m_hasPicture)
+        return nullptr;
+    // A new reference to the same buffers: no pixel is copied, and the decoder takes other
+    // buffers for the pictures that follow.
+    return std::shared_ptr<const AVFrame>(av_frame_clone(m_frame.get()),
+                                          [](AVFrame *frame) { av_frame_free(&frame); });
 }
 
 } // namespace tavlin

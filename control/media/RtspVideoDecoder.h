@@ -2,6 +2,7 @@
 #pragma once
 
 #include "JpegDecoder.h"
+#include "VideoScaler.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,6 @@ struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace tavlin
 {
@@ -50,6 +50,9 @@ public:
     // Leaves out the deblocking filter: a picture that is only compared, never shown, costs
     // less. The pictures that follow come out blockier until the next Reset.
     void SetSkipDeblocking(bool skip);
+    // The picture that came out last, shared without a copy (null when there is none): for
+    // another thread to scale or encode while this one decodes on.
+    std::shared_ptr<const AVFrame> NewestFrame() const;
     // Size of the last picture; 0 x 0 before the first.
     int Width() const;
     int Height() const;
@@ -61,14 +64,11 @@ private:
     struct FrameFreer {
         void operator()(AVFrame *frame) const;
     };
-    struct ScalerFreer {
-        void operator()(SwsContext *scaler) const;
-    };
 
     std::unique_ptr<AVCodecContext, CodecCloser> m_codec;
     std::unique_ptr<AVFrame, FrameFreer> m_frame;
     std::unique_ptr<AVFrame, FrameFreer> m_received;
-    std::unique_ptr<SwsContext, ScalerFreer> m_scaler;
+    VideoScaler m_scaler;
     bool m_hasPicture = false;
 };
 

@@ -19,6 +19,7 @@ RtspCamera::RtspCamera(SessionHost &host, ShowPicture show, RecordFailure record
     m_pipeline = std::make_shared<RtspPipeline>(m_session.Mailbox(), std::move(show), m_recorder);
     // The same report a camera's own motion counter gives, so the host cannot tell them apart.
     m_pipeline->SetMotionFound([&host] { host.MotionDetected(); });
+    m_pipeline->SetSoundPlayer(m_sound);
     m_session.SetSink(m_pipeline);
 }
 
@@ -30,6 +31,7 @@ RtspCamera::~RtspCamera()
 void RtspCamera::Shutdown()
 {
     m_session.Shutdown();
+    m_sound->Stop();
     // The file in progress is completed here, not by whichever thread lets go of it last.
     m_recorder->Stop();
 }

@@ -201,10 +201,12 @@ private:
     void EnsureRtsp();
     VResult PutRtspUrl(const QString &url);
     void StopRtsp();
-    void ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture);
+    void ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture,
+                         std::shared_ptr<const std::vector<uint8_t>> jpeg);
     bool PutRtspAvi(bool on);
     bool RtspRecording() const;
     VResult SaveRtspJpg(const QString &fileName);
+    VResult PutRtspAudio(int32_t on);
     void PublishRtspTarget();
 
     // The pane the next picture goes to, with its orientation and overlay text set; null

@@ -62,6 +62,8 @@ void Vistrel::ShowAudioDeviceFailed()
 
 VResult Vistrel::put_Audio(int32_t on)
 {
+    if (m_cameraKind == 2)
+        return PutRtspAudio(on);
     // The camera's audio stream belongs to the camera family the control was made for.
     if (on == 1 && !CameraCommandsApply())
         return NotForThisCamera();

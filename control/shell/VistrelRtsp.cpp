@@ -50,8 +50,8 @@ void Vistrel::EnsureRtsp()
     if (!m_rtsp) {
         m_rtsp = std::make_unique<RtspCamera>(
             *this,
-            [this](std::shared_ptr<const DecodedPicture> picture) {
-                ShowRtspPicture(std::move(picture));
+            [this](std::shared_ptr<const DecodedPicture> picture, RtspPipeline::SharedJpeg jpeg) {
+                ShowRtspPicture(std::move(picture), std::move(jpeg));
             },
             [this](int error) {
                 PostRecordWarning(QStringLiteral("Record"),
@@ -86,7 +86,8 @@ void Vistrel::StopRtsp()
         m_rtsp->Shutdown();
 }
 
-void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture)
+void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture,
+                              std::shared_ptr<const std::vector<uint8_t>> jpeg)
 {
     PicturePane *pane = PaneForNextPicture();
     if (pane == nullptr)
@@ -95,6 +96,11 @@ void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture)
     pane->ShowDecoded(QByteArray(), std::move(picture), m_decoder);
     ++m_picturesDisplayed;
     ++m_pictureCounter;
+    if (jpeg) {
+        // A JPEG series: the camera's picture at its own size, as the JPEG cameras' are.
+        m_recording->Recorder().RecordPicture(jpeg->data(), jpeg->size());
+        UpdateAudioRecording(); // the recorder may have stopped by itself
+    }
     PublishRtspTarget();
 }
 
@@ -108,22 +114,34 @@ void Vistrel::PublishRtspTarget()
         target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
     }
     m_rtsp->Pipeline().SetDisplayTarget(target);
+    m_rtsp->Pipeline().SetJpegWanted(m_recording->Recorder().Download());
 }
 
 VResult Vistrel::SaveRtspJpg(const QString &fileName)
 {
-    // The newest picture as the pane shows it: decoded for the pane, encoded only when asked.
-    const PicturePane *pane = m_grid.empty() ? nullptr : m_grid.Pane(m_currentPane);
-    if (pane == nullptr || !pane->HasPicture())
+    // The newest picture shown, at the camera's size: encoded only when asked for.
+    if (!m_rtsp)
         return VResult::sFalse();
-    const QImage &image = pane->Image();
-    const std::vector<uint8_t> jpeg = JpegEncoder::EncodeBgrx(
-        image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
+    const std::vector<uint8_t> jpeg = m_rtsp->Pipeline().NewestJpeg();
     if (jpeg.empty())
         return VResult::sFalse();
     return CaptureRecorder::SaveCurrentJpg(fileName, jpeg.data(), jpeg.size()) == 0
                ? VResult::ok()
                : VResult::sFalse();
+}
+
+VResult Vistrel::PutRtspAudio(int32_t on)
+{
+    // The camera's sound comes with its pictures: playing it needs no request of its own.
+    EnsureRtsp();
+    if (on == 1) {
+        if (!m_rtsp->Sound().Start())
+            return VResult::sFalse();
+    } else if (on == 0) {
+        m_rtsp->Sound().Stop();
+    }
+    m_audio = on;
+    return VResult::ok();
 }
 
 bool Vistrel::RtspRecording() const

@@ -16,7 +16,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <signal.h>
 
@@ -214,17 +217,40 @@ TEST_F(VistrelRtsp, hidden_viewer_decodes_nothing_and_shows_the_current_picture_
     EXPECT_LE(pipeline().VideoPackets(), packetsAtShow + 3);
 }
 
-TEST_F(VistrelRtsp, save_current_jpg_writes_the_picture_shown)
+TEST_F(VistrelRtsp, save_current_jpg_writes_the_picture_at_the_cameras_size)
 {
-    connect("/video");
-    ASSERT_TRUE(morePictures());
     QTemporaryDir folder;
     const QString file = folder.filePath("now.jpg");
+    EXPECT_EQ(control->SaveCurrentJpg(file), VResult::sFalse()); // nothing seen yet
+    connect("/video");
+    ASSERT_TRUE(morePictures());
     ASSERT_EQ(control->SaveCurrentJpg(file), VResult::ok());
     QImage saved(file, "JPEG");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), control->Pane(0)->Image().size());
+    // The test camera's 640 x 480, not the 320 x 240 pane's picture.
+    EXPECT_EQ(saved.size(), QSize(640, 480));
     EXPECT_GT(distinctColours(saved), 50);
+}
+
+TEST_F(VistrelRtsp, jpeg_series_records_the_pictures_at_the_cameras_size)
+{
+    QTemporaryDir folder;
+    ASSERT_EQ(control->put_DownloadPath(folder.path()), VResult::ok());
+    ASSERT_EQ(control->put_DownType(1), VResult::ok());
+    ASSERT_EQ(control->put_DownloadNum(5), VResult::ok());
+    ASSERT_EQ(control->put_Download(1), VResult::ok());
+    connect("/video");
+    ASSERT_TRUE(pumpUntil([&] {
+        int32_t on = 1;
+        control->get_Download(&on);
+        return on == 0; // the number limit reached
+    }));
+    const QStringList files = QDir(folder.path()).entryList({"*.jpg"}, QDir::Files);
+    ASSERT_EQ(files.size(), 5);
+    for (const QString &name : files) {
+        const QImage picture(folder.filePath(name), "JPEG");
+        EXPECT_EQ(picture.size(), QSize(640, 480)) << name.toStdString();
+    }
 }
 
 TEST_F(VistrelRtsp, camera_commands_are_refused_with_the_reason)
@@ -312,6 +338,82 @@ TEST_F(VistrelRtsp, software_motion_off_compares_nothing)
     ASSERT_TRUE(morePictures(30));
     EXPECT_EQ(pipeline().MotionCompares(), 0u);
     EXPECT_TRUE(sink.named("MotionDetect").isEmpty());
+}
+
+// What the control plays, as a sound device would receive it.
+struct HeardSound {
+    std::mutex mutex;
+    std::vector<std::pair<unsigned, unsigned>> opened; // rate, channels
+    std::vector<int16_t> pcm;
+
+    tavlin::RtspSoundPlayer::MakeOutput Output(const std::shared_ptr<HeardSound> &self)
+    {
+        struct Fake final : tavlin::RtspSoundPlayer::Output {
+            std::shared_ptr<HeardSound> heard;
+            bool Open(unsigned rate, unsigned channels) override
+            {
+                const std::lock_guard<std::mutex> lock(heard->mutex);
+                heard->opened.emplace_back(rate, channels);
+                return true;
+            }
+            bool Write(const int16_t *pcm, size_t frames, const std::atomic<int32_t> &) override
+            {
+                const std::lock_guard<std::mutex> lock(heard->mutex);
+                const size_t samples = frames * heard->opened.back().second;
+                heard->pcm.insert(heard->pcm.end(), pcm, pcm + samples);
+                return true;
+            }
+        };
+        return [self]() -> std::unique_ptr<tavlin::RtspSoundPlayer::Output> {
+            auto fake = std::make_unique<Fake>();
+            fake->heard = self;
+            return fake;
+        };
+    }
+    size_t Samples()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return pcm.size();
+    }
+};
+
+TEST_F(VistrelRtsp, camera_sound_reaches_the_output_at_its_rate_and_channels_when_asked)
+{
+    auto heard = std::make_shared<HeardSound>();
+    control->Rtsp()->Sound().SetOutput(heard->Output(heard));
+    connect("/stream1"); // H.264 with a 440 Hz tone in AAC, 16000 a second, mono
+    ASSERT_TRUE(morePictures(10));
+    EXPECT_EQ(heard->Samples(), 0u); // Audio is off until the host asks
+
+    ASSERT_EQ(control->put_Audio(1), VResult::ok());
+    int32_t audio = 0;
+    control->get_Audio(&audio);
+    EXPECT_EQ(audio, 1);
+    constexpr size_t kSkipped = 4096; // the decoder's first frames
+    ASSERT_TRUE(pumpUntil([&] { return heard->Samples() >= kSkipped + 16000; }, 20000));
+    ASSERT_EQ(control->put_Audio(0), VResult::ok());
+
+    const std::lock_guard<std::mutex> lock(heard->mutex);
+    EXPECT_EQ(heard->opened, (std::vector<std::pair<unsigned, unsigned>>{{16000, 1}}));
+    // A second of the tone: 880 sign changes, give or take.
+    int crossings = 0;
+    int loudest = 0;
+    for (size_t i = kSkipped; i < kSkipped + 16000; ++i) {
+        crossings += (heard->pcm[i - 1] < 0) != (heard->pcm[i] < 0);
+        loudest = std::max(loudest, std::abs(int(heard->pcm[i])));
+    }
+    EXPECT_NEAR(crossings, 880, 60);
+    EXPECT_GT(loudest, 2000); // a tone, not silence or noise
+}
+
+TEST_F(VistrelRtsp, a_stream_without_sound_plays_nothing)
+{
+    auto heard = std::make_shared<HeardSound>();
+    control->Rtsp()->Sound().SetOutput(heard->Output(heard));
+    ASSERT_EQ(control->put_Audio(1), VResult::ok());
+    connect("/video");
+    ASSERT_TRUE(morePictures(25));
+    EXPECT_EQ(heard->Samples(), 0u);
 }
 
 class VistrelRtspRecording : public VistrelRtsp

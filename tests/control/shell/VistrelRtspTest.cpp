@@ -3,6 +3,7 @@
 // live pictures, reconnection after the camera goes, stalls and comes back, Matroska
 // recordings, the hidden viewer, and bounded teardown.
 #include "../RtspTestServer.h"
+#include "../TcpRelay.h"
 #include "CameraFixture.h"
 #include "SilentListener.h"
 
@@ -150,6 +151,24 @@ TEST_F(VistrelRtsp, stalled_stream_is_reconnected)
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     ASSERT_TRUE(pumpUntil([&] { return session().Connections() == 2; }, 30000));
     EXPECT_TRUE(morePictures());
+}
+
+TEST_F(VistrelRtsp, dropped_connection_is_opened_again)
+{
+    TcpRelay relay(static_cast<uint16_t>(server.port()));
+    control->put_ReconnectTryTime(0);
+    const std::string url = "rtsp://" + std::string(kUserPart) +
+                            "@127.0.0.1:" + std::to_string(relay.port()) + "/video";
+    ASSERT_EQ(control->put_URL(QString::fromStdString(url)), VResult::ok());
+    ASSERT_TRUE(morePictures());
+
+    // The camera stays up; only its connection breaks.
+    relay.dropAll();
+    ASSERT_TRUE(pumpUntil([&] { return session().Losses() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return session().Connections() == 2; }, 30000));
+    EXPECT_TRUE(morePictures());
+    EXPECT_EQ(relay.connections(), 2);
+    EXPECT_EQ(sink.named("Status"), QStringList{"Status 1"});
 }
 
 TEST_F(VistrelRtsp, retries_end_after_reconnect_try_num)

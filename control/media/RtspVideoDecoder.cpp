@@ -38,6 +38,9 @@ bool RtspVideoDecoder::Open(const AVCodecParameters &parameters)
     // station shows many cameras at once, and frame threads would each hold a picture back.
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     context->flags2 |= AV_CODEC_FLAG2_FAST;
+    // RTSP hands over a picture cut in slices now and then, one packet each: the decoder puts a
+    // picture out once its last slice is in, not a half picture per packet.
+    context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
     context->thread_count = 1;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return false;

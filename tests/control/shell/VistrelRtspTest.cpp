@@ -435,6 +435,40 @@ TEST_F(VistrelRtsp, a_stream_without_sound_plays_nothing)
     EXPECT_EQ(heard->Samples(), 0u);
 }
 
+// Mean difference per colour channel, 0..255, of two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); y += 2) {
+        for (int x = 0; x < a.width(); x += 2) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+            count += 3;
+        }
+    }
+    return count == 0 ? 255 : sum / count;
+}
+
+TEST_F(VistrelRtsp, pictures_sent_in_several_slices_are_shown_whole)
+{
+    // The test camera's encoder cuts a picture in slices, sent in packets of their own now and
+    // then: a decoder that takes each packet for a whole picture shows half of it made up.
+    QTemporaryDir scene;
+    ASSERT_TRUE(writeScene(scene.path(), 0));
+    ASSERT_TRUE(server.start(0, {"--pictures", scene.path()}));
+    connect("/video");
+    ASSERT_TRUE(morePictures(75)); // three seconds: past a key frame that the join did not cut
+    const QImage shown = control->Pane(0)->Image().convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        QImage(scene.filePath("f001.jpg"))
+            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(meanDifference(shown, expected), 10.0);
+}
+
 class VistrelRtspRecording : public VistrelRtsp
 {
 protected:

@@ -27,9 +27,14 @@ def picture_source(args):
         location = os.path.join(args.pictures, "f%03d.jpg")
         return (f'multifilesrc location="{location}" index=1 start-index=1 loop=true '
                 f'caps="image/jpeg,framerate={args.rate}/1" ! jpegdec ! videoconvert ')
-    return (f'multifilesrc location="{args.photo}" loop=true '
-            f'caps="image/jpeg,framerate={args.rate}/1" ! jpegdec ! videoconvert ! '
-            'timeoverlay halignment=right valignment=bottom font-desc="Sans 24" ! videoconvert ')
+    photo = (f'multifilesrc location="{args.photo}" loop=true '
+             f'caps="image/jpeg,framerate={args.rate}/1" ! jpegdec ! videoconvert ')
+    # The clock needs GStreamer's text overlay (Debian's gstreamer1.0-x); without it the photo is
+    # served still rather than not at all.
+    if Gst.ElementFactory.find("timeoverlay"):
+        photo += ('! timeoverlay halignment=right valignment=bottom font-desc="Sans 24" ! '
+                  'videoconvert ')
+    return photo
 
 
 def video(args, encoder):

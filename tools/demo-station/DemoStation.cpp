@@ -59,6 +59,9 @@ bool DemoStation::writeFolder(const Setup &setup)
         ini << "[Camera" << (i + 1) << "]\r\nIP=127.0.0.1\r\nPORT=" << setup.ports[i]
             << "\r\nLOGIN_ID=admin\r\nPASSWORD=admin\r\nMOTION_DETECTION="
             << (setup.motionDetection ? 1 : 0) << "\r\n";
+        if (i < setup.streams.size() && setup.streams[i].kind != 0)
+            ini << "CAMERA_KIND=" << setup.streams[i].kind
+                << "\r\nSTREAM_ADDRESS=" << setup.streams[i].address << "\r\n";
     }
     ini.flush();
     return ini.status() == QTextStream::Ok && config.flush();

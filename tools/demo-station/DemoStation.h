@@ -19,8 +19,15 @@ class QWidget;
 class DemoStation
 {
 public:
+    // A camera of another kind than the design's (its CameraKind 1 MJPEG over HTTP, 2 RTSP) at
+    // its stream address; the port is then unused.
+    struct Stream {
+        int kind = 0;
+        QString address;
+    };
     struct Setup {
         std::vector<int> ports;
+        std::vector<Stream> streams; // by camera, as far as it goes; beyond: the design's cameras
         int layout = 4;
         bool motionDetection = false;
         int maxEvents = 100;

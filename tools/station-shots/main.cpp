@@ -8,6 +8,12 @@
 // time picker. It checks on the screen what a person would see: the highlight frame around the
 // highlighted viewer and live pictures in every camera's pane (its pixels change over time).
 // Exit code 0 when every check passed.
+//
+// station-shots --mixed OUT_FOLDER: the same station with cameras of every kind side by side:
+// two of the design's cameras and a plain MJPEG-over-HTTP camera from the simulator, and an RTSP
+// camera from the test RTSP camera (sim/rtsp, GStreamer's RTSP server through python3-gi). It
+// checks live pictures in all four panes and keeps the main window and the configuration
+// window's camera tab with the RTSP camera chosen.
 
 #include "AppCfgForm.h"
 #include "AuthForm.h"
@@ -23,6 +29,7 @@
 #include "RecordingPlayer.h"
 #include "SearchResultModel.h"
 #include "SimServer.h"
+#include "StreetScene.h"
 #include "TimelinePage.h"
 #include "TimelineView.h"
 
@@ -35,11 +42,14 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
@@ -145,6 +155,37 @@ public:
         recordOneCamera(main);
         configurationShots(main);
         playbackShots(main);
+        main->close();
+    }
+
+    // Cameras 3 (MJPEG) and 4 (RTSP) beside two of the design's.
+    void runMixed()
+    {
+        step("login window shown", [&] {
+            return waitUntil(
+                [&] {
+                    return m_demo.station().authForm() && m_demo.station().authForm()->isVisible();
+                },
+                20000);
+        });
+        m_demo.logIn(QStringLiteral("admin"), QStringLiteral("admin"));
+        MainForm *main = m_demo.mainForm();
+        step("main window shown after the login",
+             [&] { return waitUntil([&] { return main->isVisible(); }, 10000); });
+        checkLive(main, QStringLiteral("design, MJPEG and RTSP cameras"));
+        // Past the RTSP camera's next key frame: a connection that joined its stream mid-way
+        // shows a repaired picture until then.
+        pause(2500);
+        save(QStringLiteral("main-mixed-cameras.png"), grabScreen());
+
+        auto *config = openFromPanel<AppCfgForm>(main, "AppCfgBtn", "configuration window shown");
+        if (config != nullptr) {
+            config->tabs()->setCurrentIndex(AppCfgForm::CameraTab);
+            config->cameraList()->setCurrentRow(3);
+            pause(300);
+            save(QStringLiteral("config-camera-rtsp.png"), grabWindow(config));
+            config->hide();
+        }
         main->close();
     }
 
@@ -367,28 +408,66 @@ private:
     int m_failures = 0;
 };
 
+// The street the simulated cameras show, with a car crossing it, as pictures f001.jpg ... for
+// the test RTSP camera (which loops them at 25 a second).
+bool writeStreet(const QString &folder)
+{
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    constexpr int kPictures = vxsim::StreetScene::kCrossingMs / 40;
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    for (int i = 0; i < kPictures; ++i) {
+        vxsim::StreetScene::draw(rgb, kWidth, kHeight, 3, uint64_t(i), i * 40);
+        const QImage picture(rgb.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888);
+        if (!picture.save(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i + 1, 3, 10, QChar('0')),
+                          "JPEG", 90))
+            return false;
+    }
+    return true;
+}
+
+// The test RTSP camera in a process of its own on 127.0.0.1, showing the street; its port, or 0
+// when it did not start.
+int startRtspCamera(QProcess &process, const QString &pictures)
+{
+    const QStringList args{QString::fromUtf8(RTSP_SIM_SCRIPT), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--pictures"), pictures};
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("/usr/bin/python3"), args);
+    QDeadlineTimer deadline(20000);
+    while (!process.canReadLine() && !deadline.hasExpired() &&
+           process.state() != QProcess::NotRunning)
+        process.waitForReadyRead(200);
+    const QString ready = QString::fromUtf8(process.readLine()).trimmed();
+    return ready.startsWith(QLatin1String("READY ")) ? ready.mid(6).toInt() : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    const bool mixed = args.removeAll(QStringLiteral("--mixed")) > 0;
     if (args.size() != 2) {
-        QTextStream(stderr) << "usage: station-shots OUT_FOLDER" << Qt::endl;
+        QTextStream(stderr) << "usage: station-shots [--mixed] OUT_FOLDER" << Qt::endl;
         return 2;
     }
     const QString outFolder = args.at(1);
     QDir().mkpath(outFolder);
 
+    // In the mixed run the fourth camera is the RTSP one, served apart.
+    const int simulated = mixed ? kCameras - 1 : kCameras;
     vxsim::SimServer cameras;
-    for (int i = 0; i < kCameras; ++i) {
+    for (int i = 0; i < simulated; ++i) {
         vxsim::CameraConfig config;
         config.name = "Camera " + std::to_string(i + 1);
         config.motionPeriodMs = 20000;
         config.scene = true; // a street, as the demo's cameras show
         // The viewers print the camera's name themselves.
         config.burnedInText = false;
+        config.mjpeg.on = mixed && i == 2;
         cameras.addCamera(config);
     }
     if (!cameras.start()) {
@@ -399,14 +478,38 @@ int main(int argc, char *argv[])
     DemoStation::Setup setup;
     for (size_t i = 0; i < cameras.size(); ++i)
         setup.ports.push_back(cameras.camera(i).port());
+    QProcess rtspCamera;
+    QTemporaryDir street;
+    if (mixed) {
+        const int rtspPort = street.isValid() && writeStreet(street.path())
+                                 ? startRtspCamera(rtspCamera, street.path())
+                                 : 0;
+        if (rtspPort == 0) {
+            QTextStream(stderr) << "station-shots: the test RTSP camera did not start" << Qt::endl;
+            return 1;
+        }
+        setup.ports.push_back(554);
+        setup.streams = {
+            {},
+            {},
+            {1, QStringLiteral("http://127.0.0.1:%1/video.mjpg").arg(cameras.camera(2).port())},
+            {2, QStringLiteral("rtsp://127.0.0.1:%1/stream1").arg(rtspPort)}};
+    }
     setup.motionDetection = true;
-    DemoStation demo(setup);
-    if (!demo.isValid())
-        return 1;
-    Shots shots(demo, outFolder);
-    QTimer::singleShot(0, &app, [&shots] { shots.run(); });
-    const int result = demo.station().run();
+    int result = 1;
+    int failures = 0;
+    {
+        DemoStation demo(setup);
+        if (!demo.isValid())
+            return 1;
+        Shots shots(demo, outFolder);
+        QTimer::singleShot(0, &app, [&shots, mixed] { mixed ? shots.runMixed() : shots.run(); });
+        result = demo.station().run();
+        failures = shots.failures();
+    }
     cameras.stop();
-    out() << (shots.failures() == 0 ? "all checks passed" : "some checks failed") << Qt::endl;
-    return result == 0 && shots.failures() == 0 ? 0 : 1;
+    rtspCamera.kill();
+    rtspCamera.waitForFinished(3000);
+    out() << (failures == 0 ? "all checks passed" : "some checks failed") << Qt::endl;
+    return result == 0 && failures == 0 ? 0 : 1;
 }

@@ -68,12 +68,14 @@ void RtspPipeline::Packet(const AVPacket &packet)
         m_motionWatching = false;
         m_motion.Reset();
     }
-    if (!target.decode && sensitivity <= 0) {
+    const bool jpegWanted = m_jpegWanted.load();
+    if (!target.decode && sensitivity <= 0 && !jpegWanted) {
         // Hidden: the decoder falls behind and catches up from the backlog when shown.
         m_decoderCurrent = false;
         return;
     }
-    const bool skipping = !target.decode;
+    // A JPEG series records the camera's picture as it is, shown or not.
+    const bool skipping = !target.decode && !jpegWanted;
     if (m_decoderSkipping && !skipping)
         m_decoderCurrent = false; // shown again: decode the pane's picture with its filter
     m_decoder.SetSkipDeblocking(skipping);
@@ -82,7 +84,7 @@ void RtspPipeline::Packet(const AVPacket &packet)
         return;
     if (sensitivity > 0)
         WatchForMotion(sensitivity, arrivedNs);
-    if (target.decode)
+    if (target.decode || jpegWanted)
         Show(target, arrivedNs);
 }
 
@@ -141,10 +143,14 @@ std::vector<uint8_t> EncodeJpeg(VideoScaler &scaler, const AVFrame &frame)
 
 void RtspPipeline::Show(const DisplayTarget &target, int64_t arrivedNs)
 {
-    auto picture = std::make_shared<DecodedPicture>();
-    if (!m_decoder.Picture(target.paneWidth, target.paneHeight, *picture))
-        return;
-    m_decoded.fetch_add(1);
+    // A hidden pane gets no picture, only the JPEG of a series.
+    std::shared_ptr<DecodedPicture> picture;
+    if (target.decode) {
+        picture = std::make_shared<DecodedPicture>();
+        if (!m_decoder.Picture(target.paneWidth, target.paneHeight, *picture))
+            return;
+        m_decoded.fetch_add(1);
+    }
     std::shared_ptr<const AVFrame> frame = m_decoder.NewestFrame();
     SharedJpeg jpeg;
     if (m_jpegWanted.load() && frame) {
@@ -152,6 +158,8 @@ void RtspPipeline::Show(const DisplayTarget &target, int64_t arrivedNs)
         if (!encoded->empty())
             jpeg = std::move(encoded);
     }
+    if (!picture && !jpeg)
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_frameMutex);
         m_newestFrame = std::move(frame);
@@ -174,7 +182,7 @@ void RtspPipeline::Show(const DisplayTarget &target, int64_t arrivedNs)
             arrived = newest->arrivedNs;
             newest->posted = false;
         }
-        if (!taken)
+        if (!taken && !takenJpeg)
             return;
         show(taken, std::move(takenJpeg));
         const int64_t delayMs = (NowNs() - arrived) / 1000000;

@@ -44,8 +44,8 @@ public:
     static constexpr size_t kBacklogBytes = 8 * 1024 * 1024;
 
     using SharedJpeg = std::shared_ptr<const std::vector<uint8_t>>;
-    // The picture for the pane, and the same picture at the stream's size as a JPEG when one
-    // was asked for (SetJpegWanted), else null.
+    // The picture for the pane (null while the pane is hidden), and the same picture at the
+    // stream's size as a JPEG when one was asked for (SetJpegWanted), else null.
     using ShowPicture = std::function<void(std::shared_ptr<const DecodedPicture>, SharedJpeg)>;
     using MotionFound = std::function<void()>;
 

@@ -269,7 +269,9 @@ VResult Vistrel::get_Download(int32_t *on)
 VResult Vistrel::put_Download(int32_t on)
 {
     m_download = on;
-    return ToVResult(m_recording->Recorder().SetDownload(on != 0));
+    const VResult result = ToVResult(m_recording->Recorder().SetDownload(on != 0));
+    PublishRtspTarget(); // an RTSP camera encodes its pictures for a series only while asked
+    return result;
 }
 
 VResult Vistrel::get_Avi(int32_t *on)

@@ -89,13 +89,15 @@ void Vistrel::StopRtsp()
 void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture,
                               std::shared_ptr<const std::vector<uint8_t>> jpeg)
 {
-    PicturePane *pane = PaneForNextPicture();
-    if (pane == nullptr)
-        return;
-    ++m_picturesReceived;
-    pane->ShowDecoded(QByteArray(), std::move(picture), m_decoder);
-    ++m_picturesDisplayed;
-    ++m_pictureCounter;
+    if (picture) {
+        PicturePane *pane = PaneForNextPicture();
+        if (pane == nullptr)
+            return;
+        ++m_picturesReceived;
+        pane->ShowDecoded(QByteArray(), std::move(picture), m_decoder);
+        ++m_picturesDisplayed;
+        ++m_pictureCounter;
+    }
     if (jpeg) {
         // A JPEG series: the camera's picture at its own size, as the JPEG cameras' are.
         m_recording->Recorder().RecordPicture(jpeg->data(), jpeg->size());

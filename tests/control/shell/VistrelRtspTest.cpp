@@ -251,8 +251,14 @@ TEST_F(VistrelRtsp, save_current_jpg_writes_the_picture_at_the_cameras_size)
     EXPECT_GT(distinctColours(saved), 50);
 }
 
-TEST_F(VistrelRtsp, jpeg_series_records_the_pictures_at_the_cameras_size)
+class VistrelRtspSeries : public VistrelRtsp, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(VistrelRtspSeries, jpeg_series_records_the_pictures_at_the_cameras_size)
+{
+    if (!GetParam())
+        control->hide();
     QTemporaryDir folder;
     ASSERT_EQ(control->put_DownloadPath(folder.path()), VResult::ok());
     ASSERT_EQ(control->put_DownType(1), VResult::ok());
@@ -270,7 +276,13 @@ TEST_F(VistrelRtsp, jpeg_series_records_the_pictures_at_the_cameras_size)
         const QImage picture(folder.filePath(name), "JPEG");
         EXPECT_EQ(picture.size(), QSize(640, 480)) << name.toStdString();
     }
+    if (!GetParam()) {
+        EXPECT_EQ(pipeline().PicturesDecoded(), 0u); // recorded, never made for the pane
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, VistrelRtspSeries, ::testing::Values(true, false),
+                         [](const auto &row) { return row.param ? "shown" : "hidden"; });
 
 TEST_F(VistrelRtsp, camera_commands_are_refused_with_the_reason)
 {

@@ -447,21 +447,30 @@ TEST_F(VistrelRtsp, a_stream_without_sound_plays_nothing)
     EXPECT_EQ(heard->Samples(), 0u);
 }
 
-// Mean difference per colour channel, 0..255, of two pictures of one size.
+// Mean difference per colour channel, 0..255, of two pictures of any size, each averaged over
+// a grid of 40 x 30 cells (computed here: Qt's smooth scaling would start threads of its own).
 double meanDifference(const QImage &a, const QImage &b)
 {
-    double sum = 0;
-    int count = 0;
-    for (int y = 0; y < a.height(); y += 2) {
-        for (int x = 0; x < a.width(); x += 2) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-            count += 3;
+    constexpr int kCols = 40;
+    constexpr int kRows = 30;
+    const auto cell = [](const QImage &image, int col, int row, int channel) {
+        const int w = image.width() / kCols;
+        const int h = image.height() / kRows;
+        double sum = 0;
+        for (int y = row * h; y < (row + 1) * h; ++y) {
+            for (int x = col * w; x < (col + 1) * w; ++x) {
+                const QRgb p = image.pixel(x, y);
+                sum += channel == 0 ? qRed(p) : channel == 1 ? qGreen(p) : qBlue(p);
+            }
         }
-    }
-    return count == 0 ? 255 : sum / count;
+        return sum / (w * h);
+    };
+    double sum = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col)
+            for (int channel = 0; channel < 3; ++channel)
+                sum += std::abs(cell(a, col, row, channel) - cell(b, col, row, channel));
+    return sum / (kCols * kRows * 3);
 }
 
 TEST_F(VistrelRtsp, pictures_sent_in_several_slices_are_shown_whole)
@@ -475,10 +484,8 @@ TEST_F(VistrelRtsp, pictures_sent_in_several_slices_are_shown_whole)
     ASSERT_TRUE(morePictures(75)); // three seconds: past a key frame that the join did not cut
     const QImage shown = control->Pane(0)->Image().convertToFormat(QImage::Format_RGB32);
     const QImage expected =
-        QImage(scene.filePath("f001.jpg"))
-            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
-    EXPECT_LT(meanDifference(shown, expected), 10.0);
+        QImage(scene.filePath("f001.jpg")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(meanDifference(shown, expected), 7.0);
 }
 
 class VistrelRtspRecording : public VistrelRtsp

@@ -233,7 +233,9 @@ TEST_F(VistrelRtsp, hidden_viewer_decodes_nothing_and_shows_the_current_picture_
     const uint64_t packetsAtShow = pipeline().VideoPackets();
     control->show();
     ASSERT_TRUE(pumpUntil([&] { return pipeline().PicturesDecoded() > decodedWhileHidden; }));
-    EXPECT_LE(pipeline().VideoPackets(), packetsAtShow + 3);
+    // Within half a second at 25 a second, where the next key frame is on average a second
+    // away (one every 2 s); a loaded machine may let a few packets more arrive meanwhile.
+    EXPECT_LE(pipeline().VideoPackets(), packetsAtShow + 12);
 }
 
 TEST_F(VistrelRtsp, save_current_jpg_writes_the_picture_at_the_cameras_size)

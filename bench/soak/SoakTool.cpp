@@ -11,6 +11,7 @@
 #include "AppPaths.h"
 #include "CameraDAO.h"
 #include "RecordingSearch.h"
+#include "StationContext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,6 +56,7 @@ int search(const QStringList &pairs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("seal"))
         return seal(args[1]);

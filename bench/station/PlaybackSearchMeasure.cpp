@@ -11,6 +11,7 @@
 #include "PlaybackForm.h"
 #include "RecordingSearch.h"
 #include "SearchResultModel.h"
+#include "StationContext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,6 +263,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     QTemporaryDir scratch(argc > 1
                               ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/playback-XXXXXX")
                               : QDir::tempPath() + QStringLiteral("/playback-XXXXXX"));

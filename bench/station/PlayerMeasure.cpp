@@ -12,6 +12,7 @@
 #include "RecordingPlayback.h"
 #include "RecordingPlayer.h"
 #include "SoundSink.h"
+#include "StationContext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     const QString pictureFolder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/pictures/seq640");
     QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/player-XXXXXX")

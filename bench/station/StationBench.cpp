@@ -13,6 +13,7 @@
 #include "MainForm.h"
 #include "MainPanel.h"
 #include "PictureButton.h"
+#include "StationContext.h"
 #include "VistrelLoader.h"
 
 #include <QApplication>
@@ -228,6 +229,7 @@ int runGrid(const Options &o)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     QApplication::setApplicationName(QStringLiteral("Varnex"));
     Options o;
     const QStringList args = QApplication::arguments();

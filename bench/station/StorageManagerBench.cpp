@@ -11,6 +11,7 @@
 #include "CameraNS.h"
 #include "FileSysUtil.h"
 #include "RecordingIndex.h"
+#include "StationContext.h"
 #include "StoragePass.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,7 @@ BENCHMARK(storageManagerFirstPass)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

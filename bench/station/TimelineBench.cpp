@@ -12,6 +12,7 @@
 #include "LangStrNS.h"
 #include "RecordingSearch.h"
 #include "RecordingSpanReader.h"
+#include "StationContext.h"
 #include "TimelinePage.h"
 #include "TimelineView.h"
 
@@ -376,6 +377,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    StationContext station; // the station's state for this run
     LangStrNS::setLangFile(QStringLiteral(VARNEX_SOURCE_DIR "/etc/lang_str.ini"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

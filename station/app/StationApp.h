@@ -3,6 +3,7 @@
 
 #include "MessageBoxNotice.h"
 #include "SingleInstance.h"
+#include "StationContext.h"
 #include "StopSignals.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ public:
     int run();
 
     MainForm *mainForm() const { return m_mainForm.get(); }
+    StationContext &context() { return m_context; }
     AuthForm *authForm() const { return m_authForm.get(); }
 
 private:
@@ -62,6 +64,9 @@ private:
 
     // First, so that it is gone last: its time bound covers the whole close.
     StopSignals m_stopSignals;
+    // The station's state (configuration, users, cameras, viewers, layouts): it outlives every
+    // window and timer below, which reach it through the station's modules.
+    StationContext m_context;
     MessageBoxNotice m_notice;
     SingleInstance m_instance;
     std::unique_ptr<MainForm> m_mainForm;

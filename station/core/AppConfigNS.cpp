@@ -8,6 +8,7 @@
 #include "CoreLog.h"
 #include "IniFile.h"
 #include "LangStrNS.h"
+#include "StationContext.h"
 #include "StationLock.h"
 #include "UserDAO.h"
 #include "UserNS.h"
@@ -26,7 +27,8 @@ namespace
 const QString kApp = QStringLiteral("App");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-struct StoreState {
+struct StoreState : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::ConfigStore;
     bool initialized = false;
     std::unique_ptr<AppConfig> config;
     ConfigHold hold;
@@ -38,8 +40,7 @@ struct StoreState {
 
 StoreState &state()
 {
-    static StoreState s;
-    return s;
+    return StationContext::currentPart<StoreState>();
 }
 
 QString resolve(const QString &fileName)

@@ -4,11 +4,13 @@
 #include "LangIds.h"
 #include "LangStrNS.h"
 #include "Logger.h"
+#include "StationContext.h"
 
 namespace
 {
 
-struct AuthState {
+struct AuthState : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Authority;
     UserNS::UserPtr current;
     std::function<void()> onLogin;
     LoginThrottle throttle;
@@ -16,8 +18,7 @@ struct AuthState {
 
 AuthState &state()
 {
-    static AuthState s;
-    return s;
+    return StationContext::currentPart<AuthState>();
 }
 
 bool refuse(const QString &loginId)

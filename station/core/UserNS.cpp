@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "UserNS.h"
 
+#include "StationContext.h"
 #include "UserDAO.h"
 
 namespace
 {
+struct Users : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Users;
+    std::vector<UserNS::UserPtr> users;
+};
+
 std::vector<UserNS::UserPtr> &registry()
 {
-    static std::vector<UserNS::UserPtr> users;
-    return users;
+    return StationContext::currentPart<Users>().users;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "LangStrNS.h"
 #include "RecordingIndex.h"
 #include "StationClock.h"
+#include "StationTest.h"
 #include "UserNS.h"
 #include "ViewerNS.h"
 
@@ -20,7 +21,7 @@
 
 // A fresh station for every test: its own program folder, no cameras, no viewers, the system
 // clock and the real file-system query.
-class StationFixture : public ::testing::Test
+class StationFixture : public StationTest
 {
 protected:
     void SetUp() override
@@ -39,6 +40,7 @@ protected:
     void TearDown() override
     {
         resetStation();
+        StationTest::TearDown();
         AppPaths::setProgramFolder({});
     }
 
@@ -47,10 +49,6 @@ protected:
         RecordingIndex::instance().clear(); // its worker may use the space query
         ViewerNS::clear();
         CameraNS::clear();
-        AppConfigNS::terminate();
-        AppConfigNS::setRecordHooks({});
-        UserNS::clear();
-        Authority::resetCurrentUser();
         StationClock::setSource({});
         FileSysUtil::setSpaceQuery({});
     }

@@ -7,7 +7,7 @@
 #include "LangStrNS.h"
 #include "Logger.h"
 #include "PasswordHash.h"
-#include "UserNS.h"
+#include "StationTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +15,14 @@
 
 #include <gtest/gtest.h>
 
-// Every test gets its own program folder and a store, user registry and login state as a fresh
-// process has them.
-class CoreFixture : public ::testing::Test
+// Every test gets its own program folder and a station as a fresh process has it.
+class CoreFixture : public StationTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         AppPaths::setProgramFolder(m_dir.path());
-        AppConfigNS::terminate();
-        AppConfigNS::setRecordHooks({});
-        UserNS::clear();
-        Authority::resetCurrentUser();
-        Authority::setLoginSucceededHandler({});
         PasswordHash::useMinimumCostForTests(true);
         PasswordHash::failHashingForTests(false);
         Logger::reset();
@@ -37,11 +31,7 @@ protected:
 
     void TearDown() override
     {
-        AppConfigNS::terminate();
-        AppConfigNS::setRecordHooks({});
-        UserNS::clear();
-        Authority::resetCurrentUser();
-        Authority::throttle().setClock({});
+        StationTest::TearDown();
         PasswordHash::failHashingForTests(false);
         Logger::reset();
         AppPaths::setProgramFolder({});

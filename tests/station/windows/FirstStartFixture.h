@@ -8,7 +8,7 @@
 #include "LangStrNS.h"
 #include "Logger.h"
 #include "PasswordHash.h"
-#include "UserNS.h"
+#include "StationTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@
 // Every test gets a station of its own as a first start leaves it: a scratch program folder
 // holding the real language file, the store initialised, nobody logged in; what would go to
 // the desktop (a browser) is captured.
-class FirstStartFixture : public ::testing::Test
+class FirstStartFixture : public StationTest
 {
 protected:
     void SetUp() override
@@ -31,11 +31,6 @@ protected:
         AppPaths::setProgramFolder(m_dir.path());
         QDir().mkpath(AppPaths::dataFolder());
         ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEX_LANG_FILE), AppPaths::langFile()));
-        AppConfigNS::terminate();
-        AppConfigNS::setRecordHooks({});
-        UserNS::clear();
-        Authority::resetCurrentUser();
-        Authority::setLoginSucceededHandler({});
         PasswordHash::useMinimumCostForTests(true);
         PasswordHash::failHashingForTests(false);
         Logger::reset();
@@ -49,12 +44,8 @@ protected:
 
     void TearDown() override
     {
+        StationTest::TearDown();
         DesktopOpener::setHandler({});
-        Authority::setLoginSucceededHandler({});
-        AppConfigNS::terminate();
-        UserNS::clear();
-        Authority::resetCurrentUser();
-        Authority::throttle().setClock({});
         PasswordHash::failHashingForTests(false);
         Logger::reset();
         AppPaths::setProgramFolder({});

@@ -11,6 +11,7 @@
 #include "Logger.h"
 #include "PasswordHash.h"
 #include "StationDialogs.h"
+#include "StationTest.h"
 #include "UserNS.h"
 #include "ViewerNS.h"
 
@@ -128,7 +129,7 @@ private:
 
 // A fresh station for every test: its own program folder, no cameras, nobody logged in, the
 // operator's answers scripted and the desktop's open requests captured.
-class WindowsFixture : public ::testing::Test
+class WindowsFixture : public StationTest
 {
 protected:
     void SetUp() override
@@ -151,6 +152,7 @@ protected:
     void TearDown() override
     {
         resetStation();
+        StationTest::TearDown();
         StationDialogs::setInstance(nullptr);
         DesktopOpener::setHandler({});
         AppPaths::setProgramFolder({});
@@ -161,11 +163,6 @@ protected:
     {
         ViewerNS::clear();
         CameraNS::clear();
-        AppConfigNS::terminate();
-        AppConfigNS::setRecordHooks({});
-        UserNS::clear();
-        Authority::resetCurrentUser();
-        Authority::throttle().setClock({});
         PasswordHash::failHashingForTests(false);
         Logger::reset();
     }

@@ -123,6 +123,7 @@ void shortOfSpace()
 // 5 s); 0: nothing new was written (most passes).
 void storageManagerPass(benchmark::State &state)
 {
+    StationContext station; // a station of its own: nothing to reset afterwards
     RecordingFolders folders(int(state.range(0)));
     const bool newRecordings = state.range(1) != 0;
     shortOfSpace();
@@ -132,9 +133,6 @@ void storageManagerPass(benchmark::State &state)
             folders.refill();
         timedPass(state);
     }
-    FileSysUtil::setSpaceQuery({});
-    CameraNS::clear();
-    RecordingIndex::instance().clear();
 }
 BENCHMARK(storageManagerPass)
     ->Args({10000, 0})
@@ -146,6 +144,7 @@ BENCHMARK(storageManagerPass)
 // The first pass after the drive ran short (or after a start): the folders are read whole.
 void storageManagerFirstPass(benchmark::State &state)
 {
+    StationContext station; // a station of its own: nothing to reset afterwards
     RecordingFolders folders(int(state.range(0)));
     shortOfSpace();
     for (auto _ : state) {
@@ -153,9 +152,6 @@ void storageManagerFirstPass(benchmark::State &state)
         folders.refill();
         timedPass(state);
     }
-    FileSysUtil::setSpaceQuery({});
-    CameraNS::clear();
-    RecordingIndex::instance().clear();
 }
 BENCHMARK(storageManagerFirstPass)
     ->Arg(10000)
@@ -168,7 +164,6 @@ BENCHMARK(storageManagerFirstPass)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    StationContext station; // the station's state for this run
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

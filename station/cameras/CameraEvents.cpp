@@ -8,12 +8,20 @@
 #include "LangIds.h"
 #include "LangStrNS.h"
 #include "Logger.h"
+#include "StationContext.h"
 #include "User.h"
+
+namespace
+{
+struct Events : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::CameraEvents;
+    CameraEvents events;
+};
+} // namespace
 
 CameraEvents &CameraEvents::instance()
 {
-    static CameraEvents events;
-    return events;
+    return StationContext::currentPart<Events>().events;
 }
 
 QString CameraEvents::motionText(int cameraNum)

@@ -15,7 +15,10 @@ class CameraEvents : public QObject
 {
     Q_OBJECT
 public:
+    // The current station's (see StationContext).
     static CameraEvents &instance();
+    // One per station: reach it through instance().
+    CameraEvents() = default;
 
     // "Camera 5 Motion Detected!": short texts 1S and 4S around the camera number.
     static QString motionText(int cameraNum);
@@ -62,7 +65,4 @@ signals:
     void recordingChanged(int index);
     // The audio of this viewer was switched: refresh the audio toggle.
     void audioChanged(int index);
-
-private:
-    CameraEvents() = default;
 };

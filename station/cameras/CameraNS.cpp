@@ -9,6 +9,7 @@
 #include "CamerasLog.h"
 #include "IRecordingRecovery.h"
 #include "RecordingOwner.h"
+#include "StationContext.h"
 #include "Viewer.h"
 #include "ViewerNS.h"
 
@@ -20,10 +21,22 @@
 namespace
 {
 
+struct Cameras : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Cameras;
+    std::array<std::unique_ptr<Camera>, CameraNS::kCameraCount> cameras;
+    ~Cameras() override
+    {
+        for (std::unique_ptr<Camera> &camera : cameras) {
+            if (camera && camera->getViewer() != nullptr)
+                camera->getViewer()->setCamera(nullptr);
+            camera.reset();
+        }
+    }
+};
+
 std::array<std::unique_ptr<Camera>, CameraNS::kCameraCount> &cameraSlots()
 {
-    static std::array<std::unique_ptr<Camera>, CameraNS::kCameraCount> s;
-    return s;
+    return StationContext::currentPart<Cameras>().cameras;
 }
 
 } // namespace

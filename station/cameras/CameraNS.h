@@ -12,8 +12,8 @@ namespace tavlin
 class IRecordingRecovery;
 }
 
-// The sixteen camera slots, index 0 to 15. A camera, once created, lives for the whole process
-// at its index. GUI thread only.
+// The sixteen camera slots of the current station (StationContext), index 0 to 15. A camera,
+// once created, lives as long as the station at its index. GUI thread only.
 namespace CameraNS
 {
 

@@ -1,19 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "DriveForecastSource.h"
 
+#include "StationContext.h"
+
 namespace
 {
+struct Registered : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::DriveForecast;
+    DriveForecastSource *source = nullptr;
+};
+
 DriveForecastSource *&registered()
 {
-    static DriveForecastSource *source = nullptr;
-    return source;
+    return StationContext::currentPart<Registered>().source;
 }
 } // namespace
 
 DriveForecastSource::~DriveForecastSource()
 {
-    if (registered() == this)
-        registered() = nullptr;
+    // A source may outlive its station (a test's storage manager after the test's context).
+    if (!StationContext::exists())
+        return;
+    if (Registered *part = StationContext::current().existingPart<Registered>();
+        part != nullptr && part->source == this)
+        part->source = nullptr;
 }
 
 DriveForecastSource *DriveForecastSource::current()

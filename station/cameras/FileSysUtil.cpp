@@ -4,6 +4,7 @@
 #include "AppConfigNS.h"
 #include "AppPaths.h"
 #include "DataFO.h"
+#include "StationContext.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,10 +32,14 @@ FileSysUtil::FileTime stampToFileTime(const struct timespec &ts)
     return FileSysUtil::fileTimeOf(ts.tv_sec, ts.tv_nsec);
 }
 
+struct SpaceQueryHook : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::SpaceQuery;
+    FileSysUtil::SpaceQuery query;
+};
+
 FileSysUtil::SpaceQuery &spaceQuery()
 {
-    static FileSysUtil::SpaceQuery query;
-    return query;
+    return StationContext::currentPart<SpaceQueryHook>().query;
 }
 
 struct DirCloser {

@@ -54,7 +54,8 @@ struct DriveSpace {
     quint64 totalBytes = 0;
 };
 using SpaceQuery = std::function<std::optional<DriveSpace>(const QString &path)>;
-// Replaces the file-system query (tests); an empty function restores statvfs.
+// Replaces the current station's file-system query (tests; it ends with the station's context);
+// an empty function restores statvfs.
 void setSpaceQuery(SpaceQuery query);
 // The query driveSpace asks now, as a copy for a worker: a worker that outlives the next
 // setSpaceQuery keeps asking the one it was given.

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "RecordingIndex.h"
 
+#include "StationContext.h"
+
 #include <QFile>
 
 #include <memory>
+#include <thread>
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -58,10 +61,24 @@ std::set<std::pair<dev_t, ino_t>> filesOpenInThisProcess()
 
 } // namespace
 
+namespace
+{
+struct IndexPart : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::RecordingIndex;
+    static constexpr std::chrono::milliseconds kStopWait{2000};
+    std::shared_ptr<RecordingIndex> index = std::make_shared<RecordingIndex>();
+    ~IndexPart() override { index->stop(kStopWait); }
+};
+} // namespace
+
 RecordingIndex &RecordingIndex::instance()
 {
-    static auto *index = new RecordingIndex;
-    return *index;
+    return *StationContext::currentPart<IndexPart>().index;
+}
+
+std::shared_ptr<RecordingIndex> RecordingIndex::shared()
+{
+    return StationContext::currentPart<IndexPart>().index;
 }
 
 std::string RecordingIndex::keyOf(const RecordingOwner &owner)
@@ -75,11 +92,13 @@ bool RecordingIndex::requestDeleteOldest(RecordingOwner owner, StillNeeded still
     std::string key = keyOf(owner);
     {
         const std::lock_guard lock(m_queueMutex);
-        if (!m_waiting.insert(key).second)
+        if (m_stopping || !m_waiting.insert(key).second)
             return false;
         m_queue.push_back({std::move(owner), std::move(stillNeeded), std::move(key)});
-        if (!m_worker.joinable())
-            m_worker = std::thread([this] { run(); });
+        if (!m_workerStarted) {
+            m_workerStarted = true;
+            std::thread([self = shared_from_this()] { self->run(); }).detach();
+        }
     }
     m_wake.notify_one();
     return true;
@@ -89,7 +108,9 @@ void RecordingIndex::run()
 {
     std::unique_lock lock(m_queueMutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            return;
         Request request = std::move(m_queue.front());
         m_queue.pop_front();
         m_waiting.erase(request.key);
@@ -109,6 +130,16 @@ void RecordingIndex::waitUntilIdle()
 {
     std::unique_lock lock(m_queueMutex);
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+void RecordingIndex::stop(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_queueMutex);
+    m_stopping = true;
+    m_queue.clear();
+    m_waiting.clear();
+    m_wake.notify_all();
+    m_idle.wait_for(lock, wait, [this] { return !m_busy; });
 }
 
 void RecordingIndex::clear()

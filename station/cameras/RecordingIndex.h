@@ -5,17 +5,18 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,14 +36,21 @@
 // While a request for an owner still waits, a second one for that owner is not queued: a worker
 // slowed down by a busy disk never deletes a burst of files afterwards, and never more than one
 // file per request.
-class RecordingIndex
+class RecordingIndex : public std::enable_shared_from_this<RecordingIndex>
 {
 public:
     // Asked on the worker right before a deletion: false leaves the folder alone.
     using StillNeeded = std::function<bool()>;
 
-    // Never destroyed: a storage pass abandoned at exit on a stalled disk may still use it.
+    // The current station's index (see StationContext); GUI thread.
     static RecordingIndex &instance();
+    // The same index, for a worker: a storage pass abandoned on a stalled disk, and the index's
+    // own worker, keep it alive after the station has let go of it.
+    static std::shared_ptr<RecordingIndex> shared();
+
+    // One per station: reach it through instance() or shared().
+    RecordingIndex() = default;
+    ~RecordingIndex() = default;
     RecordingIndex(const RecordingIndex &) = delete;
     RecordingIndex &operator=(const RecordingIndex &) = delete;
 
@@ -62,6 +70,10 @@ public:
     std::optional<int64_t> oldestWrittenNs(const RecordingOwner &owner);
     // Waits for the worker, then forgets every folder (tests).
     void clear();
+    // The station lets go: requests not yet started are dropped, later ones refused, and the
+    // worker ends. Waits at most waitMs for a deletion under way (a stalled disk must not hold
+    // the close).
+    void stop(std::chrono::milliseconds wait);
 
 private:
     // Names are looked up as they come from the listing, without making a string of each.
@@ -100,8 +112,6 @@ private:
         std::string key;
     };
 
-    RecordingIndex() = default;
-    ~RecordingIndex() = default;
     static std::string keyOf(const RecordingOwner &owner);
     bool refresh(const std::string &path, Recordings &index, const RecordingOwner &owner);
     // The owner's index brought up to date with its folders, or null (and forgotten) when they
@@ -123,5 +133,6 @@ private:
     std::deque<Request> m_queue;
     std::set<std::string> m_waiting; // keys of queued requests
     bool m_busy = false;
-    std::thread m_worker;
+    bool m_stopping = false;
+    bool m_workerStarted = false; // detached: it holds the index while it runs
 };

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "StationClock.h"
 
+#include "StationContext.h"
+
 namespace
 {
+struct ClockSource : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Clock;
+    std::function<QDateTime()> source;
+};
+
 std::function<QDateTime()> &source()
 {
-    static std::function<QDateTime()> s;
-    return s;
+    return StationContext::currentPart<ClockSource>().source;
 }
 } // namespace
 

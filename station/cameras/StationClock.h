@@ -12,7 +12,8 @@ namespace StationClock
 
 // Local date and time.
 QDateTime now();
-// An empty function goes back to the system clock.
+// The current station's source (it ends with the station's context); an empty function goes back
+// to the system clock.
 void setSource(std::function<QDateTime()> source);
 
 } // namespace StationClock

@@ -90,19 +90,19 @@ StoragePass::DriveReport &StoragePass::reportOf(Result &result,
     return *found;
 }
 
-bool StoragePass::deleteOldest(Result &result, const CameraFolder &camera)
+bool StoragePass::deleteOldest(Result &result, const CameraFolder &camera) const
 {
     const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
-    const std::optional<QString> deleted = RecordingIndex::instance().deleteOldest(owner);
+    const std::optional<QString> deleted = m_index->deleteOldest(owner);
     if (deleted)
         result.deleted << QDir(camera.videoPath).filePath(*deleted);
     return deleted.has_value();
 }
 
-void StoragePass::noteOldest(DriveReport &report, const CameraFolder &camera)
+void StoragePass::noteOldest(DriveReport &report, const CameraFolder &camera) const
 {
     const RecordingOwner owner = RecordingOwner::videosOf(camera.cameraNum, camera.videoPath);
-    const std::optional<int64_t> oldest = RecordingIndex::instance().oldestWrittenNs(owner);
+    const std::optional<int64_t> oldest = m_index->oldestWrittenNs(owner);
     if (oldest && (!report.oldestRecordingNs || *oldest < *report.oldestRecordingNs))
         report.oldestRecordingNs = *oldest;
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "FileSysUtil.h"
+#include "RecordingIndex.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -70,11 +72,14 @@ private:
     DriveReport &reportOf(Result &result, const FileSysUtil::DriveSpace &drive) const;
     // Further rounds over the cameras of the drives that fell behind.
     void catchUp(Result &result, const std::set<QString> &behind) const;
-    static bool deleteOldest(Result &result, const CameraFolder &camera);
-    static void noteOldest(DriveReport &report, const CameraFolder &camera);
+    bool deleteOldest(Result &result, const CameraFolder &camera) const;
+    void noteOldest(DriveReport &report, const CameraFolder &camera) const;
 
     std::vector<CameraFolder> m_cameras;
     FileSysUtil::SpaceThresholds m_thresholds;
     FileSysUtil::SpaceQuery m_query;
     FreeByDrive m_freeAfterLastPass;
+    // Taken where the pass is made, on the window thread: a pass abandoned on a stalled disk
+    // keeps the index it works on.
+    std::shared_ptr<RecordingIndex> m_index = RecordingIndex::shared();
 };

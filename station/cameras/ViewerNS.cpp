@@ -3,6 +3,7 @@
 
 #include "Camera.h"
 #include "CameraNS.h"
+#include "StationContext.h"
 #include "Viewer.h"
 
 #include <array>
@@ -11,15 +12,23 @@
 namespace
 {
 
-struct Registry {
+struct Registry : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Viewers;
     std::array<std::unique_ptr<Viewer>, ViewerNS::kViewerCount> viewers;
     std::function<tavlin::IVistrel *(int)> controlSource;
+    ~Registry() override
+    {
+        for (int i = 0; i < ViewerNS::kViewerCount; ++i) {
+            if (Camera *camera = CameraNS::existingCamera(i))
+                camera->setViewer(nullptr);
+            viewers[std::size_t(i)].reset();
+        }
+    }
 };
 
 Registry &registry()
 {
-    static Registry r;
-    return r;
+    return StationContext::currentPart<Registry>();
 }
 
 } // namespace

@@ -10,7 +10,7 @@ class IVistrel;
 }
 
 // The sixteen viewers, index 0 to 15, each driving the main window's control of its index.
-// Viewers live for the whole process. GUI thread only.
+// Viewers live as long as the station (StationContext). GUI thread only.
 namespace ViewerNS
 {
 

@@ -25,9 +25,13 @@ class StationContext
 public:
     // Teardown order, first to last.
     enum class Slot : std::size_t {
+        AlarmWindow,    // AlarmMsgForm: the alarm window, its clock and bell
+        InputWindow,    // InputForm: the one-line input window
+        WaitingWindow,  // MsgForm: the waiting message
         Dialogs,        // StationDialogs: the questions the windows ask the operator
         Layouts,        // LayoutNS: the current viewer and panel layouts
         DesktopOpener,  // DesktopOpener: how a file is handed to the desktop
+        DriveForecast,  // DriveForecastSource: who tells the drives' forecasts
         RecordingIndex, // RecordingIndex: the recordings on disk, its worker
         Viewers,        // ViewerNS: the sixteen viewers
         Cameras,        // CameraNS: the sixteen camera slots

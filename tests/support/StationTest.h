@@ -19,6 +19,13 @@ protected:
     // removes its folders.
     void dropStation() { m_station.reset(); }
 
+    // A fresh start within a test: this station ends and a new one begins.
+    void restartStation()
+    {
+        m_station.reset();
+        m_station.emplace();
+    }
+
     void TearDown() override { dropStation(); }
 
 private:

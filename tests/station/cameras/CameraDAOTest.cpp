@@ -114,7 +114,7 @@ TEST_F(CameraDAOTest, every_full_save_writes_cameras_and_schedules)
     EXPECT_EQ(saved.text("Camera1", "MOTION_DETECTION", "?", 255), QStringLiteral("0"));
 
     // A fresh start reads back what the save wrote.
-    resetStation();
+    restartStation();
     installHooks();
     ASSERT_TRUE(AppConfigNS::initialize());
     EXPECT_EQ(CameraNS::getCamera(3)->Password(), QStringLiteral("changed"));

@@ -124,6 +124,24 @@ TEST_F(RecordingIndexTest, cameras_sharing_a_folder_each_delete_only_their_own_o
               (QStringList{"r-12_!0__2026_1_1_4_0_0_0.avi", "r-1_!0__2026_1_1_5_0_0_0.avi"}));
 }
 
+// A storage pass abandoned on a stalled disk keeps the index it took after the station has
+// ended: what it asks still works, and the index's own worker takes no new request.
+TEST_F(RecordingIndexTest, an_index_kept_past_its_station_still_deletes_but_queues_nothing)
+{
+    writeFile("r-1_!0__2026_1_1_0_0_0_0.avi", 60);
+    writeFile("r-1_!0__2026_1_1_1_0_0_0.avi", 30);
+    writeFile("r-1_!0__2026_1_1_2_0_0_0.avi", 10);
+    const std::shared_ptr<RecordingIndex> kept = RecordingIndex::shared();
+    ASSERT_TRUE(kept->requestDeleteOldest(startsWithR()));
+    kept->waitUntilIdle();
+
+    dropStation();
+
+    EXPECT_FALSE(kept->requestDeleteOldest(startsWithR()));
+    EXPECT_EQ(kept->deleteOldest(startsWithR()), QStringLiteral("r-1_!0__2026_1_1_1_0_0_0.avi"));
+    EXPECT_EQ(remaining(), QStringList{QStringLiteral("r-1_!0__2026_1_1_2_0_0_0.avi")});
+}
+
 // RTSP cameras record Matroska files under the same names; their partial files and names that
 // only look alike stay.
 TEST_F(RecordingIndexTest, a_cameras_mkv_recordings_are_its_own_beside_its_avi_files)

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-// A fresh station for every test: its own program folder, no cameras, no viewers, the system
-// clock and the real file-system query.
+// A fresh station for every test (see StationTest): its own program folder, no cameras, no
+// viewers, the system clock and the real file-system query.
 class StationFixture : public StationTest
 {
 protected:
@@ -28,7 +28,6 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         AppPaths::setProgramFolder(m_dir.path());
-        resetStation();
         QDir().mkpath(AppPaths::dataFolder());
         QFile lang(AppPaths::langFile());
         ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
@@ -39,18 +38,8 @@ protected:
 
     void TearDown() override
     {
-        resetStation();
         StationTest::TearDown();
         AppPaths::setProgramFolder({});
-    }
-
-    static void resetStation()
-    {
-        RecordingIndex::instance().clear(); // its worker may use the space query
-        ViewerNS::clear();
-        CameraNS::clear();
-        StationClock::setSource({});
-        FileSysUtil::setSpaceQuery({});
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

@@ -61,8 +61,6 @@ protected:
     void SetUp() override
     {
         FirstStartFixture::SetUp();
-        ViewerNS::clear();
-        CameraNS::clear();
         LayoutNS::setViewerLayout(ViewerLayout::create(4));
         LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
         StationClock::setSource([this] { return m_now; });
@@ -74,12 +72,7 @@ protected:
         m_watch.reset();
         AlarmMsgForm::closeWindow();
         m_form.reset();
-        ViewerNS::clear();
-        CameraNS::clear();
-        LayoutNS::clear();
         m_sims = {};
-        StationClock::setSource({});
-        AlarmMsgForm::setBell({});
         FirstStartFixture::TearDown();
     }
 

@@ -37,9 +37,6 @@ protected:
     void SetUp() override
     {
         FirstStartFixture::SetUp();
-        // Cameras and their viewers as a fresh process has them: created on first use.
-        ViewerNS::clear();
-        CameraNS::clear();
         LayoutNS::setViewerLayout(ViewerLayout::create(4));
         LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
         // A viewer's own context menu opens on a right press; close it as a person would.
@@ -54,9 +51,6 @@ protected:
     void TearDown() override
     {
         m_form.reset();
-        ViewerNS::clear();
-        CameraNS::clear();
-        LayoutNS::clear();
         FirstStartFixture::TearDown();
     }
 

@@ -3,6 +3,7 @@
 
 #include "AppConfigNS.h"
 #include "GeneralDate.h"
+#include "StationContext.h"
 #include "WindowDesign.h"
 
 #include <QAbstractSpinBox>
@@ -21,7 +22,11 @@ namespace
 // The message box fills the window.
 constexpr DesignControl kDesign[] = {{"AlarmMsgForm", {0, 0, 4920, 3390}}};
 
-struct AlarmState {
+// The alarm window of the current station, and the clock and bell a test gives it; the window
+// goes with the station.
+struct AlarmState : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::AlarmWindow;
+    ~AlarmState() override { delete window.data(); }
     QPointer<AlarmMsgForm> window;
     std::function<QDateTime()> clock;
     std::function<void()> bell;
@@ -29,8 +34,7 @@ struct AlarmState {
 
 AlarmState &state()
 {
-    static AlarmState s;
-    return s;
+    return StationContext::currentPart<AlarmState>();
 }
 
 bool takesTypedText(const QWidget *widget)

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "DesktopOpener.h"
 
+#include "StationContext.h"
+
 #include <QDesktopServices>
 
 namespace
 {
+struct OpenerHook : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::DesktopOpener;
+    DesktopOpener::Handler handler;
+};
+
 DesktopOpener::Handler &handler()
 {
-    static DesktopOpener::Handler current;
-    return current;
+    return StationContext::currentPart<OpenerHook>().handler;
 }
 } // namespace
 

@@ -12,7 +12,8 @@ namespace DesktopOpener
 
 using Handler = std::function<bool(const QUrl &url)>;
 
-// An empty handler restores the desktop's own (QDesktopServices).
+// The current station's handler (it ends with the station's context); an empty handler restores
+// the desktop's own (QDesktopServices).
 void setHandler(Handler handler);
 
 // True when the request could be made.

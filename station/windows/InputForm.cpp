@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "InputForm.h"
 
+#include "StationContext.h"
 #include "WindowDesign.h"
 
 #include <QLabel>
@@ -19,10 +20,16 @@ constexpr DesignControl kDesign[] = {
     {"OKBtn", {3840, 1260, 750, 345}},
 };
 
+// The window of the current station; it goes with the station.
+struct Window : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::InputWindow;
+    QPointer<InputForm> form;
+    ~Window() override { delete form.data(); }
+};
+
 QPointer<InputForm> &theForm()
 {
-    static QPointer<InputForm> w;
-    return w;
+    return StationContext::currentPart<Window>().form;
 }
 } // namespace
 

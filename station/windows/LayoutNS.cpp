@@ -2,18 +2,19 @@
 #include "LayoutNS.h"
 
 #include "DefaultPanelLayout.h"
+#include "StationContext.h"
 
 namespace
 {
-struct Layouts {
+struct Layouts : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Layouts;
     std::shared_ptr<ViewerLayout> viewer;
     std::shared_ptr<PanelLayout> panel;
 };
 
 Layouts &current()
 {
-    static Layouts layouts;
-    return layouts;
+    return StationContext::currentPart<Layouts>();
 }
 } // namespace
 
@@ -50,7 +51,8 @@ void addStoreHooks(AppConfigNS::RecordHooks &hooks)
 
 void clear()
 {
-    current() = {};
+    current().viewer.reset();
+    current().panel.reset();
 }
 
 } // namespace LayoutNS

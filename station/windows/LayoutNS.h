@@ -7,8 +7,8 @@
 
 #include <memory>
 
-// The current viewer layout and the current panel layout, for the whole program. Either is
-// empty until start-up sets them. GUI thread only.
+// The current viewer layout and the current panel layout of the station (StationContext).
+// Either is empty until start-up sets them. GUI thread only.
 namespace LayoutNS
 {
 

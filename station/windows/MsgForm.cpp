@@ -2,6 +2,7 @@
 #include "MsgForm.h"
 
 #include "LangStrNS.h"
+#include "StationContext.h"
 #include "WindowDesign.h"
 
 #include <QApplication>
@@ -13,10 +14,16 @@ namespace
 // A strip in the middle of the screen; its one label fills it.
 constexpr DesignControl kDesign[] = {{"MsgForm", {4680, 5490, 6000, 405}}};
 
+// The window of the current station; it goes with the station.
+struct Window : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::WaitingWindow;
+    QPointer<MsgForm> form;
+    ~Window() override { delete form.data(); }
+};
+
 QPointer<MsgForm> &theForm()
 {
-    static QPointer<MsgForm> w;
-    return w;
+    return StationContext::currentPart<Window>().form;
 }
 } // namespace
 

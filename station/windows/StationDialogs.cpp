@@ -4,6 +4,7 @@
 #include "InputForm.h"
 #include "LangStrNS.h"
 #include "MsgForm.h"
+#include "StationContext.h"
 #include "StationMessage.h"
 
 #include <QFileDialog>
@@ -64,10 +65,14 @@ public:
     void hideWaiting() override { MsgForm::hideMessage(); }
 };
 
+struct Dialogs : StationContext::Part {
+    static constexpr auto kSlot = StationContext::Slot::Dialogs;
+    std::unique_ptr<StationDialogs> dialogs = std::make_unique<DesktopDialogs>();
+};
+
 std::unique_ptr<StationDialogs> &current()
 {
-    static std::unique_ptr<StationDialogs> dialogs = std::make_unique<DesktopDialogs>();
-    return dialogs;
+    return StationContext::currentPart<Dialogs>().dialogs;
 }
 } // namespace
 

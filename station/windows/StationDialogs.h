@@ -39,7 +39,8 @@ public:
     virtual void showWaiting(QWidget *parent, qint16 messageNumber) = 0;
     virtual void hideWaiting() = 0;
 
+    // The current station's dialogs (StationContext).
     static StationDialogs &instance();
-    // Tests: replaces the dialogs; null restores the real ones.
+    // Tests: replaces the station's dialogs; null restores the real ones.
     static void setInstance(std::unique_ptr<StationDialogs> dialogs);
 };

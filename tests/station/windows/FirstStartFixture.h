@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         StationTest::TearDown();
-        DesktopOpener::setHandler({});
         PasswordHash::failHashingForTests(false);
         Logger::reset();
         AppPaths::setProgramFolder({});

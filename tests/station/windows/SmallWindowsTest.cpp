@@ -102,8 +102,6 @@ protected:
     {
         AlarmMsgForm::closeWindow();
         waitUntil([] { return AlarmMsgForm::instance() == nullptr; });
-        AlarmMsgForm::setClock({});
-        AlarmMsgForm::setBell({});
         FirstStartFixture::TearDown();
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ViewerLayout.h"
 #include "LayoutNS.h"
+#include "StationTest.h"
 #include "ViewerLayouts.h"
 
 #include <gtest/gtest.h>
@@ -218,9 +219,10 @@ TEST(ViewerLayout, pixel_rectangles_of_neighbours_meet_without_gaps)
     EXPECT_EQ(right.right() + 1, 988); // (13680 + 1140) / 15
 }
 
-TEST(LayoutNS, start_up_creates_the_configured_viewer_layout_and_the_default_panel_layout)
+using LayoutNSTest = StationTest;
+
+TEST_F(LayoutNSTest, start_up_creates_the_configured_viewer_layout_and_the_default_panel_layout)
 {
-    LayoutNS::clear();
     AppConfigNS::RecordHooks hooks;
     LayoutNS::addStoreHooks(hooks);
     ASSERT_TRUE(hooks.createLayouts);

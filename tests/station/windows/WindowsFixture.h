@@ -153,16 +153,12 @@ protected:
     {
         resetStation();
         StationTest::TearDown();
-        StationDialogs::setInstance(nullptr);
-        DesktopOpener::setHandler({});
         AppPaths::setProgramFolder({});
         LangStrNS::setLangFile(shippedLangFile());
     }
 
     static void resetStation()
     {
-        ViewerNS::clear();
-        CameraNS::clear();
         PasswordHash::failHashingForTests(false);
         Logger::reset();
     }

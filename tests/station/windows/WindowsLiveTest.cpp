@@ -35,13 +35,6 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        StationDialogs::setInstance(nullptr);
-        DesktopOpener::setHandler({});
-        LiveStationFixture::TearDown();
-    }
-
     // Cameras 1 and 2 streaming from simulators of their own.
     void connectTwoCameras()
     {

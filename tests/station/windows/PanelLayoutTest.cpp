@@ -4,6 +4,7 @@
 #include "ImageNS.h"
 #include "LayoutNS.h"
 #include "MainFormDesign.h"
+#include "StationTest.h"
 #include "ViewerAreaPlacement.h"
 
 #include <QCoreApplication>
@@ -205,7 +206,9 @@ TEST(DefaultPanelLayout, a_missing_control_skips_only_itself)
 
 } // namespace
 
-TEST(ViewerAreaPlacement, a_window_is_placed_again_by_its_frame_once_it_has_one)
+using ViewerAreaPlacementTest = StationTest;
+
+TEST_F(ViewerAreaPlacementTest, a_window_is_placed_again_by_its_frame_once_it_has_one)
 {
     LayoutNS::setPanelLayout(std::make_shared<DefaultPanelLayout>());
     QWidget window;
@@ -226,5 +229,4 @@ TEST(ViewerAreaPlacement, a_window_is_placed_again_by_its_frame_once_it_has_one)
     QMoveEvent moved(QPoint(20, 20), window.pos());
     QCoreApplication::sendEvent(&window, &moved);
     EXPECT_EQ(window.pos(), QPoint(20, 20));
-    LayoutNS::clear();
 }

@@ -102,55 +102,19 @@ public:
     CameraCommands(const CameraCommands &) = delete;
     CameraCommands &operator=(const CameraCommands &) = delete;
 
-    // Setting commands with a value.
-    // Closes the camera unless the stored open state is 0 (closed), which opens it.
-    CommandStart Open(int32_t storedOpenState);
-    CommandStart Resolution(int32_t index);
-    CommandStart Quality(int32_t index);
-    CommandStart Brightness(int32_t value);
-    CommandStart Contrast(int32_t value);
-    CommandStart Saturation(int32_t value);
-    CommandStart Hue(int32_t value);
-    CommandStart Sharpness(int32_t value);
-    CommandStart UserCheck(int32_t value);    // nonzero: on
-    CommandStart MotionDetect(int32_t value); // nonzero: on
-    CommandStart Frequency(int32_t value);    // 0 outdoor, 1 50 Hz, 2 60 Hz
-    CommandStart ServerAudio(int32_t value);  // nonzero: on
-    CommandStart Rotate(int32_t mode);
-    CommandStart SetTime(int32_t secondsSince1970, int32_t timeZoneMinutesWest);
-
-    // Users; each answers with the user list.
-    CommandStart GetAllUser();
-    CommandStart SetUser(const std::string &user, const std::string &password);
-    CommandStart DelUser(const std::string &user);
-
-    CommandStart GetMail();
-    CommandStart SendMail(const MailMessage &mail);
-    CommandStart SetMail(const MailSettings &mail);
-    CommandStart SetPPPoE(const PPPoESettings &settings);
-    CommandStart OpenPPPoE(const PPPoESettings &settings);
-    CommandStart ClosePPPoE();
-    CommandStart GetPPPoE();
-    CommandStart SetModem(const ModemSettings &settings);
-    CommandStart OpenModem(const ModemSettings &settings);
-    CommandStart CloseModem();
-    CommandStart GetModem();
-    CommandStart SetFtp(const FtpSettings &settings);
-    CommandStart GetFtp();
-    CommandStart GetLog();
-    CommandStart SetIP(const IpSettings &settings);
-    CommandStart GetIP();
-    CommandStart GetCamVersion();
-    // Sets the camera name, then reads it back with the name query.
-    CommandStart CamName(const std::string &name);
-
-    // Any thread.
-    CommandStart GetTime();
-    CommandStart CameraNameQuery();
+    // The commands of CameraCommandList.h, each on its own client.
+#define CAMERA_COMMAND(Client, Method, Answer, origin, parameters) CommandStart Method parameters;
+#include "CameraCommandList.h"
 
     // The camera name the last name answer gave; kept when an answer names none.
-    const std::string &CameraName() const { return m_cameraName; }
-    void SetCameraName(std::string name) { m_cameraName = std::move(name); }
+    const std::string &CameraName() const
+    {
+        return m_cameraName;
+    }
+    void SetCameraName(std::string name)
+    {
+        m_cameraName = std::move(name);
+    }
 
     // Whether a command's prepared request is still held (it is dropped once the request is
     // built, as it may carry a password).
@@ -163,7 +127,10 @@ public:
     ExCmdResult ExCmd(const std::string &request);
     JspExCmdResult JspExCmd(const std::string &request);
     // The answer of the last successful ExCmd.
-    const std::vector<uint8_t> &ExCmdAnswer() const { return m_exAnswer; }
+    const std::vector<uint8_t> &ExCmdAnswer() const
+    {
+        return m_exAnswer;
+    }
 
 private:
     friend struct CommandCore;

@@ -95,75 +95,13 @@ private:
 // The commands of the set, each on its own client of the control's table.
 namespace CommandKinds
 {
-inline constexpr CommandKind kOpen{RequestClientIndex::Open, CommandAnswer::None, 0, "Open"};
-inline constexpr CommandKind kResolution{RequestClientIndex::Resolution, CommandAnswer::None, 0,
-                                         "Resolution"};
-inline constexpr CommandKind kBrightness{RequestClientIndex::Brightness, CommandAnswer::None, 0,
-                                         "Brightness"};
-inline constexpr CommandKind kContrast{RequestClientIndex::Contrast, CommandAnswer::None, 0,
-                                       "Contrast"};
-inline constexpr CommandKind kSaturation{RequestClientIndex::Saturation, CommandAnswer::None, 0,
-                                         "Saturation"};
-inline constexpr CommandKind kHue{RequestClientIndex::Hue, CommandAnswer::None, 0, "Hue"};
-inline constexpr CommandKind kSharpness{RequestClientIndex::Sharpness, CommandAnswer::None, 0,
-                                        "Sharpness"};
-inline constexpr CommandKind kQuality{RequestClientIndex::Quality, CommandAnswer::None, 0,
-                                      "Quality"};
-inline constexpr CommandKind kGetAllUser{RequestClientIndex::GetAllUser, CommandAnswer::Users, 1,
-                                         "GetAllUser"};
-inline constexpr CommandKind kSetUser{RequestClientIndex::SetUser, CommandAnswer::Users, 3,
-                                      "SetUser"};
-inline constexpr CommandKind kDelUser{RequestClientIndex::DelUser, CommandAnswer::Users, 2,
-                                      "DelUser"};
-inline constexpr CommandKind kGetMail{RequestClientIndex::GetMail, CommandAnswer::Mail, 0,
-                                      "GetMail"};
-inline constexpr CommandKind kSendMail{RequestClientIndex::SendMail, CommandAnswer::None, 0,
-                                       "SendMail"};
-inline constexpr CommandKind kSetMail{RequestClientIndex::SetMail, CommandAnswer::None, 0,
-                                      "SetMail"};
-inline constexpr CommandKind kSetPPPoE{RequestClientIndex::SetPPPoE, CommandAnswer::None, 0,
-                                       "SetPPPoE"};
-inline constexpr CommandKind kOpenPPPoE{RequestClientIndex::OpenPPPoE, CommandAnswer::None, 0,
-                                        "OpenPPPoE"};
-inline constexpr CommandKind kClosePPPoE{RequestClientIndex::ClosePPPoE, CommandAnswer::None, 0,
-                                         "ClosePPPoE"};
-inline constexpr CommandKind kGetPPPoE{RequestClientIndex::GetPPPoE, CommandAnswer::PPPoE, 0,
-                                       "GetPPPoE"};
-inline constexpr CommandKind kSetModem{RequestClientIndex::SetModem, CommandAnswer::None, 0,
-                                       "SetModem"};
-inline constexpr CommandKind kOpenModem{RequestClientIndex::OpenModem, CommandAnswer::None, 0,
-                                        "OpenModem"};
-inline constexpr CommandKind kCloseModem{RequestClientIndex::CloseModem, CommandAnswer::None, 0,
-                                         "CloseModem"};
-inline constexpr CommandKind kGetModem{RequestClientIndex::GetModem, CommandAnswer::Modem, 0,
-                                       "GetModem"};
-inline constexpr CommandKind kSetFtp{RequestClientIndex::SetFtp, CommandAnswer::None, 0, "SetFtp"};
-inline constexpr CommandKind kGetFtp{RequestClientIndex::GetFtp, CommandAnswer::Ftp, 0, "GetFtp"};
-inline constexpr CommandKind kGetLog{RequestClientIndex::GetLog, CommandAnswer::Log, 0, "GetLog"};
-inline constexpr CommandKind kUserCheck{RequestClientIndex::UserCheck, CommandAnswer::None, 0,
-                                        "UserCheck"};
-inline constexpr CommandKind kMotionDetect{RequestClientIndex::MotionDetect, CommandAnswer::None, 0,
-                                           "MotionDetect"};
-inline constexpr CommandKind kSetTime{RequestClientIndex::SetTime, CommandAnswer::None, 0,
-                                      "SetTime"};
-inline constexpr CommandKind kGetTime{RequestClientIndex::GetTime, CommandAnswer::Time, 0,
-                                      "GetTime"};
-inline constexpr CommandKind kSetIP{RequestClientIndex::SetIP, CommandAnswer::None, 0, "SetIP"};
-inline constexpr CommandKind kGetIP{RequestClientIndex::GetIP, CommandAnswer::Ip, 0, "GetIP"};
-inline constexpr CommandKind kExCmd{RequestClientIndex::ExCmd, CommandAnswer::None, 0, "ExCmd"};
-inline constexpr CommandKind kJspExCmd{RequestClientIndex::JspExCmd, CommandAnswer::None, 0,
-                                       "JspExCmd"};
-inline constexpr CommandKind kCameraNameQuery{RequestClientIndex::CameraNameQuery,
-                                              CommandAnswer::CameraName, 0, "CameraNameQuery"};
-inline constexpr CommandKind kCamName{RequestClientIndex::CamName, CommandAnswer::None, 0,
-                                      "CamName"};
-inline constexpr CommandKind kFrequency{RequestClientIndex::Frequency, CommandAnswer::None, 0,
-                                        "Frequency"};
-inline constexpr CommandKind kGetCamVersion{RequestClientIndex::Version, CommandAnswer::Version, 0,
-                                            "GetCamVersion"};
-inline constexpr CommandKind kServerAudio{RequestClientIndex::ServerAudio, CommandAnswer::None, 0,
-                                          "ServerAudio"};
-inline constexpr CommandKind kRotate{RequestClientIndex::Rotate, CommandAnswer::None, 0, "Rotate"};
+#define CAMERA_COMMAND(Client, Method, Answer, origin, parameters)                                 \
+    inline constexpr CommandKind k##Method{RequestClientIndex::Client, CommandAnswer::Answer,      \
+                                           origin, #Method};
+#define PASS_THROUGH_COMMAND(Client)                                                               \
+    inline constexpr CommandKind k##Client{RequestClientIndex::Client, CommandAnswer::None, 0,     \
+                                           #Client};
+#include "CameraCommandList.h"
 } // namespace CommandKinds
 
 } // namespace tavlin

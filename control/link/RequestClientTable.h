@@ -13,48 +13,11 @@ namespace tavlin
 // One request client per camera operation, so a slow command never holds up another operation
 // or the stream; a second request on the same operation is refused with Busy.
 enum class RequestClientIndex : size_t {
-    LoginProbe = 0,
-    Open = 1,
-    Resolution = 2,
-    Brightness = 3,
-    Contrast = 4,
-    Saturation = 5,
-    Hue = 6,
-    Sharpness = 7,
-    Quality = 8,
-    GetAllUser = 9,
-    SetUser = 10,
-    DelUser = 11,
-    GetMail = 12,
-    SendMail = 13,
-    SetMail = 14,
-    SetPPPoE = 15,
-    OpenPPPoE = 16,
-    ClosePPPoE = 17,
-    GetPPPoE = 18,
-    SetModem = 19,
-    OpenModem = 20,
-    CloseModem = 21,
-    GetModem = 22,
-    SetFtp = 23,
-    GetFtp = 24,
-    GetLog = 25,
-    UserCheck = 26,
-    MotionDetect = 27,
-    SetTime = 28,
-    GetTime = 29,
-    SetIP = 30,
-    GetIP = 31,
-    ExCmd = 32,
-    JspExCmd = 33,
-    CameraNameQuery = 34,
-    CamName = 35,
-    Frequency = 36,
-    StatusProbe = 37, // also the audio thread's status request
-    Version = 38,     // also GetCamVersion
-    Capability = 39,
-    ServerAudio = 40,
-    Rotate = 41,
+#define REQUEST_CLIENT(Client) Client,
+#define CAMERA_COMMAND(Client, Method, Answer, origin, parameters) Client,
+#define PASS_THROUGH_COMMAND(Client) Client,
+#include "CameraCommandList.h"
+    Count
 };
 
 // The control's table of request clients. Thread-safe as its clients are; the table itself
@@ -62,7 +25,7 @@ enum class RequestClientIndex : size_t {
 class RequestClientTable
 {
 public:
-    static constexpr size_t kCount = 42;
+    static constexpr size_t kCount = static_cast<size_t>(RequestClientIndex::Count);
 
     RequestClientTable();
     RequestClientTable(const RequestClientTable &) = delete;

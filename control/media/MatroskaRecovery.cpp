@@ -2,7 +2,6 @@
 #include "MatroskaRecovery.h"
 
 #include "CaptureRecorder.h"
-#include "FfmpegLog.h"
 #include "FileTimeStamp.h"
 #include "MediaFile.h"
 #include "MediaLog.h"
@@ -187,7 +186,6 @@ int MatroskaRecovery::RecoverPart(const std::string &partPath, QString *error)
 
 int MatroskaRecovery::RecoverFolder(const QString &folder, QString *error)
 {
-    FfmpegLog::Install();
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) {
         if (error != nullptr)

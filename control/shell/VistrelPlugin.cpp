@@ -2,6 +2,7 @@
 #include "VistrelPlugin.h"
 
 #include "AviRecovery.h"
+#include "FfmpegLog.h"
 #include "MatroskaRecovery.h"
 #include "ShellLog.h"
 #include "Vistrel.h"
@@ -23,6 +24,9 @@ int VistrelPlugin::recoverFolder(const QString &folder, QString *error)
     const int avi = AviRecovery::RecoverFolder(folder, error);
     if (avi < 0)
         return avi;
+    // FFmpeg's messages go through the control's redacting log here too; media itself knows
+    // nothing of the link that owns that log.
+    FfmpegLog::Install();
     const int mkv = MatroskaRecovery::RecoverFolder(folder, error);
     return mkv < 0 ? mkv : avi + mkv;
 }

@@ -73,7 +73,7 @@ Vistrel::~Vistrel()
     m_session->Shutdown();
     StopAudioThread(ThreadList::kWait);
     m_commands.reset();
-    m_session->StoreAudioCookies(m_audio, m_audioFormat);
+    m_session->StoreAudioCookies(m_state.audio, m_state.audioFormat);
     m_session.reset();
 }
 
@@ -96,10 +96,10 @@ void Vistrel::OnWindowCreated()
     m_sizingBorder->SetOn(m_resizable);
     m_statusBar = new VistrelStatusBar(this);
     m_statusBar->SetPaneText(VistrelStatusBar::Status,
-                             m_open == 1 ? QStringLiteral("Open") : QStringLiteral("Close"));
-    m_statusBar->SetPaneText(VistrelStatusBar::RotatePane, m_rotate >= 1 && m_rotate <= 3
-                                                               ? QStringLiteral("Rotate")
-                                                               : QStringLiteral("Normal"));
+                             m_state.open == 1 ? QStringLiteral("Open") : QStringLiteral("Close"));
+    m_statusBar->SetPaneText(VistrelStatusBar::RotatePane,
+                             m_state.rotate >= 1 && m_state.rotate <= 3 ? QStringLiteral("Rotate")
+                                                                        : QStringLiteral("Normal"));
     connect(m_statusBar, &VistrelStatusBar::FocusLost, this, &Vistrel::OnStatusBarFocusLost);
     m_ui->AttachStatusBar(m_statusBar);
     m_statusBar->setVisible(m_statusBarVisible);
@@ -140,8 +140,8 @@ void Vistrel::SetupPanes(int count, LayoutEvent event)
     m_currentPane = 0;
     m_pictureCounter = 0;
     for (PicturePane *p : m_grid.Panes()) {
-        p->SetDecodeAtShownSize(m_decodeAtShownSize);
-        p->SetFitText(m_fitOverlayText);
+        p->SetDecodeAtShownSize(m_state.decodeAtShownSize);
+        p->SetFitText(m_state.fitOverlayText);
         connect(p, &PicturePane::LeftPressed, this, [this](PicturePane *from, QPoint pos) {
             const QPoint inControl = from->mapTo(this, pos);
             FireSoon([inControl](_IVistrelEvents &s) {
@@ -218,7 +218,7 @@ void Vistrel::SetActualSize(bool on)
         return;
     if (WindowExists() && PaneCount() != 1)
         SetupPanes(1);
-    ResizeToResolution(m_resolution);
+    ResizeToResolution(m_state.resolution);
 }
 
 void Vistrel::SetResizable(bool on)
@@ -236,7 +236,7 @@ void Vistrel::SetStatusBarVisible(bool on)
     LayoutPanes();
     // In actual size the pictures keep their size: the control grows or shrinks by the bar.
     if (m_actualSize)
-        ResizeToResolution(m_resolution);
+        ResizeToResolution(m_state.resolution);
 }
 
 void Vistrel::ResizeToResolution(int index)
@@ -274,14 +274,14 @@ void Vistrel::paintEvent(QPaintEvent *)
 {
     // Only the slivers the pane grid leaves uncovered show through.
     QPainter painter(this);
-    painter.fillRect(rect(), OleColorToQColor(m_backColor));
+    painter.fillRect(rect(), OleColorToQColor(m_state.backColor));
 }
 
 // ---- status bar hover -----------------------------------------------------------------
 
 void Vistrel::OnPaneMouseMoved(PicturePane *p, QPoint pos)
 {
-    if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible ||
+    if (m_statusBar == nullptr || m_state.statusBarCtrl == 2 || m_statusBarVisible ||
         m_statusBar->isVisible())
         return;
     m_hoverPane = p;
@@ -291,7 +291,7 @@ void Vistrel::OnPaneMouseMoved(PicturePane *p, QPoint pos)
 
 void Vistrel::OnHoverRested()
 {
-    if (m_statusBar == nullptr || m_statusBarCtrl == 2 || m_statusBarVisible)
+    if (m_statusBar == nullptr || m_state.statusBarCtrl == 2 || m_statusBarVisible)
         return;
     const QPoint now = mapFromGlobal(QCursor::pos());
     const bool cursorKnown = rect().contains(now);
@@ -346,36 +346,36 @@ PicturePane *Vistrel::PaneForNextPicture()
         PicturePane *previous = m_grid.Pane((m_currentPane + count - 1) % count);
         previous->SetTextColor(Qt::black);
     }
-    current->SetOrientation(m_rotate);
-    current->SetTextColor(OleColorToQColor(m_fontColor));
+    current->SetOrientation(m_state.rotate);
+    current->SetTextColor(OleColorToQColor(m_state.fontColor));
     // The clock is formatted only for the texts that show it, and once a second: this runs
     // for every picture.
     const auto when = [this]() -> const QString & {
         const int64_t second = QDateTime::currentSecsSinceEpoch() + m_clockOffsetSec.load();
         ClockText &clock = m_clockText;
-        if (second != clock.second || m_dateFormat != clock.dateFormat ||
-            m_timeFormat != clock.timeFormat) {
-            clock.text =
-                FormatDateTime(QDateTime::fromSecsSinceEpoch(second), m_dateFormat, m_timeFormat);
+        if (second != clock.second || m_state.dateFormat != clock.dateFormat ||
+            m_state.timeFormat != clock.timeFormat) {
+            clock.text = FormatDateTime(QDateTime::fromSecsSinceEpoch(second), m_state.dateFormat,
+                                        m_state.timeFormat);
             clock.second = second;
-            clock.dateFormat = m_dateFormat;
-            clock.timeFormat = m_timeFormat;
+            clock.dateFormat = m_state.dateFormat;
+            clock.timeFormat = m_state.timeFormat;
         }
         return clock.text;
     };
-    switch (m_showText.load()) {
+    switch (m_state.showText.load()) {
     case -1:
         current->SetOverlayText({});
         break;
     case 1:
-        current->SetOverlayText(m_camName);
+        current->SetOverlayText(m_state.camName);
         break;
     case 2:
     case 4:
         current->SetOverlayText(when());
         break;
     default:
-        current->SetOverlayText(m_camName + QLatin1String("  ") + when());
+        current->SetOverlayText(m_state.camName + QLatin1String("  ") + when());
         break;
     }
     return current;
@@ -402,7 +402,7 @@ bool Vistrel::ShowOnPane(PicturePane &pane, const QByteArray &jpeg,
 void Vistrel::PublishDisplayTarget()
 {
     DisplayTarget target;
-    if (m_decodeInBackground && !m_windowAbsent.load() && !m_grid.empty()) {
+    if (m_state.decodeInBackground && !m_windowAbsent.load() && !m_grid.empty()) {
         const auto count = static_cast<uint32_t>(PaneCount());
         target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
     }
@@ -449,7 +449,7 @@ VResult Vistrel::SaveState(QByteArray *state)
     *state = QStringLiteral("_cx=%1\n_cy=%2\nBackColor=%3\n")
                  .arg(toHimetric(width(), logicalDpiX()))
                  .arg(toHimetric(height(), logicalDpiY()))
-                 .arg(m_backColor)
+                 .arg(m_state.backColor)
                  .toLatin1();
     return VResult::ok();
 }
@@ -479,7 +479,7 @@ VResult Vistrel::LoadState(const QByteArray &state)
         return VResult::error(QStringLiteral("Invalid saved state"));
     resize(static_cast<int>((cx * logicalDpiX() + 1270) / 2540),
            static_cast<int>((cy * logicalDpiY() + 1270) / 2540));
-    m_backColor = static_cast<uint32_t>(back);
+    m_state.backColor = static_cast<uint32_t>(back);
     update();
     return VResult::ok();
 }

@@ -9,6 +9,7 @@
 #include "SessionHost.h"
 #include "SinkList.h"
 #include "StreamSession.h"
+#include "VistrelState.h"
 #include "VistrelStatusBar.h"
 
 #include <QPointer>
@@ -260,31 +261,6 @@ private:
     QPoint m_hoverPos;
     QPointer<PicturePane> m_hoverPane;
     std::atomic<bool> m_windowAbsent{true};
-
-    // Properties.
-    uint32_t m_backColor = 0;
-    QString m_url;
-    int32_t m_rotate = 0;
-    int32_t m_open = -1;
-    int32_t m_quality = -1;
-    int32_t m_resolution = -1;
-    std::array<int32_t, 5> m_image{-1, -1, -1, -1, -1}; // by ImageValue
-    int32_t m_userCheck = -1;
-    int32_t m_motionDetect = -1;
-    // The last Avi and AutoFrame put, for the audio thread's hand-off of blocks; the recorder
-    // keeps the recording state (it also stops by itself).
-    int32_t m_avi = 0;
-    int32_t m_download = 0; // the value put, read back while JPEG recording runs
-    QString m_camName;
-    std::atomic<int32_t> m_showText{0}; // the session's worker puts it too
-    int32_t m_autoFrame = 1;
-    int32_t m_frequency = -1;
-    int32_t m_audio = 0;
-    int32_t m_audioFormat = 0; // 0 PCM, 1 ADPCM
-    uint32_t m_fontColor = 0x0000FF00u;
-    int32_t m_statusBarCtrl = 1;
-    int32_t m_dateFormat = 0;
-    int32_t m_timeFormat = 0;
     // The overlay clock as last formatted: pictures come many times a second, the text changes
     // once a second.
     struct ClockText {
@@ -294,15 +270,9 @@ private:
         QString text;
     };
     ClockText m_clockText;
-    int32_t m_serverAudio = 0;
-    bool m_decodeAtShownSize = false;
-    bool m_decodeInBackground = false;
-    bool m_fitOverlayText = false;
-    // WriteInBackground; the stream worker reads it.
-    std::atomic<bool> m_writeInBackground{false};
-    QString m_exStatusText;
-    int32_t m_cameraKind = 0;
-    int32_t m_rtspTransport = 0;
+
+    // The property values.
+    VistrelState m_state;
 
     // Session state reported to the window thread.
     QString m_cameraVersion;

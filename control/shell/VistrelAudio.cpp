@@ -19,7 +19,7 @@ void Vistrel::SetupAudio()
         m_recording->Recorder().RecordAudio(pcm, size);
     };
     handlers.deviceFailed = [this] { ShowAudioDeviceFailed(); };
-    handlers.audioOff = [this](int32_t) { m_audio = 0; };
+    handlers.audioOff = [this](int32_t) { m_state.audio = 0; };
     m_cameraAudio =
         std::make_unique<CameraAudio>(m_session->Mailbox(), std::move(handlers), "default");
     m_cameraAudio->SetReconnectTryNum(m_session->ReconnectTryNum());
@@ -29,7 +29,7 @@ void Vistrel::SetupAudio()
 
 void Vistrel::StartAudioThread()
 {
-    m_cameraAudio->Start(m_session->Url(), m_audioFormat);
+    m_cameraAudio->Start(m_session->Url(), m_state.audioFormat);
 }
 
 void Vistrel::StopAudioThread(std::chrono::milliseconds wait)
@@ -62,7 +62,7 @@ void Vistrel::ShowAudioDeviceFailed()
 
 VResult Vistrel::put_Audio(int32_t on)
 {
-    if (m_cameraKind == 2)
+    if (m_state.cameraKind == 2)
         return PutRtspAudio(on);
     // The camera's audio stream belongs to the camera family the control was made for.
     if (on == 1 && !CameraCommandsApply())
@@ -73,13 +73,13 @@ VResult Vistrel::put_Audio(int32_t on)
     } else if (on == 0) {
         StopAudioThread(CameraAudio::kStopWait);
     }
-    m_audio = on;
+    m_state.audio = on;
     return VResult::ok();
 }
 
 VResult Vistrel::get_AudioFormat(QString *format)
 {
-    *format = m_audioFormat == 1 ? QStringLiteral("Adpcm") : QStringLiteral("Pcm");
+    *format = m_state.audioFormat == 1 ? QStringLiteral("Adpcm") : QStringLiteral("Pcm");
     return VResult::ok();
 }
 
@@ -90,11 +90,11 @@ VResult Vistrel::put_AudioFormat(const QString &format)
         selected = 0;
     else if (format.compare(QLatin1String("adpcm"), Qt::CaseInsensitive) == 0)
         selected = 1;
-    if (selected < 0 || selected == m_audioFormat)
+    if (selected < 0 || selected == m_state.audioFormat)
         return VResult::ok();
     StopAudioThread(CameraAudio::kStopWait);
-    m_audioFormat = selected;
-    if (m_audio == 1)
+    m_state.audioFormat = selected;
+    if (m_state.audio == 1)
         StartAudioThread();
     return VResult::ok();
 }
@@ -115,8 +115,8 @@ void Vistrel::TakeAudioCookies()
 {
     // The camera's stored settings become the properties; without any, they stay as they are.
     if (CookieStore(CookieStore::DefaultFilePath()).CookieText(m_session->Url())) {
-        m_audio = m_session->AudioWanted();
-        m_audioFormat = m_session->AudioFormat();
+        m_state.audio = m_session->AudioWanted();
+        m_state.audioFormat = m_session->AudioFormat();
     }
 }
 

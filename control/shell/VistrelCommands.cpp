@@ -54,7 +54,7 @@ VResult Vistrel::AdminOrError() const
 {
     // The camera commands speak this control's own camera family's protocol, which an RTSP
     // camera does not.
-    if (m_cameraKind == 2)
+    if (m_state.cameraKind == 2)
         return VResult::error(QStringLiteral("An RTSP camera does not take this command"));
     return IsAdmin() ? VResult::ok() : VResult::error(kNotAdmin);
 }
@@ -71,7 +71,7 @@ VResult Vistrel::put_Rotate(int32_t mode)
 {
     if (!CameraCommandsApply())
         return NotForThisCamera();
-    if (!IsAdmin() || mode < 0 || mode > 4 || mode == m_rotate)
+    if (!IsAdmin() || mode < 0 || mode > 4 || mode == m_state.rotate)
         return VResult::sFalse();
     return StartResult(m_commands->Rotate(mode));
 }
@@ -81,16 +81,16 @@ VResult Vistrel::put_Open(int32_t state)
     if (!CameraCommandsApply())
         return NotForThisCamera();
     const VResult allowed = AdminOrError();
-    if (!allowed.isOk() || state == m_open)
+    if (!allowed.isOk() || state == m_state.open)
         return allowed;
-    return StartResult(m_commands->Open(m_open));
+    return StartResult(m_commands->Open(m_state.open));
 }
 
 VResult Vistrel::put_Quality(int32_t index)
 {
     if (!CameraCommandsApply())
         return NotForThisCamera();
-    if (!IsAdmin() || index == m_quality)
+    if (!IsAdmin() || index == m_state.quality)
         return VResult::sFalse();
     return StartResult(m_commands->Quality(index));
 }
@@ -99,7 +99,7 @@ VResult Vistrel::put_Resolution(int32_t index)
 {
     if (!CameraCommandsApply())
         return NotForThisCamera();
-    if (!IsAdmin() || index == m_resolution)
+    if (!IsAdmin() || index == m_state.resolution)
         return VResult::sFalse();
     return StartResult(m_commands->Resolution(index));
 }
@@ -113,7 +113,7 @@ VResult Vistrel::PutImageValue(ImageValue which, int32_t value)
         return allowed;
     if (value < -1 || value > 255)
         return VResult::error(QStringLiteral("0-255"));
-    if (value == m_image.at(static_cast<size_t>(which)))
+    if (value == m_state.image.at(static_cast<size_t>(which)))
         return VResult::ok();
     switch (which) {
     case Sharpness:
@@ -190,7 +190,7 @@ VResult Vistrel::put_Frequency(int32_t value)
 {
     if (!CameraCommandsApply())
         return NotForThisCamera();
-    if (!IsAdmin() || value < 0 || value > 2 || value == m_frequency)
+    if (!IsAdmin() || value < 0 || value > 2 || value == m_state.frequency)
         return VResult::sFalse();
     return StartResult(m_commands->Frequency(value));
 }
@@ -199,7 +199,7 @@ VResult Vistrel::put_ServerAudio(int32_t on)
 {
     if (!CameraCommandsApply())
         return NotForThisCamera();
-    if (!IsAdmin() || (on != 0 && on != 1) || on == m_serverAudio)
+    if (!IsAdmin() || (on != 0 && on != 1) || on == m_state.serverAudio)
         return VResult::sFalse();
     return StartResult(m_commands->ServerAudio(on));
 }
@@ -488,8 +488,8 @@ void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clock
 
 void Vistrel::CameraNameAnswered(const std::string &name)
 {
-    m_camName = QString::fromStdString(name);
-    Fire([shown = m_camName](_IVistrelEvents &s) { return s.GetCamName(shown); });
+    m_state.camName = QString::fromStdString(name);
+    Fire([shown = m_state.camName](_IVistrelEvents &s) { return s.GetCamName(shown); });
 }
 
 void Vistrel::CameraVersionAnswered(const std::string &version)

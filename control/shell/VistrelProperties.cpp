@@ -21,7 +21,7 @@ VResult Vistrel::put_BackColor(uint32_t oleColor)
     });
     if (!allowed)
         return VResult::sFalse();
-    m_backColor = oleColor;
+    m_state.backColor = oleColor;
     m_propertySinks.ForEach([](IVistrelPropertyNotifySink &s) { s.OnChanged(dispid::BackColor); });
     update();
     return VResult::ok();
@@ -29,7 +29,7 @@ VResult Vistrel::put_BackColor(uint32_t oleColor)
 
 VResult Vistrel::get_BackColor(uint32_t *oleColor)
 {
-    *oleColor = m_backColor;
+    *oleColor = m_state.backColor;
     return VResult::ok();
 }
 
@@ -54,15 +54,15 @@ VResult Vistrel::put_CamHeight(int32_t)
 
 VResult Vistrel::get_URL(QString *url)
 {
-    *url = m_url;
+    *url = m_state.url;
     return VResult::ok();
 }
 
 VResult Vistrel::put_URL(const QString &url)
 {
     m_ui->Menu().RemoveCapability(); // the camera reports its own again on connecting
-    m_url = url;
-    if (m_cameraKind == 2) {
+    m_state.url = url;
+    if (m_state.cameraKind == 2) {
         m_ui->Menu().SetCameraItemsShown(false);
         return PutRtspUrl(url);
     }
@@ -112,48 +112,48 @@ VResult Vistrel::put_Layout(int32_t gridSize)
 VISTREL_GET(ShowIntervalTime, m_session->ShowIntervalTime())
 VISTREL_GET(ReconnectTryNum, m_session->ReconnectTryNum())
 VISTREL_GET(ReconnectTryTime, m_session->ReconnectTryTime())
-VISTREL_GET(Rotate, m_rotate)
-VISTREL_GET(Open, m_open)
-VISTREL_GET(Quality, m_quality)
-VISTREL_GET(Resolution, m_resolution)
-VISTREL_GET(Brightness, m_image[Brightness])
-VISTREL_GET(Contrast, m_image[Contrast])
-VISTREL_GET(Saturation, m_image[Saturation])
-VISTREL_GET(Hue, m_image[Hue])
-VISTREL_GET(Sharpness, m_image[Sharpness])
-VISTREL_GET(UserCheck, m_userCheck)
-VISTREL_GET(MotionDetect, m_motionDetect)
-VISTREL_GET_TEXT(CamName, m_camName)
-VISTREL_GET(ShowText, m_showText.load())
-VISTREL_GET(Frequency, m_frequency)
-VISTREL_GET(Audio, m_audio)
-VISTREL_GET(StatusBarCtrl, m_statusBarCtrl)
-VISTREL_GET(DateFormat, m_dateFormat)
-VISTREL_GET(TimeFormat, m_timeFormat)
-VISTREL_GET(ServerAudio, m_serverAudio)
-VISTREL_GET(AutoFrame, m_autoFrame)
+VISTREL_GET(Rotate, m_state.rotate)
+VISTREL_GET(Open, m_state.open)
+VISTREL_GET(Quality, m_state.quality)
+VISTREL_GET(Resolution, m_state.resolution)
+VISTREL_GET(Brightness, m_state.image[Brightness])
+VISTREL_GET(Contrast, m_state.image[Contrast])
+VISTREL_GET(Saturation, m_state.image[Saturation])
+VISTREL_GET(Hue, m_state.image[Hue])
+VISTREL_GET(Sharpness, m_state.image[Sharpness])
+VISTREL_GET(UserCheck, m_state.userCheck)
+VISTREL_GET(MotionDetect, m_state.motionDetect)
+VISTREL_GET_TEXT(CamName, m_state.camName)
+VISTREL_GET(ShowText, m_state.showText.load())
+VISTREL_GET(Frequency, m_state.frequency)
+VISTREL_GET(Audio, m_state.audio)
+VISTREL_GET(StatusBarCtrl, m_state.statusBarCtrl)
+VISTREL_GET(DateFormat, m_state.dateFormat)
+VISTREL_GET(TimeFormat, m_state.timeFormat)
+VISTREL_GET(ServerAudio, m_state.serverAudio)
+VISTREL_GET(AutoFrame, m_state.autoFrame)
 VISTREL_GET(ConnectInBackground, m_session->ConnectInBackground() ? 1 : 0)
 
-VISTREL_GET(DecodeAtShownSize, m_decodeAtShownSize ? 1 : 0)
+VISTREL_GET(DecodeAtShownSize, m_state.decodeAtShownSize ? 1 : 0)
 
 VResult Vistrel::put_DecodeAtShownSize(int32_t on)
 {
     if (on != 0 && on != 1)
         return VResult::sFalse();
-    m_decodeAtShownSize = on == 1;
+    m_state.decodeAtShownSize = on == 1;
     for (PicturePane *p : m_grid.Panes())
-        p->SetDecodeAtShownSize(m_decodeAtShownSize);
+        p->SetDecodeAtShownSize(m_state.decodeAtShownSize);
     PublishDisplayTarget();
     return VResult::ok();
 }
 
-VISTREL_GET(DecodeInBackground, m_decodeInBackground ? 1 : 0)
+VISTREL_GET(DecodeInBackground, m_state.decodeInBackground ? 1 : 0)
 
 VResult Vistrel::put_DecodeInBackground(int32_t on)
 {
     if (on != 0 && on != 1)
         return VResult::sFalse();
-    m_decodeInBackground = on == 1;
+    m_state.decodeInBackground = on == 1;
     PublishDisplayTarget();
     return VResult::ok();
 }
@@ -168,14 +168,14 @@ VResult Vistrel::put_RecordEveryPicture(int32_t on)
     return VResult::ok();
 }
 
-VISTREL_GET(WriteInBackground, m_writeInBackground.load() ? 1 : 0)
+VISTREL_GET(WriteInBackground, m_state.writeInBackground.load() ? 1 : 0)
 
 VResult Vistrel::put_WriteInBackground(int32_t on)
 {
     if (on != 0 && on != 1)
         return VResult::sFalse();
     m_recording->SetWriteInBackground(on == 1);
-    m_writeInBackground.store(on == 1);
+    m_state.writeInBackground.store(on == 1);
     return VResult::ok();
 }
 
@@ -194,15 +194,15 @@ void Vistrel::PostRecordWarning(const QString &caption, const QString &text)
     FireSoon([caption, text](_IVistrelEvents &s) { return s.RecordWarning(caption, text); });
 }
 
-VISTREL_GET(FitOverlayText, m_fitOverlayText ? 1 : 0)
+VISTREL_GET(FitOverlayText, m_state.fitOverlayText ? 1 : 0)
 
 VResult Vistrel::put_FitOverlayText(int32_t on)
 {
     if (on != 0 && on != 1)
         return VResult::sFalse();
-    m_fitOverlayText = on == 1;
+    m_state.fitOverlayText = on == 1;
     for (PicturePane *p : m_grid.Panes())
-        p->SetFitText(m_fitOverlayText);
+        p->SetFitText(m_state.fitOverlayText);
     return VResult::ok();
 }
 
@@ -258,8 +258,8 @@ VResult Vistrel::put_ReconnectTryTime(int32_t seconds)
 
 VResult Vistrel::put_Avi(int32_t on)
 {
-    m_avi = on;
-    if (m_cameraKind == 2 && m_rtsp)
+    m_state.avi = on;
+    if (m_state.cameraKind == 2 && m_rtsp)
         return PutRtspAvi(on != 0) ? VResult::ok() : VResult::sFalse();
     const bool accepted = m_recording->Recorder().SetAvi(on != 0).ok;
     UpdateAudioRecording();
@@ -269,13 +269,13 @@ VResult Vistrel::put_Avi(int32_t on)
 VResult Vistrel::put_ShowText(int32_t mode)
 {
     if (mode >= -1 && mode <= 2) {
-        m_showText.store(mode);
+        m_state.showText.store(mode);
         m_clockOffsetSec.store(0);
         return VResult::ok();
     }
     if (mode == 3 || mode == 4) {
         GetTime();
-        m_showText.store(mode);
+        m_state.showText.store(mode);
         return VResult::ok();
     }
     return VResult::sFalse();
@@ -283,7 +283,7 @@ VResult Vistrel::put_ShowText(int32_t mode)
 
 VResult Vistrel::put_AutoFrame(int32_t on)
 {
-    m_autoFrame = on;
+    m_state.autoFrame = on;
     m_recording->Recorder().SetAutoFrame(on != 0);
     UpdateAudioRecording();
     return VResult::ok();
@@ -291,13 +291,13 @@ VResult Vistrel::put_AutoFrame(int32_t on)
 
 VResult Vistrel::get_FontColor(uint32_t *oleColor)
 {
-    *oleColor = m_fontColor;
+    *oleColor = m_state.fontColor;
     return VResult::ok();
 }
 
 VResult Vistrel::put_FontColor(uint32_t oleColor)
 {
-    m_fontColor = oleColor;
+    m_state.fontColor = oleColor;
     return VResult::ok();
 }
 
@@ -305,7 +305,7 @@ VResult Vistrel::put_StatusBarCtrl(int32_t mode)
 {
     if (mode < 0 || mode > 2)
         return VResult::sFalse();
-    m_statusBarCtrl = mode;
+    m_state.statusBarCtrl = mode;
     return VResult::ok();
 }
 
@@ -313,7 +313,7 @@ VResult Vistrel::put_DateFormat(int32_t format)
 {
     if (format < 0 || format > 9)
         return VResult::sFalse();
-    m_dateFormat = format;
+    m_state.dateFormat = format;
     return VResult::ok();
 }
 
@@ -321,7 +321,7 @@ VResult Vistrel::put_TimeFormat(int32_t format)
 {
     if (format < 0 || format > 3)
         return VResult::sFalse();
-    m_timeFormat = format;
+    m_state.timeFormat = format;
     return VResult::ok();
 }
 

@@ -262,13 +262,13 @@ VResult Vistrel::put_PreRecordSeconds(int32_t seconds)
 VResult Vistrel::get_Download(int32_t *on)
 {
     // The value as put; 0 once the recording has stopped by itself (a failed write).
-    *on = m_recording->Recorder().Download() ? m_download : 0;
+    *on = m_recording->Recorder().Download() ? m_state.download : 0;
     return VResult::ok();
 }
 
 VResult Vistrel::put_Download(int32_t on)
 {
-    m_download = on;
+    m_state.download = on;
     const VResult result = ToVResult(m_recording->Recorder().SetDownload(on != 0));
     PublishRtspTarget(); // an RTSP camera encodes its pictures for a series only while asked
     return result;
@@ -276,7 +276,9 @@ VResult Vistrel::put_Download(int32_t on)
 
 VResult Vistrel::get_Avi(int32_t *on)
 {
-    *on = (m_cameraKind == 2 && m_rtsp ? RtspRecording() : m_recording->Recorder().Avi()) ? 1 : 0;
+    const bool recording =
+        m_state.cameraKind == 2 && m_rtsp ? RtspRecording() : m_recording->Recorder().Avi();
+    *on = recording ? 1 : 0;
     return VResult::ok();
 }
 
@@ -284,7 +286,7 @@ VResult Vistrel::SaveCurrentJpg(const QString &fileName)
 {
     if (fileName.isEmpty())
         return VResult::sFalse();
-    if (m_cameraKind == 2)
+    if (m_state.cameraKind == 2)
         return SaveRtspJpg(fileName);
     const int failed = CaptureRecorder::SaveCurrentJpg(
         fileName, reinterpret_cast<const uint8_t *>(m_newestPicture.constData()),

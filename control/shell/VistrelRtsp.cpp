@@ -15,7 +15,7 @@ namespace tavlin
 
 VResult Vistrel::get_CameraKind(int32_t *kind)
 {
-    *kind = m_cameraKind;
+    *kind = m_state.cameraKind;
     return VResult::ok();
 }
 
@@ -23,7 +23,7 @@ VResult Vistrel::put_CameraKind(int32_t kind)
 {
     if (kind < 0 || kind > 2)
         return VResult::sFalse();
-    m_cameraKind = kind;
+    m_state.cameraKind = kind;
     if (kind == 2)
         EnsureRtsp();
     else
@@ -33,7 +33,7 @@ VResult Vistrel::put_CameraKind(int32_t kind)
 
 VResult Vistrel::get_RtspTransport(int32_t *transport)
 {
-    *transport = m_rtspTransport;
+    *transport = m_state.rtspTransport;
     return VResult::ok();
 }
 
@@ -41,7 +41,7 @@ VResult Vistrel::put_RtspTransport(int32_t transport)
 {
     if (transport != 0 && transport != 1)
         return VResult::sFalse();
-    m_rtspTransport = transport;
+    m_state.rtspTransport = transport;
     return VResult::ok();
 }
 
@@ -70,7 +70,7 @@ VResult Vistrel::PutRtspUrl(const QString &url)
         m_session->SetUrl({});
     EnsureRtsp();
     RtspSession &session = m_rtsp->Session();
-    session.SetUdp(m_rtspTransport == 1);
+    session.SetUdp(m_state.rtspTransport == 1);
     session.SetReconnectTryNum(m_session->ReconnectTryNum());
     session.SetReconnectTryTime(m_session->ReconnectTryTime());
     if (url.isEmpty() || !url.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) {
@@ -142,7 +142,7 @@ VResult Vistrel::PutRtspAudio(int32_t on)
     } else if (on == 0) {
         m_rtsp->Sound().Stop();
     }
-    m_audio = on;
+    m_state.audio = on;
     return VResult::ok();
 }
 

@@ -12,14 +12,14 @@ namespace tavlin
 
 void Vistrel::ResetConnectionState()
 {
-    m_camName.clear();
-    m_open = -1;
-    m_resolution = -1;
-    m_quality = -1;
-    m_userCheck = -1;
-    m_frequency = -1;
+    m_state.camName.clear();
+    m_state.open = -1;
+    m_state.resolution = -1;
+    m_state.quality = -1;
+    m_state.userCheck = -1;
+    m_state.frequency = -1;
     m_clockOffsetSec.store(0);
-    m_serverAudio = 0;
+    m_state.serverAudio = 0;
 }
 
 void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
@@ -56,7 +56,7 @@ bool Vistrel::WorkerRecordFrame(const SharedFrame &frame)
 {
     // Stream worker thread: only the recorder, under its own lock, and only while its files are
     // written in the background (the window thread is not needed for any of it).
-    if (!m_writeInBackground.load() || m_windowAbsent.load())
+    if (!m_state.writeInBackground.load() || m_windowAbsent.load())
         return false;
     return m_recording->Recorder().RecordPictureInBackground(frame);
 }
@@ -88,20 +88,20 @@ void Vistrel::CapabilityRead(const std::string &, const CapabilityInfo &capabili
 
 void Vistrel::OpenStateReported(int32_t open, bool fireStatus)
 {
-    m_open = open;
+    m_state.open = open;
     if (fireStatus)
         Fire([open](_IVistrelEvents &s) { return s.Status(open); });
 }
 
 void Vistrel::UserCheckReported(int32_t value)
 {
-    m_userCheck = value;
+    m_state.userCheck = value;
     Fire([value](_IVistrelEvents &s) { return s.UserCheck(value); });
 }
 
 void Vistrel::ResolutionChanged(int32_t index)
 {
-    m_resolution = index;
+    m_state.resolution = index;
     if (m_actualSize)
         ResizeToResolution(index);
     Fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
@@ -109,20 +109,20 @@ void Vistrel::ResolutionChanged(int32_t index)
 
 void Vistrel::QualityChanged(int32_t index)
 {
-    m_quality = index;
+    m_state.quality = index;
     Fire([index](_IVistrelEvents &s) { return s.Quality(index); });
 }
 
 void Vistrel::ImageTuningChanged(int32_t choice, int32_t value)
 {
-    if (choice >= 0 && choice < static_cast<int32_t>(m_image.size()))
-        m_image.at(static_cast<size_t>(choice)) = value;
+    if (choice >= 0 && choice < static_cast<int32_t>(m_state.image.size()))
+        m_state.image.at(static_cast<size_t>(choice)) = value;
     Fire([=](_IVistrelEvents &s) { return s.ImageTuning(choice, value); });
 }
 
 void Vistrel::MotionDetectSettingChanged(int32_t value)
 {
-    m_motionDetect = value;
+    m_state.motionDetect = value;
     Fire([value](_IVistrelEvents &s) { return s.SetMotionDetect(value); });
 }
 
@@ -135,27 +135,27 @@ void Vistrel::ServerAudioReported(bool stopAudio, int32_t serverAudio)
 {
     if (stopAudio) {
         StopAudioThread(CameraAudio::kStopWait);
-        m_audio = 0;
+        m_state.audio = 0;
     }
-    m_serverAudio = serverAudio;
+    m_state.serverAudio = serverAudio;
     Fire([serverAudio](_IVistrelEvents &s) { return s.ServerAudio(serverAudio); });
 }
 
 void Vistrel::RotationChanged(int32_t mode)
 {
-    m_rotate = mode;
+    m_state.rotate = mode;
 }
 
 void Vistrel::FrequencyChanged(int32_t value)
 {
-    m_frequency = value;
+    m_state.frequency = value;
     Fire([value](_IVistrelEvents &s) { return s.Frequency(value); });
 }
 
 void Vistrel::ExStatusChanged(const std::string &text)
 {
-    m_exStatusText = QString::fromStdString(text);
-    Fire([shown = m_exStatusText](_IVistrelEvents &s) { return s.ExStatus(shown); });
+    m_state.exStatusText = QString::fromStdString(text);
+    Fire([shown = m_state.exStatusText](_IVistrelEvents &s) { return s.ExStatus(shown); });
 }
 
 void Vistrel::WorkerPutShowText(int32_t value)
@@ -164,7 +164,7 @@ void Vistrel::WorkerPutShowText(int32_t value)
     if (value == 3 || value == 4)
         WorkerStartGetTime();
     if (value >= -1 && value <= 4)
-        m_showText.store(value);
+        m_state.showText.store(value);
 }
 
 } // namespace tavlin

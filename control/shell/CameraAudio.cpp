@@ -6,7 +6,7 @@
 #include "HttpRequestClient.h"
 #include "HttpStreamClient.h"
 #include "ImaAdpcmDecoder.h"
-#include "MediaLog.h"
+#include "ShellLog.h"
 #include "UrlRedaction.h"
 #include "WaitAbortable.h"
 
@@ -160,7 +160,7 @@ AudioWorker::Step AudioWorker::CheckStatus()
     if (result == Ok) {
         if (body.size() > kStatusAudioOffset && body[kStatusAudioOffset] == '1')
             return Step::Play;
-        qCDebug(lcMedia) << "camera audio is off at" << RedactUrl(m_run->baseUrl).c_str();
+        qCDebug(lcShell) << "camera audio is off at" << RedactUrl(m_run->baseUrl).c_str();
         m_result = AudioOff(CameraAudio::Stopped);
         return Step::End;
     }
@@ -195,7 +195,7 @@ AudioWorker::Step AudioWorker::Play(HttpStreamClient &stream, bool &playedAny)
 {
     AudioOutput output;
     if (!output.Open(m_device)) {
-        qCWarning(lcMedia) << "audio device" << m_device.c_str()
+        qCWarning(lcShell) << "audio device" << m_device.c_str()
                            << "failed:" << output.ErrorText().c_str();
         PostDeviceFailed();
         m_result = AudioOff(CameraAudio::Fatal);
@@ -297,7 +297,7 @@ bool CameraAudio::Start(const std::string &baseUrl, int32_t format)
             pthread_setname_np(pthread_self(), "tavlin-audio");
             AudioWorker worker(run, settings, gui, mailbox, device);
             const int32_t result = worker.Run();
-            qCDebug(lcMedia) << "audio thread ended with" << result;
+            qCDebug(lcShell) << "audio thread ended with" << result;
             run->ended.store(true);
         });
     if (id == 0) {
@@ -330,7 +330,7 @@ bool CameraAudio::Stop(std::chrono::milliseconds wait)
             run->AbortRequests();
     });
     if (abandoned > 0)
-        qCWarning(lcMedia) << "audio thread did not end within" << wait.count() << "ms";
+        qCWarning(lcShell) << "audio thread did not end within" << wait.count() << "ms";
     return abandoned == 0;
 }
 

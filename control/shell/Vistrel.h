@@ -4,16 +4,13 @@
 #include "CameraAudio.h"
 #include "CameraCommands.h"
 #include "IVistrel.h"
-#include "JpegDecoder.h"
-#include "PaneGrid.h"
 #include "SessionHost.h"
 #include "SinkList.h"
 #include "StreamSession.h"
+#include "VistrelDisplay.h"
 #include "VistrelState.h"
 #include "VistrelStatusBar.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -28,13 +25,16 @@ namespace tavlin
 class CaptureRecorder;
 class PicturePane;
 class RtspCamera;
-class SizingBorder;
 class VistrelRecording;
 class VistrelUi;
 
 // The camera viewer control: one camera's pictures in one pane or a 2x2, 3x3 or 4x4 grid,
 // with a status bar, configured through IVistrel and reporting through _IVistrelEvents.
 // It owns its stream session, which reports back through SessionHost.
+//
+// This class is the interface's side: it checks and dispatches the members, keeps the
+// property values (VistrelState), fires the events and drives the camera. What it shows is its
+// display widget's (VistrelDisplay), laid over the whole control.
 //
 // Window thread = the thread that created the control (the host's GUI thread).
 class Vistrel : public QWidget, public IVistrel, public SessionHost, public CommandHost
@@ -46,14 +46,14 @@ public:
 
     // ---- display state the menus of the control and the tests reach ------------------
     bool WindowExists() const { return !m_windowAbsent.load(); }
-    int PaneCount() const { return m_grid.Count(); }
-    PicturePane *Pane(int index) const;
-    VistrelStatusBar *StatusBar() const { return m_statusBar; }
-    int CurrentPane() const { return m_currentPane; }
+    int PaneCount() const { return m_display->PaneCount(); }
+    PicturePane *Pane(int index) const { return m_display->Pane(index); }
+    VistrelStatusBar *StatusBar() const { return m_display->StatusBar(); }
+    int CurrentPane() const { return m_display->CurrentPane(); }
     // Pictures handed to the display since creation, and those of them decoded and shown.
-    uint64_t PicturesReceived() const { return m_picturesReceived; }
-    uint64_t PicturesDisplayed() const { return m_picturesDisplayed; }
-    bool Zoomed() const { return m_grid.ZoomedPane() >= 0; }
+    uint64_t PicturesReceived() const { return m_display->PicturesReceived(); }
+    uint64_t PicturesDisplayed() const { return m_display->PicturesDisplayed(); }
+    bool Zoomed() const { return m_display->Zoomed(); }
     int UserLevel() const { return m_session->UserLevel(); }
     StreamSession &Session() { return *m_session; }
     // Capture recording: the recorder takes the camera audio blocks too.
@@ -68,16 +68,16 @@ public:
     void SelectSplits(int n);
     // "Actual size" of the View menu: one pane, the control sized to the camera's resolution.
     void SetActualSize(bool on);
-    bool ActualSize() const { return m_actualSize; }
+    bool ActualSize() const { return m_display->ActualSize(); }
     // "Resizable" of the View menu: a sizing border around the content that the user drags
     // to resize the control. Kept across re-creations of the window.
-    void SetResizable(bool on);
-    bool Resizable() const { return m_resizable; }
+    void SetResizable(bool on) { m_display->SetResizable(on); }
+    bool Resizable() const { return m_display->Resizable(); }
     // "StatusBar" of the View menu: the bar's own visible flag.
     void SetStatusBarVisible(bool on);
-    bool StatusBarVisible() const { return m_statusBarVisible; }
+    bool StatusBarVisible() const { return m_display->StatusBarVisible(); }
     // The camera clock minus the computer clock, in seconds (set by the camera time query).
-    void SetClockOffsetSeconds(int64_t seconds) { m_clockOffsetSec.store(seconds); }
+    void SetClockOffsetSeconds(int64_t seconds) { m_display->SetClockOffsetSeconds(seconds); }
 
     // ---- IVistrel -----------------------------------------------------------------------
     QWidget *widget() override { return this; }
@@ -158,7 +158,6 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -210,15 +209,8 @@ private:
     VResult PutRtspAudio(int32_t on);
     void PublishRtspTarget();
 
-    // The pane the next picture goes to, with its orientation and overlay text set; null
-    // while the control has no window or no panes.
-    PicturePane *PaneForNextPicture();
-
     void OnWindowCreated();
     void OnWindowDestroyed();
-    // Shows the picture on `pane`, from the worker's decode when that suits the pane. False
-    // when the picture could not be decoded (the pane is unchanged).
-    bool ShowOnPane(PicturePane &pane, const QByteArray &jpeg, const WorkerDecodedFrame *decoded);
     // Tells the stream worker what to decode the next picture for (DecodeInBackground): the
     // pane that shows it, while that pane is on screen.
     void PublishDisplayTarget();
@@ -226,57 +218,21 @@ private:
     // put), from the control's queue otherwise.
     enum class LayoutEvent { Now, Soon };
     void SetupPanes(int count, LayoutEvent event = LayoutEvent::Soon);
-    void LayoutPanes();
-    // Where the panes go: the control less the status bar while that is shown.
-    QRect PaneArea() const;
-    int StatusBarHeightInLayout() const;
-    // Actual size: the control as wide as the camera's picture at a resolution index; nothing
-    // for an index outside the table.
+    // Actual size: the control as wide as the camera's picture at a resolution index.
     void ResizeToResolution(int index);
-    // The control `width` pixels wide at 4:3, plus the status bar while it is shown.
-    void ResizeToWidth(int width);
-    void OnPaneDoubleClicked(PicturePane *pane);
-    void OnPaneMouseMoved(PicturePane *pane, QPoint pos);
-    void OnHoverRested();
-    void OnStatusBarFocusLost();
 
     SinkList<_IVistrelEvents> m_sinks;
     SinkList<IVistrelPropertyNotifySink> m_propertySinks;
 
-    // Display.
-    PaneGrid m_grid{*this};
-    QPointer<VistrelStatusBar> m_statusBar;
-    JpegDecoder m_decoder;
-    int m_splits = 1; // pane count to restore when the window is created
-    uint32_t m_pictureCounter = 0;
-    uint64_t m_picturesReceived = 0;
-    uint64_t m_picturesDisplayed = 0;
-    int m_currentPane = 0;
-    bool m_actualSize = false;
-    bool m_statusBarVisible = false;
-    bool m_resizable = false;
-    SizingBorder *m_sizingBorder = nullptr; // a child widget
-    QSize m_rememberedSize;
-    QTimer m_hoverTimer;
-    QPoint m_hoverPos;
-    QPointer<PicturePane> m_hoverPane;
-    std::atomic<bool> m_windowAbsent{true};
-    // The overlay clock as last formatted: pictures come many times a second, the text changes
-    // once a second.
-    struct ClockText {
-        int64_t second = INT64_MIN; // seconds since the epoch, clock offset included
-        int32_t dateFormat = -1;
-        int32_t timeFormat = -1;
-        QString text;
-    };
-    ClockText m_clockText;
-
     // The property values.
     VistrelState m_state;
+    // The display widget, a child laid over the whole control.
+    VistrelDisplay *m_display = nullptr;
+    QSize m_rememberedSize;
+    std::atomic<bool> m_windowAbsent{true};
 
     // Session state reported to the window thread.
     QString m_cameraVersion;
-    std::atomic<int64_t> m_clockOffsetSec{0};
     QByteArray m_newestPicture;
 
     std::unique_ptr<VistrelRecording> m_recording;

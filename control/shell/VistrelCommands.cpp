@@ -482,7 +482,7 @@ void Vistrel::IpAnswered(const std::string &text)
 void Vistrel::TimeAnswered(const std::string &text, std::optional<int64_t> clockOffsetSeconds)
 {
     if (clockOffsetSeconds)
-        m_clockOffsetSec.store(*clockOffsetSeconds);
+        SetClockOffsetSeconds(*clockOffsetSeconds);
     FireAnswer(&_IVistrelEvents::GetTime, text);
 }
 

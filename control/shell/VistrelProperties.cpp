@@ -41,9 +41,9 @@ VResult Vistrel::get_CamWidth(int32_t *pixels)
 
 VResult Vistrel::put_CamWidth(int32_t pixels)
 {
-    if (pixels <= 0 || m_actualSize)
+    if (pixels <= 0 || ActualSize())
         return VResult::sFalse();
-    ResizeToWidth(pixels);
+    m_display->ResizeToWidth(pixels);
     return VResult::ok();
 }
 
@@ -86,7 +86,7 @@ VResult Vistrel::put_Layout(int32_t gridSize)
     if (WindowExists())
         SetupPanes(gridSize * gridSize, LayoutEvent::Now);
     else
-        m_splits = gridSize * gridSize;
+        m_display->SetSplits(gridSize * gridSize);
     return VResult::ok();
 }
 
@@ -141,7 +141,7 @@ VResult Vistrel::put_DecodeAtShownSize(int32_t on)
     if (on != 0 && on != 1)
         return VResult::sFalse();
     m_state.decodeAtShownSize = on == 1;
-    for (PicturePane *p : m_grid.Panes())
+    for (PicturePane *p : m_display->Panes())
         p->SetDecodeAtShownSize(m_state.decodeAtShownSize);
     PublishDisplayTarget();
     return VResult::ok();
@@ -201,7 +201,7 @@ VResult Vistrel::put_FitOverlayText(int32_t on)
     if (on != 0 && on != 1)
         return VResult::sFalse();
     m_state.fitOverlayText = on == 1;
-    for (PicturePane *p : m_grid.Panes())
+    for (PicturePane *p : m_display->Panes())
         p->SetFitText(m_state.fitOverlayText);
     return VResult::ok();
 }
@@ -270,7 +270,7 @@ VResult Vistrel::put_ShowText(int32_t mode)
 {
     if (mode >= -1 && mode <= 2) {
         m_state.showText.store(mode);
-        m_clockOffsetSec.store(0);
+        SetClockOffsetSeconds(0);
         return VResult::ok();
     }
     if (mode == 3 || mode == 4) {

@@ -89,15 +89,8 @@ void Vistrel::StopRtsp()
 void Vistrel::ShowRtspPicture(std::shared_ptr<const DecodedPicture> picture,
                               std::shared_ptr<const std::vector<uint8_t>> jpeg)
 {
-    if (picture) {
-        PicturePane *pane = PaneForNextPicture();
-        if (pane == nullptr)
-            return;
-        ++m_picturesReceived;
-        pane->ShowDecoded(QByteArray(), std::move(picture), m_decoder);
-        ++m_picturesDisplayed;
-        ++m_pictureCounter;
-    }
+    if (picture && (m_windowAbsent.load() || !m_display->ShowDecodedPicture(std::move(picture))))
+        return;
     if (jpeg) {
         // A JPEG series: the camera's picture at its own size, as the JPEG cameras' are.
         m_recording->Recorder().RecordPicture(jpeg->data(), jpeg->size());
@@ -111,10 +104,8 @@ void Vistrel::PublishRtspTarget()
     if (!m_rtsp)
         return;
     DisplayTarget target;
-    if (!m_windowAbsent.load() && !m_grid.empty()) {
-        const auto count = static_cast<uint32_t>(PaneCount());
-        target = m_grid.Pane(static_cast<int>(m_pictureCounter % count))->DecodeTarget();
-    }
+    if (!m_windowAbsent.load())
+        target = m_display->NextPaneTarget();
     m_rtsp->Pipeline().SetDisplayTarget(target);
     m_rtsp->Pipeline().SetJpegWanted(m_recording->Recorder().Download());
 }

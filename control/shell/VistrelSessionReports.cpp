@@ -18,14 +18,14 @@ void Vistrel::ResetConnectionState()
     m_state.quality = -1;
     m_state.userCheck = -1;
     m_state.frequency = -1;
-    m_clockOffsetSec.store(0);
+    SetClockOffsetSeconds(0);
     m_state.serverAudio = 0;
 }
 
 void Vistrel::ShowStatusText(int32_t paneNumber, const std::string &text)
 {
-    if (m_statusBar != nullptr)
-        m_statusBar->SetPaneText(paneNumber, QString::fromStdString(text));
+    if (VistrelStatusBar *bar = StatusBar())
+        bar->SetPaneText(paneNumber, QString::fromStdString(text));
 }
 
 void Vistrel::ShowFrame(const std::vector<uint8_t> &jpeg, const FrameStats &stats)
@@ -46,7 +46,7 @@ void Vistrel::ShowDecodedFrame(const std::vector<uint8_t> &jpeg, const FrameStat
 void Vistrel::RecordFrame(const std::vector<uint8_t> &jpeg)
 {
     // The same condition as for a shown picture: no window, no recording.
-    if (m_windowAbsent.load() || m_grid.empty())
+    if (m_windowAbsent.load() || !m_display->HasPanes())
         return;
     m_recording->Recorder().RecordPicture(jpeg.data(), jpeg.size());
     UpdateAudioRecording(); // the recorder may have stopped by itself
@@ -102,7 +102,7 @@ void Vistrel::UserCheckReported(int32_t value)
 void Vistrel::ResolutionChanged(int32_t index)
 {
     m_state.resolution = index;
-    if (m_actualSize)
+    if (ActualSize())
         ResizeToResolution(index);
     Fire([index](_IVistrelEvents &s) { return s.Resolution(index); });
 }

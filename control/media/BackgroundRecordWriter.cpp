@@ -41,13 +41,18 @@ struct BackgroundRecordWriter::Files {
 BackgroundRecordWriter::BackgroundRecordWriter(FailureFn onFailure,
                                                std::shared_ptr<WriteFaults> faults,
                                                size_t queueBytes)
-    : m_files(std::make_shared<Files>()),
+    // The files are whole before the writer thread starts: its start orders everything written
+    // here before whatever the thread does with them.
+    : m_files([&onFailure, &faults] {
+          auto files = std::make_shared<Files>();
+          files->onFailure = std::move(onFailure);
+          files->faults = faults;
+          files->avi.SetWriteFaults(std::move(faults));
+          return files;
+      }()),
       m_thread(
           std::make_unique<WriterThread>(queueBytes != 0 ? queueBytes : WriterThread::kQueueBytes))
 {
-    m_files->onFailure = std::move(onFailure);
-    m_files->faults = faults;
-    m_files->avi.SetWriteFaults(std::move(faults));
 }
 
 BackgroundRecordWriter::~BackgroundRecordWriter()

@@ -99,8 +99,10 @@ bool RecordingIndex::requestDeleteOldest(RecordingOwner owner, StillNeeded still
             m_workerStarted = true;
             std::thread([self = shared_from_this()] { self->run(); }).detach();
         }
+        // Woken under the lock: the worker that may end the index later has taken the lock
+        // after this, so it never sees the wake-up still touching the condition.
+        m_wake.notify_one();
     }
-    m_wake.notify_one();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StationApp.h"
 #include "AppPaths.h"
+#include "FfprobeFrames.h"
 #include "LangStrNS.h"
 #include "OperatorNotice.h"
 #include "SimCamera.h"
@@ -126,27 +127,6 @@ Leftovers leftoversIn(const QString &folder)
     return found;
 }
 
-// The pictures ffprobe counts in the file, or -1 when it cannot read it.
-int framesFfprobeReads(const QString &file)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name,nb_read_frames"), QStringLiteral("-of"),
-                 QStringLiteral("json"), file});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return -1;
-    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput())
-                                   .object()[QStringLiteral("streams")]
-                                   .toArray();
-    if (streams.size() != 1 ||
-        streams[0].toObject()[QStringLiteral("codec_name")].toString() != QStringLiteral("mjpeg"))
-        return -1;
-    return streams[0].toObject()[QStringLiteral("nb_read_frames")].toString().toInt();
-}
-
 struct StopCase {
     const char *name;
     int signalNumber;
@@ -242,7 +222,7 @@ TEST_P(StationAppStop, finishes_every_recording_and_ends)
     const Leftovers left = leftoversIn(m_folder.path());
     EXPECT_TRUE(left.partFiles.isEmpty()) << left.partFiles.join(QLatin1Char(' ')).toStdString();
     ASSERT_EQ(left.aviFiles.size(), 1);
-    EXPECT_GT(framesFfprobeReads(left.aviFiles.front()), 0) << left.aviFiles.front().toStdString();
+    EXPECT_GT(testsupport::framesFfprobeReads(left.aviFiles.front()), 0) << left.aviFiles.front().toStdString();
     // The exit button's path: the exit line of the access log.
     QFile log(path("access.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

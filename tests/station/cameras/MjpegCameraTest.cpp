@@ -1,35 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ConnNS.h"
+#include "FfprobeFrames.h"
 #include "LiveStationFixture.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 namespace
 {
-
-// The pictures ffprobe counts in the file's Motion-JPEG stream, or -1 when it cannot read it.
-int framesFfprobeReads(const QString &file)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name,nb_read_frames"), QStringLiteral("-of"),
-                 QStringLiteral("json"), file});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return -1;
-    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput())
-                                   .object()[QStringLiteral("streams")]
-                                   .toArray();
-    if (streams.size() != 1 ||
-        streams[0].toObject()[QStringLiteral("codec_name")].toString() != QStringLiteral("mjpeg"))
-        return -1;
-    return streams[0].toObject()[QStringLiteral("nb_read_frames")].toString().toInt();
-}
 
 // Camera 3 (index 2) is an MJPEG-over-HTTP camera that signs in by Digest, next to camera 4
 // (index 3), one of the camera family the control was made for.
@@ -86,7 +62,7 @@ TEST_F(MjpegCameraTest, shows_and_records_beside_a_push_stream_camera)
         videos = filesIn(m_mjpeg->VideoPath(), QStringLiteral("r-3_!0_*.avi"));
         return !videos.isEmpty();
     }));
-    EXPECT_EQ(framesFfprobeReads(m_mjpeg->VideoPath() + QLatin1Char('/') + videos.front()), 5);
+    EXPECT_EQ(testsupport::framesFfprobeReads(m_mjpeg->VideoPath() + QLatin1Char('/') + videos.front()), 5);
     ASSERT_TRUE(m_mjpeg->stopRec());
 }
 
